@@ -1,0 +1,17 @@
+# Fails when the Qt-free core compiles against Qt headers or links a Qt library.
+file(READ ${LINK_LIBS_FILE} libs)
+if(libs MATCHES "Qt[0-9]|qscintilla")
+  message(FATAL_ERROR "zandolin_core links Qt: ${libs}")
+endif()
+file(READ ${COMPILE_COMMANDS} commands)
+string(JSON count LENGTH ${commands})
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON file GET ${commands} ${i} file)
+  string(JSON command GET ${commands} ${i} command)
+  if(file MATCHES "/src/(app|cmdline|session|execute|engine|formats|db|schema|plugins|platform)/"
+     AND NOT file MATCHES "/ui/" AND command MATCHES "[Qq]t6")
+    message(FATAL_ERROR "core unit compiled against Qt: ${file}")
+  endif()
+endforeach()
+message(STATUS "zandolin_core is Qt-free")
