@@ -1,0 +1,65 @@
+#pragma once
+// Answers questions about a connected database's structure: schemas, tables, views, columns with
+// their types, defaults, keys, identities and indexes. Plug-ins override what their database
+// answers better with SQL of its own.
+
+#include "app/UObject.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+class TStringList;
+class TTableInfo;
+class TDBHelper;
+class TUniConnection;
+
+class TDBDictionary : public TObject {
+    ZANDOLIN_CLASS(TDBDictionary)
+public:
+    TDBDictionary();
+    ~TDBDictionary() override;
+
+    // Virtual operations. Every returned list is new and owned by the caller.
+    virtual void ReadIndexes(std::string_view schema, std::string_view table, TTableInfo& tableInfo);
+    virtual void ReadConstraints(std::string_view schema, std::string_view table, TTableInfo& tableInfo);
+    virtual std::string NormalizeName(std::string_view name) const;
+    virtual std::string GetConnectionDescription() const = 0;
+    virtual std::unique_ptr<TStringList> GetSchemas() = 0;
+    virtual std::string GetDefaultSchema() const = 0;
+    virtual std::unique_ptr<TStringList> GetTables(std::string_view schema) = 0;
+    virtual std::unique_ptr<TStringList> GetViews(std::string_view schema) = 0;
+    // name=type list of the table's columns in table order.
+    virtual std::unique_ptr<TStringList> GetFieldTypes(std::string_view schema, std::string_view table);
+    virtual std::unique_ptr<TTableInfo> GetTableInfo(std::string_view schema, std::string_view table);
+    virtual std::unique_ptr<TStringList> GetUniqueIndexFields(std::string_view schema,
+                                                              std::string_view table);
+    virtual std::string GetDropTableSql(std::string_view schema, std::string_view table) const;
+
+    // Binds the dictionary to a connection and creates the dialect helper of its provider.
+    void SetConnection(TUniConnection* connection);
+    TUniConnection* GetConnection() const { return Connection; }
+    std::string GetConnectionProviderName() const;
+    bool IsServerDatabase() const;
+    std::string GetDatabaseName() const;
+    std::string QualifyName(std::string_view schema, std::string_view table) const;
+    std::string GetSelectAllSql(std::string_view schema, std::string_view table) const;
+    std::string GetCountSql(std::string_view schema, std::string_view table) const;
+    // Column names in table order; an unreadable table gives an empty list, never an error.
+    std::unique_ptr<TStringList> GetFieldNames(std::string_view schema, std::string_view table);
+    bool CanCountRecords(std::string_view sql) const;
+
+    TDBHelper* GetHelper() const { return Helper.get(); }
+
+    // Remembered choices of the side's object browser; the dictionary never reads them itself.
+    std::string SelectedSchema;
+    std::string SelectedTable;
+
+protected:
+    TUniConnection* Connection = nullptr;
+    std::unique_ptr<TDBHelper> Helper;
+};
+
+} // namespace zandolin
