@@ -1,0 +1,214 @@
+#include "formats/UNumberFormatParser.h"
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cstdint>
+#include <locale.h>
+
+namespace zandolin {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> NumberFormatNames = {"nfUndefined",  "nfNethedland", "nfBoolean",
+                                                               "nfHex",        "nfDollar",     "nfNumberInt",
+                                                               "nfNumberLong", "nfNormal"};
+
+constexpr std::array<std::string_view, 8> BooleanWords = {"true", "false", "y", "n", "yes", "no", "是", "否"};
+constexpr std::array<std::string_view, 4> TrueWords = {"true", "y", "yes", "是"};
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return result;
+}
+
+// Counts UTF-8 code points, so "three characters" means characters, not bytes.
+size_t CharCount(std::string_view text) {
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool Contains(const auto& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+std::string ReplaceAll(std::string text, char from, std::string_view to) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c == from)
+            result += to;
+        else
+            result += c;
+    }
+    return result;
+}
+
+std::string RemoveAll(std::string_view text, char c) {
+    std::string result(text);
+    result.erase(std::remove(result.begin(), result.end(), c), result.end());
+    return result;
+}
+
+// "12-" is how some ledgers write -12; then "." groups thousands and "," marks the fraction.
+std::string RewriteDecimalComma(std::string_view text) {
+    std::string moved(text);
+    if (text.ends_with('-'))
+        moved = "-" + std::string(text.substr(0, text.find('-')));
+    return ReplaceAll(RemoveAll(moved, '.'), ',', ".");
+}
+
+bool IsHexText(std::string_view text) {
+    bool hasLetter = false;
+    for (char c : text) {
+        if (c >= 'A' && c <= 'F')
+            hasLetter = true;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return hasLetter;
+}
+
+// The exact value of the digits: writing it through a double would round values past 2^53.
+std::string HexToDecimal(std::string_view text) {
+    uint64_t value = 0;
+    for (char c : text) {
+        if (value > UINT64_MAX / 16)
+            throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+        value = value * 16 + static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return std::to_string(value);
+}
+
+std::string_view TextAfterPrefix(std::string_view text, std::string_view prefix) {
+    size_t at = text.find(prefix);
+    return at == std::string_view::npos ? std::string_view() : text.substr(at + prefix.size());
+}
+
+std::string WrappedInteger(std::string_view text, std::string_view opening) {
+    std::string_view inner = TextAfterPrefix(Trimmed(text), opening);
+    if (inner.ends_with(')'))
+        inner.remove_suffix(1);
+    return std::string(inner);
+}
+
+std::string_view DropEnclosing(std::string_view text, char quote) {
+    if (text.size() >= 2 && text.front() == quote && text.back() == quote)
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+std::string FinalCleanup(std::string_view text) {
+    return std::string(Trimmed(DropEnclosing(DropEnclosing(text, '\''), '"')));
+}
+
+} // namespace
+
+std::string_view NumberFormatName(TNumberFormat format) {
+    return NumberFormatNames.at(static_cast<size_t>(format));
+}
+
+std::string GetRegionalDecimalSeparator() {
+    locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (regional == static_cast<locale_t>(0))
+        return localeconv()->decimal_point;
+    locale_t previous = uselocale(regional);
+    std::string separator = localeconv()->decimal_point;
+    uselocale(previous);
+    freelocale(regional);
+    return separator;
+}
+
+TNumberFormatParser::TNumberFormatParser() : FDecimalSeparator(GetRegionalDecimalSeparator()) {}
+
+TNumberFormatParser::TNumberFormatParser(std::string decimalSeparator)
+    : FDecimalSeparator(std::move(decimalSeparator)) {}
+
+bool TNumberFormatParser::IsDecimalComma(std::string_view text) const {
+    if (text.ends_with('-'))
+        return true;
+    size_t comma = text.find(',');
+    if (comma == std::string_view::npos || comma + 1 == text.size())
+        return false;
+    std::string_view before = text.substr(0, comma);
+    std::string_view after = text.substr(comma + 1);
+    // "1,000" is read as one with a decimal comma, but "0,123" only where the comma is the
+    // regional separator: elsewhere it is more likely a thousands group.
+    if (CharCount(after) == 3)
+        return before != "0" || FDecimalSeparator == ",";
+    return after.find(',') == std::string_view::npos;
+}
+
+TNumberFormat TNumberFormatParser::Classify(std::string_view text) const {
+    if (IsDecimalComma(text))
+        return TNumberFormat::nfNethedland;
+    std::string_view trimmed = Trimmed(text);
+    if (Contains(BooleanWords, AsciiLower(trimmed)))
+        return TNumberFormat::nfBoolean;
+    if (IsHexText(text))
+        return TNumberFormat::nfHex;
+    if (trimmed.starts_with("$") || trimmed.starts_with("US$"))
+        return TNumberFormat::nfDollar;
+    if (trimmed.starts_with("NumberInt"))
+        return TNumberFormat::nfNumberInt;
+    if (trimmed.starts_with("NumberLong"))
+        return TNumberFormat::nfNumberLong;
+    return TNumberFormat::nfNormal;
+}
+
+std::string TNumberFormatParser::RewriteSql(std::string_view text, TNumberFormat format) const {
+    switch (format) {
+    case TNumberFormat::nfNethedland:
+        return RewriteDecimalComma(text);
+    case TNumberFormat::nfBoolean:
+        return Contains(TrueWords, AsciiLower(Trimmed(text))) ? "1" : "0";
+    case TNumberFormat::nfHex:
+        return HexToDecimal(text);
+    case TNumberFormat::nfDollar:
+        return std::string(TextAfterPrefix(text, "$"));
+    case TNumberFormat::nfNumberInt:
+        return WrappedInteger(text, "NumberInt(");
+    case TNumberFormat::nfNumberLong:
+        return WrappedInteger(text, "NumberLong(");
+    case TNumberFormat::nfNormal:
+        return RemoveAll(text, ',');
+    case TNumberFormat::nfUndefined:
+        break;
+    }
+    return std::string(text);
+}
+
+std::string TNumberFormatParser::RewriteRegional(std::string_view text, TNumberFormat format) const {
+    const bool commaRegion = FDecimalSeparator == ",";
+    std::string result;
+    if (format == TNumberFormat::nfNethedland)
+        result = commaRegion ? std::string(text) : RewriteDecimalComma(text);
+    else if (format == TNumberFormat::nfNormal)
+        result = commaRegion ? ReplaceAll(std::string(text), '.', ",") : RemoveAll(text, ',');
+    else
+        result = RewriteSql(text, format);
+    if (!Trimmed(FDecimalSeparator).empty() && !commaRegion)
+        result = ReplaceAll(result, '.', FDecimalSeparator);
+    return result;
+}
+
+std::string TNumberFormatParser::Rewrite(std::string_view text, TNumberFormat format,
+                                         std::string_view target) const {
+    return FinalCleanup(target == "DB" ? RewriteRegional(text, format) : RewriteSql(text, format));
+}
+
+} // namespace zandolin
