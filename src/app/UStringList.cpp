@@ -1,24 +1,13 @@
 #include "app/UStringList.h"
 
+#include "app/UStrUtil.h"
+
 #include <algorithm>
 #include <fmt/format.h>
 
 namespace zandolin {
 
 namespace {
-
-int CompareAsciiNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = static_cast<unsigned char>(a[i]);
-        const unsigned char cb = static_cast<unsigned char>(b[i]);
-        const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-        const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-        if (la != lb)
-            return la < lb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 bool IsBlankOrControl(char c) {
     return c != '\0' && static_cast<unsigned char>(c) <= ' ';
@@ -86,7 +75,7 @@ void TStringList::SetStrings(int index, std::string_view value) {
 int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
     if (CaseSensitive)
         return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-    return CompareAsciiNoCase(a, b);
+    return CompareText(a, b);
 }
 
 bool TStringList::FindSorted(std::string_view value, int& index) const {
