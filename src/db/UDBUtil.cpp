@@ -1,19 +1,13 @@
 #include "db/UDBUtil.h"
 
-#include <algorithm>
+#include "app/UStrUtil.h"
+
 #include <array>
 #include <cctype>
 #include <utility>
 
 namespace zandolin {
 namespace {
-
-std::string LowerCase(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 // Looks a text up in a table of exact pairs; an unknown text maps to itself.
 template <std::size_t N>
@@ -23,17 +17,6 @@ std::string MapExactly(const std::array<std::pair<std::string_view, std::string_
         if (text == from)
             return std::string(to);
     return std::string(text);
-}
-
-// Keeps whole UTF-8 sequences: cuts after at most maxChars characters.
-std::string CutToChars(const std::string& text, std::size_t maxChars) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool startsChar = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (startsChar && chars++ == maxChars)
-            return text.substr(0, i);
-    }
-    return text;
 }
 
 // Characters that may stand in a ":name" parameter token of every database; UTF-8 letters stay.
@@ -106,7 +89,7 @@ std::string MakeParamName(std::string_view columnName) {
             continue;
         cleaned += IsParamNameChar(static_cast<unsigned char>(c)) ? c : '_';
     }
-    return CutToChars("p_" + cleaned, 28) + "_0";
+    return std::string(Utf8Left("p_" + cleaned, 28)) + "_0";
 }
 
 } // namespace zandolin
