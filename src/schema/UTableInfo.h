@@ -1,0 +1,45 @@
+#pragma once
+// The one description of a table's structure passed between the dictionaries, the mapper, the
+// table creator and the wizard. Every per-column list is a name=value list keyed by column name.
+
+#include "app/UObject.h"
+#include "app/UStringList.h"
+
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+class TTableInfo : public TObject {
+    ZANDOLIN_CLASS(TTableInfo)
+public:
+    TTableInfo() = default;
+    TTableInfo(std::string_view schemaName, std::string_view tableName);
+
+    std::string SchemaName;
+    std::string TableName;
+    TStringList FieldNames;    // column names in table order
+    TStringList FieldTypes;    // column = type text, e.g. varchar(50)
+    TStringList NotNulls;      // column = "-1" when NOT NULL, else "0"
+    TStringList PrimaryKeys;   // column = a true text ("-1" or the key position) for key columns
+    TStringList Identities;    // column = "-1" for identity / auto-increment columns
+    TStringList DefaultValues; // column = default value text
+    // column = "-1" when its default is an SQL expression of the destination database, to be
+    // written as it is (e.g. (datetime('now','localtime'))); any other default is a literal value.
+    TStringList DefaultExpressions;
+    TStringList IndexFields; // index name = its columns joined by "," in index order
+    TStringList IndexKinds;  // index name = "UNIQUE" or "NON_UNIQUE" (column names may carry "No")
+
+    // Sets a column's default; a literal value clears a previous expression mark.
+    void SetDefaultValue(std::string_view column, std::string_view value, bool isExpression = false);
+    bool IsDefaultExpression(std::string_view column) const;
+    bool IsPrimaryKey(std::string_view column) const { return ReadFlag(PrimaryKeys.Values(column)); }
+    bool IsIdentity(std::string_view column) const { return ReadFlag(Identities.Values(column)); }
+    bool IsNotNull(std::string_view column) const { return ReadFlag(NotNulls.Values(column)); }
+
+    // A flag text read as a boolean: "-1", "1" and "True" are true; text that is not a boolean
+    // reads as false.
+    static bool ReadFlag(std::string_view text);
+};
+
+} // namespace zandolin
