@@ -1,5 +1,7 @@
 #include "formats/UNumberFormatParser.h"
 
+#include "app/UStrUtil.h"
+
 #include <algorithm>
 #include <array>
 #include <clocale>
@@ -17,51 +19,8 @@ constexpr std::array<std::string_view, 8> NumberFormatNames = {"nfUndefined",  "
 constexpr std::array<std::string_view, 8> BooleanWords = {"true", "false", "y", "n", "yes", "no", "是", "否"};
 constexpr std::array<std::string_view, 4> TrueWords = {"true", "y", "yes", "是"};
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string AsciiLower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return result;
-}
-
-// Counts UTF-8 code points, so "three characters" means characters, not bytes.
-size_t CharCount(std::string_view text) {
-    return static_cast<size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 bool Contains(const auto& words, std::string_view word) {
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-std::string ReplaceAll(std::string text, char from, std::string_view to) {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        if (c == from)
-            result += to;
-        else
-            result += c;
-    }
-    return result;
-}
-
-std::string RemoveAll(std::string_view text, char c) {
-    std::string result(text);
-    result.erase(std::remove(result.begin(), result.end(), c), result.end());
-    return result;
 }
 
 // "12-" is how some ledgers write -12; then "." groups thousands and "," marks the fraction.
@@ -69,7 +28,7 @@ std::string RewriteDecimalComma(std::string_view text) {
     std::string moved(text);
     if (text.ends_with('-'))
         moved = "-" + std::string(text.substr(0, text.find('-')));
-    return ReplaceAll(RemoveAll(moved, '.'), ',', ".");
+    return ReplaceAll(ReplaceAll(moved, ".", ""), ",", ".");
 }
 
 bool IsHexText(std::string_view text) {
@@ -94,16 +53,11 @@ std::string HexToDecimal(std::string_view text) {
     return std::to_string(value);
 }
 
-std::string_view TextAfterPrefix(std::string_view text, std::string_view prefix) {
-    size_t at = text.find(prefix);
-    return at == std::string_view::npos ? std::string_view() : text.substr(at + prefix.size());
-}
-
 std::string WrappedInteger(std::string_view text, std::string_view opening) {
-    std::string_view inner = TextAfterPrefix(Trimmed(text), opening);
+    std::string inner = TextAfter(TrimView(text), opening);
     if (inner.ends_with(')'))
-        inner.remove_suffix(1);
-    return std::string(inner);
+        inner.pop_back();
+    return inner;
 }
 
 std::string_view DropEnclosing(std::string_view text, char quote) {
@@ -113,7 +67,7 @@ std::string_view DropEnclosing(std::string_view text, char quote) {
 }
 
 std::string FinalCleanup(std::string_view text) {
-    return std::string(Trimmed(DropEnclosing(DropEnclosing(text, '\''), '"')));
+    return std::string(TrimView(DropEnclosing(DropEnclosing(text, '\''), '"')));
 }
 
 } // namespace
@@ -148,7 +102,7 @@ bool TNumberFormatParser::IsDecimalComma(std::string_view text) const {
     std::string_view after = text.substr(comma + 1);
     // "1,000" is read as one with a decimal comma, but "0,123" only where the comma is the
     // regional separator: elsewhere it is more likely a thousands group.
-    if (CharCount(after) == 3)
+    if (Utf8Length(after) == 3)
         return before != "0" || FDecimalSeparator == ",";
     return after.find(',') == std::string_view::npos;
 }
@@ -156,8 +110,8 @@ bool TNumberFormatParser::IsDecimalComma(std::string_view text) const {
 TNumberFormat TNumberFormatParser::Classify(std::string_view text) const {
     if (IsDecimalComma(text))
         return TNumberFormat::nfNethedland;
-    std::string_view trimmed = Trimmed(text);
-    if (Contains(BooleanWords, AsciiLower(trimmed)))
+    std::string_view trimmed = TrimView(text);
+    if (Contains(BooleanWords, LowerCase(trimmed)))
         return TNumberFormat::nfBoolean;
     if (IsHexText(text))
         return TNumberFormat::nfHex;
@@ -175,17 +129,17 @@ std::string TNumberFormatParser::RewriteSql(std::string_view text, TNumberFormat
     case TNumberFormat::nfNethedland:
         return RewriteDecimalComma(text);
     case TNumberFormat::nfBoolean:
-        return Contains(TrueWords, AsciiLower(Trimmed(text))) ? "1" : "0";
+        return Contains(TrueWords, LowerCase(TrimView(text))) ? "1" : "0";
     case TNumberFormat::nfHex:
         return HexToDecimal(text);
     case TNumberFormat::nfDollar:
-        return std::string(TextAfterPrefix(text, "$"));
+        return TextAfter(text, "$");
     case TNumberFormat::nfNumberInt:
         return WrappedInteger(text, "NumberInt(");
     case TNumberFormat::nfNumberLong:
         return WrappedInteger(text, "NumberLong(");
     case TNumberFormat::nfNormal:
-        return RemoveAll(text, ',');
+        return ReplaceAll(text, ",", "");
     case TNumberFormat::nfUndefined:
         break;
     }
@@ -198,11 +152,11 @@ std::string TNumberFormatParser::RewriteRegional(std::string_view text, TNumberF
     if (format == TNumberFormat::nfNethedland)
         result = commaRegion ? std::string(text) : RewriteDecimalComma(text);
     else if (format == TNumberFormat::nfNormal)
-        result = commaRegion ? ReplaceAll(std::string(text), '.', ",") : RemoveAll(text, ',');
+        result = commaRegion ? ReplaceAll(text, ".", ",") : ReplaceAll(text, ",", "");
     else
         result = RewriteSql(text, format);
-    if (!Trimmed(FDecimalSeparator).empty() && !commaRegion)
-        result = ReplaceAll(result, '.', FDecimalSeparator);
+    if (!TrimView(FDecimalSeparator).empty() && !commaRegion)
+        result = ReplaceAll(result, ".", FDecimalSeparator);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "formats/UValueTexts.h"
 
+#include "app/UStrUtil.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -7,35 +9,6 @@
 #include <utility>
 
 namespace zandolin {
-
-namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern, std::string_view value) {
-    std::string result;
-    size_t at = 0;
-    while (at < text.size()) {
-        if (SameTextAscii(text.substr(at, pattern.size()), pattern)) {
-            result += value;
-            at += pattern.size();
-        } else {
-            result += text[at++];
-        }
-    }
-    return result;
-}
-
-} // namespace
 
 std::string FormatDateText(int year, int month, int day) {
     return fmt::format("{:04d}-{:02d}-{:02d}", year, month, day);
@@ -94,7 +67,7 @@ std::string ExpandFileNameTemplate(std::string_view text, const std::tm& now) {
     }};
     std::string result(text);
     for (const auto& [placeholder, value] : placeholders)
-        result = ReplaceAllIgnoreCase(result, placeholder, value);
+        result = ReplaceText(result, placeholder, value);
     return result;
 }
 
@@ -115,7 +88,7 @@ bool IsNullText(std::string_view text) {
 }
 
 bool IsNotApplicableText(std::string_view text) {
-    return text.empty() || text == "-" || text == "--" || SameTextAscii(text, "N/A");
+    return text.empty() || text == "-" || text == "--" || SameText(text, "N/A");
 }
 
 } // namespace zandolin
