@@ -1,0 +1,23 @@
+#pragma once
+// Per-user folders: the data folder of a program name under the XDG config home, the documents
+// folder, and the running executable.
+
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+// $HOME, or the password database's home folder when HOME is not set.
+std::string GetHomeFolder();
+// $XDG_CONFIG_HOME when set to an absolute path, else ~/.config; without a trailing "/".
+std::string GetConfigHome();
+// <config home>/<name>/, created when missing, with a trailing "/".
+// Raises Exception "Cannot create \"<folder>\"" when it cannot be created.
+std::string GetAppDataFolder(std::string_view name);
+// XDG_DOCUMENTS_DIR (the environment, else user-dirs.dirs), else ~/Documents when it exists, else
+// the home folder; without a trailing "/".
+std::string GetDocumentsFolder();
+// The running program's file, from /proc/self/exe.
+std::string GetExecutablePath();
+
+} // namespace zandolin

@@ -1,0 +1,74 @@
+#include "app/UException.h"
+#include "platform/UFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points HOME and XDG_CONFIG_HOME at a fresh folder for one test and restores them after.
+class FoldersTest : public testing::Test {
+protected:
+    void SetUp() override {
+        OldHome = std::getenv("HOME");
+        OldConfig = std::getenv("XDG_CONFIG_HOME");
+        std::string pattern = (fs::temp_directory_path() / "zandolin-folders-XXXXXX").string();
+        Home = mkdtemp(pattern.data());
+        setenv("HOME", Home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Home + "/.config").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    void TearDown() override {
+        setenv("HOME", OldHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
+        fs::remove_all(Home);
+    }
+    std::string Home, OldHome, OldConfig;
+};
+
+TEST_F(FoldersTest, AppDataFolderIsCreatedUnderTheConfigHome) {
+    EXPECT_EQ(GetAppDataFolder("Zandolin"), Home + "/.config/Zandolin/");
+    EXPECT_TRUE(fs::is_directory(Home + "/.config/Zandolin"));
+
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(GetAppDataFolder("zandolin"), Home + "/.config/zandolin/");
+}
+
+TEST_F(FoldersTest, UncreatableAppDataFolderRaises) {
+    std::ofstream(Home + "/blocker") << "a file where a folder should be";
+    setenv("XDG_CONFIG_HOME", (Home + "/blocker").c_str(), 1);
+    try {
+        GetAppDataFolder("Zandolin");
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot create \"" + Home + "/blocker/Zandolin/\"");
+    }
+}
+
+TEST_F(FoldersTest, DocumentsFolderFallsBackStepByStep) {
+    EXPECT_EQ(GetDocumentsFolder(), Home);
+    fs::create_directory(Home + "/Documents");
+    EXPECT_EQ(GetDocumentsFolder(), Home + "/Documents");
+
+    fs::create_directories(Home + "/.config");
+    std::ofstream(Home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                    << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                    << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente/\"\n";
+    EXPECT_EQ(GetDocumentsFolder(), Home + "/Dokumente");
+
+    setenv("XDG_DOCUMENTS_DIR", "/srv/docs", 1);
+    EXPECT_EQ(GetDocumentsFolder(), "/srv/docs");
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST(Folders, ExecutablePathIsThisProgram) {
+    EXPECT_EQ(fs::path(GetExecutablePath()).filename(), "test_platform");
+}
+
+} // namespace
+} // namespace zandolin
