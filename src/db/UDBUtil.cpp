@@ -80,6 +80,20 @@ std::string GetProviderClassName(std::string_view text) {
     return word + "UniProvider.T" + word + "UniProvider";
 }
 
+std::string MakeConnectionDescription(std::string_view user, std::string_view server, int port,
+                                      std::string_view database) {
+    std::string description;
+    if (!user.empty())
+        description.append(user).append("@");
+    if (!server.empty())
+        description.append(server).append(":");
+    if (port != 0)
+        description.append(std::to_string(port)).append(":");
+    if (!database.empty())
+        description.append(database);
+    return DropTrailingChar(description, ':');
+}
+
 std::string MakeParamName(std::string_view columnName) {
     std::string_view name = columnName.substr(0, columnName.find('/'));
     std::string cleaned;

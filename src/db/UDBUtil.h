@@ -25,6 +25,11 @@ std::string GetDBClassName(std::string_view text, std::string_view role);
 // that kind opens: "SQLServerUniProvider.TSQLServerUniProvider".
 std::string GetProviderClassName(std::string_view text);
 
+// How a connection is named in saved logons and captions: user "@" server ":" port ":" database,
+// each piece only when set, without a trailing ":" ("sa@host:1433:Sales", or a SQLite file path).
+std::string MakeConnectionDescription(std::string_view user, std::string_view server, int port,
+                                      std::string_view database);
+
 // A parameter name derived from a column name that every database accepts: "p_" + the name with
 // everything but letters, digits and "_" replaced, at most 30 characters, ending in "_0".
 std::string MakeParamName(std::string_view columnName);

@@ -63,6 +63,15 @@ TEST(GetProviderClassName, NamesTheProviderComponentOfEachKind) {
         EXPECT_EQ(GetProviderClassName(c.input), c.expected) << c.input;
 }
 
+TEST(MakeConnectionDescription, ShowsOnlyTheSetPieces) {
+    EXPECT_EQ(MakeConnectionDescription("sa", "db1\\SQLEXPRESS", 1433, "Sales"),
+              "sa@db1\\SQLEXPRESS:1433:Sales");
+    EXPECT_EQ(MakeConnectionDescription("", "host", 1433, "Sales"), "host:1433:Sales");
+    EXPECT_EQ(MakeConnectionDescription("sa", "host", 0, ""), "sa@host");
+    EXPECT_EQ(MakeConnectionDescription("", "", 0, "/tmp/a.db"), "/tmp/a.db");
+    EXPECT_EQ(MakeConnectionDescription("", "", 0, ""), "");
+}
+
 TEST(MakeParamName, ReplacesPunctuationCutsAtSlashAndLimitsLength) {
     const TTextCase cases[] = {
         {"Unit Price ($)", "p_Unit_Price_____0"},
