@@ -1,0 +1,29 @@
+#include "app/UDBImportSettings.h"
+
+#include "app/UMyIniFile.h"
+#include "platform/UFolders.h"
+
+namespace zandolin {
+
+namespace {
+
+std::string& DefaultFieldTypeValue() {
+    static std::string value;
+    return value;
+}
+
+} // namespace
+
+void TDBImportSettings::Load() {
+    LoadFromFile(GetAppDataFolder("Zandolin") + "config.ini");
+}
+
+void TDBImportSettings::LoadFromFile(const std::string& fileName) {
+    DefaultFieldTypeValue() = TMyIniFile(fileName).ReadString("DBImport", "DefaultFieldType", "");
+}
+
+const std::string& TDBImportSettings::DefaultFieldType() {
+    return DefaultFieldTypeValue();
+}
+
+} // namespace zandolin
