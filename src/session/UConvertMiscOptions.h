@@ -1,0 +1,26 @@
+#pragma once
+// The error limit of a session's items and the file that receives the per-item results.
+
+#include "session/UDataConvertModel.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zandolin {
+
+class TConvertMiscOptions : public TDataConvertModel {
+    ZANDOLIN_CLASS(TConvertMiscOptions)
+public:
+    // What a session file without the key gets; a new model holds 0 until the wizard fills it.
+    static constexpr int32_t DefaultErrorsToAllow = 50;
+
+    void SaveToFile(std::string_view fileName, std::string_view section) const override;
+    void LoadFromFile(std::string_view fileName, std::string_view section) override;
+    bool IsSame(const TDataConvertModel& other) const override;
+
+    // An item stops once more rows than this have failed; 0 or less means no limit.
+    int32_t ErrorsToAllow = 0;
+    std::string LogFile;
+};
+
+} // namespace zandolin
