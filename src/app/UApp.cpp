@@ -76,6 +76,8 @@ TApp::TApp() : TApp(ProcessParameters()) {}
 // The window framework's exception handler is bound to HandleException by the window run.
 TApp::TApp(std::vector<std::string> parameters)
     : FAppName(AppNameOf(GetExecutablePath())), FParameters(std::move(parameters)) {
+    if (FAppName.empty())
+        FAppName = "zandolin"; // the data folder needs a name even when /proc is not mounted
     if (FInstance == nullptr)
         FInstance = this;
 }
