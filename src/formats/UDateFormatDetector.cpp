@@ -1,8 +1,13 @@
 #include "formats/UDateFormatDetector.h"
 
+#include "app/UStrUtil.h"
+
+// clang-format off
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <new>
 #include <pcre2.h>
+// clang-format on
+
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -195,14 +200,6 @@ const TCompiledLayouts& CompiledLayouts() {
     return compiled;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // Removes one level of enclosing quotes (a doubled quote inside stands for one). Text that is not
 // enclosed, or that goes on after the closing quote, is not changed and gives false.
 bool Dequote(std::string_view text, char quote, std::string& out) {
@@ -258,7 +255,7 @@ std::string_view TDateFormatDetector::Detect(std::string_view value) {
 }
 
 std::string_view TDateFormatDetector::Prepare(std::string_view value) {
-    std::string_view prepared = TrimBlanks(value);
+    std::string_view prepared = TrimView(value);
     if (Dequote(prepared, '"', FPrepared))
         prepared = FPrepared;
     if (Dequote(prepared, '\'', FScratch)) {
