@@ -1,0 +1,61 @@
+#pragma once
+// The SQL dialect of one database: identifier quoting, string escaping,
+// parameter expressions, the upsert statement, row limits, the connection test
+// statement and large-object type names. Every component that writes SQL text
+// asks its database's helper instead of hard-coding a dialect.
+
+#include "app/UObject.h"
+#include "platform/uni/UFieldTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+class TStringList;
+class TUniConnection;
+
+class TDBHelper : public TObject {
+    ZANDOLIN_CLASS(TDBHelper)
+public:
+    virtual std::string QuoteIdentifier(std::string_view name) const;
+    // Doubles every "'"; adds no surrounding quotes.
+    virtual std::string EscapeString(std::string_view text) const;
+    virtual bool UseCommitBatches() const;
+    virtual int GetCommitCount() const;
+    // One statement that inserts a row or updates the row with the same key.
+    // `values` holds the value expression of each column of `fields`, in the same
+    // order.
+    virtual std::string GetUpsertSql(std::string_view schema, std::string_view table,
+                                     const TStringList& values, const TStringList& fields,
+                                     std::string_view keyField) const = 0;
+    virtual std::string GetParamExpression(std::string_view paramName, std::string_view typeName) const;
+    // For large-object columns.
+    virtual std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const;
+    virtual std::string GetDateKeyword() const;
+    virtual bool NeedStringToDateFunction() const = 0;
+    virtual std::string GetStringToDateFunction(TFieldType fieldType) const;
+    // Empty when the database has no statement to test a connection with.
+    virtual std::string GetConnectionTestSql() const;
+    virtual std::string LimitRows(std::string_view sql, std::int64_t count) const;
+    virtual std::string GetClobTypeNames() const;
+    virtual bool CanCountRecords(TUniConnection* connection, std::string_view sql) const;
+    // Lets a database rewrite a name=type list of column types before they are
+    // used.
+    virtual void AdjustFieldTypes(TStringList& list) const;
+
+    // [schema].[table], or [table] when the schema is blank.
+    std::string QualifyName(std::string_view schema, std::string_view table) const;
+    // Each name quoted, joined by "," without blanks.
+    std::string QuoteList(const TStringList& names) const;
+
+protected:
+    // "[name]" with "]" doubled; a name that holds "[" is taken as quoted
+    // already.
+    static std::string QuoteWithBrackets(std::string_view name);
+    // The items joined by "," without blanks.
+    static std::string JoinList(const TStringList& items);
+};
+
+} // namespace zandolin

@@ -1,0 +1,24 @@
+#pragma once
+// The SQL Server dialect: bracket quoting, typed parameters through convert(),
+// an upsert written as "if not exists ... insert ... else update", and "select
+// top n" row limits.
+
+#include "db/UDBHelper.h"
+
+namespace zandolin {
+
+class TMsSqlDBHelper : public TDBHelper {
+    ZANDOLIN_CLASS(TMsSqlDBHelper)
+public:
+    std::string QuoteIdentifier(std::string_view name) const override;
+    std::string GetUpsertSql(std::string_view schema, std::string_view table, const TStringList& values,
+                             const TStringList& fields, std::string_view keyField) const override;
+    std::string GetParamExpression(std::string_view paramName, std::string_view typeName) const override;
+    std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const override;
+    bool NeedStringToDateFunction() const override { return false; }
+    std::string GetConnectionTestSql() const override;
+    std::string LimitRows(std::string_view sql, std::int64_t count) const override;
+    std::string GetClobTypeNames() const override;
+};
+
+} // namespace zandolin

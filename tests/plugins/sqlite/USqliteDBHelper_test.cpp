@@ -1,0 +1,60 @@
+#include "app/UStringList.h"
+#include "plugins/sqlite/USqliteDBHelper.h"
+
+#include <gtest/gtest.h>
+
+namespace zandolin {
+namespace {
+
+struct TTextCase {
+    std::string_view input;
+    std::string_view expected;
+};
+
+TEST(TSqliteDBHelper, QuotesIdentifiers) {
+    TSqliteDBHelper helper;
+    const TTextCase cases[] = {
+        {"Orders", "[Orders]"},
+        {"Order Details", "[Order Details]"},
+        {"[Order Details]", "[Order Details]"},
+        {"a[b", "a[b"},
+        // SQLite has no escape inside brackets: such a name goes into double
+        // quotes.
+        {"x]; drop table y; --", "\"x]; drop table y; --\""},
+        {"a]\"b", "\"a]\"\"b\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(helper.QuoteIdentifier(c.input), c.expected) << c.input;
+}
+
+TEST(TSqliteDBHelper, DialectAnswers) {
+    TSqliteDBHelper helper;
+    EXPECT_EQ(helper.QualifyName("", "Orders"), "[Orders]");
+    EXPECT_EQ(helper.QualifyName("   ", "t"), "[t]");
+    EXPECT_EQ(helper.EscapeString("O'Brien"), "O''Brien");
+    EXPECT_EQ(helper.GetParamExpression("p_a_0", "INTEGER"), ":p_a_0");
+    EXPECT_EQ(helper.GetConnectionTestSql(), "");
+    EXPECT_EQ(helper.GetClobTypeNames(), "CLOB");
+}
+
+TEST(TSqliteDBHelper, LimitRowsAppendsALimit) {
+    TSqliteDBHelper helper;
+    const TTextCase cases[] = {
+        {"select a from t", "select a from t limit 7"},
+        {"select a from t;\n", "select a from t limit 7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(helper.LimitRows(c.input, 7), c.expected) << c.input;
+}
+
+TEST(TSqliteDBHelper, UpsertIsInsertOrReplaceWithoutTheKey) {
+    TSqliteDBHelper helper;
+    TStringList fields{"id", "name", "qty"};
+    TStringList values{":p_id_0", ":p_name_0", ":p_qty_0"};
+    EXPECT_EQ(helper.GetUpsertSql("", "Orders", values, fields, "id"),
+              "INSERT OR REPLACE INTO [Orders] ([id],[name],[qty])\r\nVALUES "
+              "(:p_id_0,:p_name_0,:p_qty_0)");
+}
+
+} // namespace
+} // namespace zandolin
