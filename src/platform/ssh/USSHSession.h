@@ -1,0 +1,58 @@
+#pragma once
+// One authenticated SSH client session over libssh: connect, check the server key, log in.
+
+#include "app/UException.h"
+
+#include <functional>
+#include <string>
+
+struct ssh_session_struct;
+
+namespace zandolin {
+
+// Any failure of the SSH layer; the message carries libssh's own text where there is one.
+class ESSHError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TSSHAuthKind { Password, PublicKey };
+
+struct TSSHLogin {
+    std::string Host;
+    int Port = 22;
+    std::string UserName; // empty: the local user name, as ssh does
+    TSSHAuthKind AuthKind = TSSHAuthKind::Password;
+    std::string Password;
+    std::string KnownHostsFile; // where trusted server keys are kept and added
+};
+
+// Asks the user whether to trust a server key that is not known yet; the argument is the question.
+using TSSHConfirmFunc = std::function<bool(const std::string& message)>;
+
+class TSSHSession {
+public:
+    TSSHSession();
+    ~TSSHSession();
+    TSSHSession(const TSSHSession&) = delete;
+    TSSHSession& operator=(const TSSHSession&) = delete;
+
+    // Connects, verifies the server key against the known-hosts file (asking confirm about an unknown
+    // key; without confirm such a key is refused) and authenticates. Raises ESSHError.
+    void Connect(const TSSHLogin& login, const TSSHConfirmFunc& confirm);
+    void Disconnect();
+    bool IsConnected() const;
+
+    // The libssh session, for the tunnel that services it. Use from one thread at a time.
+    ssh_session_struct* Handle() const { return FSession; }
+
+private:
+    void SetOptions(const TSSHLogin& login);
+    void Authenticate(const TSSHLogin& login);
+    int AuthenticateKeyboardInteractive(const TSSHLogin& login);
+    std::string LastError() const;
+
+    ssh_session_struct* FSession = nullptr;
+};
+
+} // namespace zandolin

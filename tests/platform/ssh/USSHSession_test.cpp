@@ -1,0 +1,116 @@
+#include "platform/ssh/USSHServerKey.h"
+#include "platform/ssh/USSHSession.h"
+#include "support/TestSshd.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zandolin {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class SSHSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sshd.InstallClientKey();
+        std::filesystem::remove(KnownHosts);
+    }
+    void TearDown() override { std::filesystem::remove(KnownHosts); }
+
+    TSSHLogin KeyLogin() const {
+        return {"127.0.0.1", sshd.Port(), sshd.UserName(), TSSHAuthKind::PublicKey, "", KnownHosts};
+    }
+
+    // Connects and returns the error text, or "" when connected.
+    std::string ConnectError(const TSSHLogin& login, const TSSHConfirmFunc& confirm = {}) {
+        try {
+            TSSHSession session;
+            session.Connect(login, confirm);
+            return session.IsConnected() ? "" : "not connected";
+        } catch (const ESSHError& e) {
+            return e.what();
+        }
+    }
+
+    test::TTestSshd sshd;
+    const std::string KnownHosts = std::string(std::getenv("HOME")) + "/zandolin/ssh_known_hosts";
+};
+
+TEST_F(SSHSessionTest, RecordedHostKeyIsTrustedWithoutAsking) {
+    sshd.TrustHostKey(KnownHosts);
+    EXPECT_EQ(ConnectError(KeyLogin()), "");
+}
+
+TEST_F(SSHSessionTest, UnknownHostKeyIsRefusedWhenNoOneCanBeAsked) {
+    std::string error = ConnectError(KeyLogin());
+    EXPECT_THAT(error, HasSubstr("is not known yet"));
+    EXPECT_THAT(error, HasSubstr("accept the key"));
+    EXPECT_THAT(error, HasSubstr(KnownHosts));
+    EXPECT_FALSE(std::filesystem::exists(KnownHosts));
+}
+
+TEST_F(SSHSessionTest, UnknownHostKeyAcceptedOnceIsStoredAndNotAskedAgain) {
+    std::vector<std::string> questions;
+    auto answer = [&](bool accept) {
+        return [&questions, accept](const std::string& question) {
+            questions.push_back(question);
+            return accept;
+        };
+    };
+
+    EXPECT_THAT(ConnectError(KeyLogin(), answer(false)), HasSubstr("was not accepted"));
+    EXPECT_FALSE(std::filesystem::exists(KnownHosts));
+
+    EXPECT_EQ(ConnectError(KeyLogin(), answer(true)), "");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_THAT(questions[1], StartsWith("The authenticity of server can not be verified.\r\n"
+                                         "Fingerprint for the key received from server: SHA256:"));
+    EXPECT_THAT(questions[1], HasSubstr(".\r\nKey length: 256 bits.\r\n"
+                                        "Are you sure you want to continue connecting?"));
+
+    EXPECT_EQ(ConnectError(KeyLogin(), answer(true)), "");
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(ConnectError(KeyLogin()), ""); // and a run without anyone to ask trusts it too
+}
+
+TEST_F(SSHSessionTest, ChangedHostKeyIsAlwaysRefused) {
+    sshd.TrustHostKey(KnownHosts);
+    sshd.ChangeHostKey();
+    bool asked = false;
+    std::string error = ConnectError(KeyLogin(), [&](const std::string&) { return asked = true; });
+    EXPECT_THAT(error, HasSubstr("differs from the one recorded"));
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(SSHSessionTest, PasswordLoginAndWrongPassword) {
+    test::TTestSshUser user;
+    if (!user.Created())
+        GTEST_SKIP() << user.Reason();
+    sshd.TrustHostKey(KnownHosts);
+    TSSHLogin login{"127.0.0.1",     sshd.Port(), user.Name(), TSSHAuthKind::Password,
+                    user.Password(), KnownHosts};
+    EXPECT_EQ(ConnectError(login), "");
+
+    login.Password = "wrong";
+    std::string error = ConnectError(login);
+    EXPECT_THAT(error, HasSubstr("SSH authentication of '" + user.Name() + "' failed"));
+    EXPECT_THAT(error, HasSubstr("Access denied"));
+}
+
+TEST_F(SSHSessionTest, ReportsKeyRefusalAndUnreachableServer) {
+    sshd.TrustHostKey(KnownHosts);
+    std::filesystem::remove(std::string(std::getenv("HOME")) + "/.ssh/id_ed25519");
+    EXPECT_THAT(ConnectError(KeyLogin()),
+                HasSubstr("SSH authentication of '" + sshd.UserName() + "' failed"));
+
+    TSSHLogin nowhere = KeyLogin();
+    nowhere.Port = test::FreeLocalPort();
+    EXPECT_THAT(ConnectError(nowhere), HasSubstr("Can not connect to SSH server 127.0.0.1:"));
+}
+
+} // namespace
+} // namespace zandolin

@@ -1,0 +1,102 @@
+#pragma once
+// Test equipment for SSH tunnels: a private OpenSSH server, a throwaway password user and a TCP echo
+// server, all on 127.0.0.1.
+//
+//   zandolin::test::TTestSshd sshd;          // /usr/sbin/sshd on a free port, with its own host key
+//   sshd.InstallClientKey();                 // the key it accepts goes to $HOME/.ssh: public-key login
+//   sshd.TrustHostKey(knownHostsFile);       // record its host key, so no question is asked
+//   ... connect to "127.0.0.1", sshd.Port(), user sshd.UserName() (the user running the tests) ...
+//   sshd.ChangeHostKey();                    // restart on the same port with a new host key
+//
+//   zandolin::test::TTestSshUser user;       // local user with a password (needs root; removed after)
+//   if (!user.Created()) GTEST_SKIP() << user.Reason();
+//
+//   zandolin::test::TEchoServer echo;        // echoes every connection on echo.Port()
+//   int port = zandolin::test::FreeLocalPort();
+//
+// Tests run in parallel processes: give every tunnel a FreeLocalPort() as its local port rather than
+// the default 4217, which the port-walk test of the tunnel uses.
+// Failures to start raise std::runtime_error with sshd's own output.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace zandolin::test {
+
+// A 127.0.0.1 port that nothing is bound to right now.
+int FreeLocalPort();
+
+class TTestSshd {
+public:
+    TTestSshd();
+    ~TTestSshd();
+    TTestSshd(const TTestSshd&) = delete;
+    TTestSshd& operator=(const TTestSshd&) = delete;
+
+    int Port() const { return FPort; }
+    std::string UserName() const;
+    std::string Folder() const { return FFolder; }
+    void InstallClientKey() const;
+    void TrustHostKey(const std::string& knownHostsFile) const;
+    void ChangeHostKey();
+
+private:
+    void GenerateKey(const std::string& name) const;
+    void WriteConfig() const;
+    void Start();
+    void Stop();
+    std::string Log() const;
+
+    std::string FFolder;
+    int FPort = 0;
+    pid_t FPid = -1;
+};
+
+class TTestSshUser {
+public:
+    TTestSshUser();
+    ~TTestSshUser();
+    TTestSshUser(const TTestSshUser&) = delete;
+    TTestSshUser& operator=(const TTestSshUser&) = delete;
+
+    bool Created() const { return FCreated; }
+    std::string Reason() const { return FReason; }
+    std::string Name() const { return FName; }
+    std::string Password() const { return FPassword; }
+
+private:
+    std::string FName;
+    std::string FPassword = "Tunnel-Pass.7";
+    bool FCreated = false;
+    std::string FReason;
+};
+
+class TEchoServer {
+public:
+    TEchoServer();
+    ~TEchoServer();
+    TEchoServer(const TEchoServer&) = delete;
+    TEchoServer& operator=(const TEchoServer&) = delete;
+
+    int Port() const { return FPort; }
+    // Connections accepted so far.
+    int Accepted() const { return FAccepted; }
+
+private:
+    void AcceptLoop();
+
+    int FListenFd = -1;
+    int FPort = 0;
+    std::atomic<int> FAccepted{0};
+    std::atomic<bool> FStopping{false};
+    std::thread FAcceptor;
+    std::mutex FLock;
+    std::vector<std::thread> FConnections;
+    std::vector<int> FConnectionFds;
+};
+
+} // namespace zandolin::test
