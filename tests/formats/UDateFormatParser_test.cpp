@@ -129,6 +129,8 @@ TEST(TSqliteDateFormatParser, LeavesValuesItCannotReadAsTheyAre) {
         parser, {
                     {"", "dd/mm/yyyy", ""},
                     {"hello", "dd/mm/yyyy", "hello"},
+                    {"null", "dd/mm/yyyy", "null"},
+                    {"N/A", "detect per record", "N/A"},
                     {"2019-01-02", "dd/mm/yyyy", "2019-01-02"},
                     {"02 Foo 2019", "dd mon yyyy", "02 Foo 2019"},
                     {"201901", "yyyymm", "201901"},
