@@ -1,0 +1,61 @@
+#pragma once
+// The SQLite provider's session and statements. Prepared statements are kept in a small cache per
+// session, so a statement text run again (metadata reads, a writer's INSERT) is not compiled again.
+
+#include "platform/uni/USqliteApi.h"
+#include "platform/uni/UUniDriver.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zandolin {
+
+class TSqliteSession : public TUniDriverConnection {
+public:
+    // Opens (or, with "ForceCreateDatabase", creates) the database file `params.Database`; a key in
+    // "EncryptionKey" or the password opens it as a SQLCipher file.
+    static std::unique_ptr<TSqliteSession> Open(const TUniConnectParams& params);
+    ~TSqliteSession() override;
+
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+    std::string ServerVersion() override;
+    TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
+    std::unique_ptr<TUniDriverStatement> CreateStatement() override;
+    std::string CountSql(std::string_view sql) const override;
+    TUniMetaRows ReadMetaData(std::string_view kind, const TUniOptions& restrictions) override;
+    void ReleaseCachedStatements() override;
+
+    const TSqliteApi& Api() const { return FApi; }
+    sqlite3* Db() const { return FDb; }
+    bool UseUnicode() const { return FUseUnicode; }
+
+    // A prepared statement for `sql`, from the cache when it is there.
+    sqlite3_stmt* AcquireStatement(const std::string& sql);
+    // Gives a statement back for reuse (reset, bindings cleared).
+    void ReleaseStatement(std::string sql, sqlite3_stmt* stmt);
+
+    // Runs `sql` (no parameters); calls `onRow` with the column texts of each row (nullptr for NULL).
+    void Query(const std::string& sql, const std::function<void(const std::vector<const char*>&)>& onRow);
+    void Exec(const std::string& sql);
+    [[noreturn]] void RaiseError(std::string_view context = {}) const;
+
+private:
+    TSqliteSession(const TSqliteApi& api, sqlite3* db, bool useUnicode);
+    void CheckReadable(const std::string& path, bool keyed);
+
+    const TSqliteApi& FApi;
+    sqlite3* FDb;
+    bool FUseUnicode;
+    std::vector<std::pair<std::string, sqlite3_stmt*>> FCache; // most recently released first
+};
+
+// Metadata rows of a SQLite database (sqlite_master and the table/index pragmas).
+TUniMetaRows ReadSqliteMetaData(TSqliteSession& session, std::string_view kind,
+                                const TUniOptions& restrictions);
+
+} // namespace zandolin

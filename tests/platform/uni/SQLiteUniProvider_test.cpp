@@ -1,0 +1,252 @@
+// The SQLite provider against real database files.
+#include "UniTestSupport.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniQuery.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace zandolin {
+namespace {
+
+using test::ScalarText;
+using test::SqliteConnection;
+using test::TTempDir;
+
+class SqliteProvider : public testing::Test {
+protected:
+    void SetUp() override {
+        Connection = SqliteConnection(Dir.File("test.db"));
+        Connection->Connect();
+        Query.SetConnection(Connection.get());
+    }
+
+    TTempDir Dir;
+    std::unique_ptr<TUniConnection> Connection;
+    TUniQuery Query;
+};
+
+TEST_F(SqliteProvider, DeclaredTypesGiveFieldKindsAndValuesKeepTheirForm) {
+    Connection->ExecSQL(
+        "create table t (i integer, b bigint, s varchar(20), n nvarchar(10), m text, r real, "
+        "d numeric(18,2), dt datetime, ts timestamp, bo boolean, bl blob, vb bit varying, x)");
+    Connection->ExecSQL("insert into t values (9223372036854775807, -5, 'abc', 'ü', 'memo', 0.1, 12.5, "
+                        "'2024-02-29 13:14:15.123', '2019-03-04 05:06:07.0', 1, x'00AB', x'FF', 3.25)");
+    Query.SetSQL("select * from t");
+    Query.Open();
+    struct TExpected {
+        const char* Name;
+        TFieldType Kind;
+        const char* Text;
+    };
+    const TExpected expected[] = {
+        {"i", ftInteger, "9223372036854775807"},
+        {"b", ftLargeint, "-5"},
+        {"s", ftString, "abc"},
+        {"n", ftWideString, "ü"},
+        {"m", ftMemo, "memo"},
+        {"r", ftFloat, "0.1"},
+        {"d", ftBCD, "12.5"},
+        {"dt", ftDateTime, "2024-02-29 13:14:15.123"},
+        {"ts", ftTimeStamp, "2019-03-04 05:06:07.0"},
+        {"bo", ftBoolean, "True"},
+        {"bl", ftBlob, ""},
+        {"vb", ftVarBytes, "\xFF"},
+        {"x", ftFloat, "3.25"},
+    };
+    ASSERT_EQ(Query.FieldCount(), 13);
+    for (const TExpected& e : expected) {
+        TUniField& field = Query.FieldByName(e.Name);
+        EXPECT_EQ(field.DataType(), e.Kind) << e.Name;
+        if (field.DataType() != ftBlob) {
+            EXPECT_EQ(field.AsStringView(), e.Text) << e.Name;
+        }
+    }
+    EXPECT_EQ(Query.FieldByName("bl").AsBytes(), std::string_view("\x00\xAB", 2));
+    EXPECT_EQ(Query.FieldByName("s").Size(), 20);
+    EXPECT_EQ(Query.FieldByName("d").Precision(), 18);
+    EXPECT_EQ(Query.FieldByName("d").Scale(), 2);
+    EXPECT_EQ(Query.FieldByName("i").AsLargeInt(), INT64_MAX);
+    EXPECT_EQ(Query.FieldByName("r").AsFloat(), 0.1);
+    TUniTimeStamp stamp = Query.FieldByName("dt").AsTimeStamp();
+    EXPECT_EQ(stamp.Year, 2024);
+    EXPECT_EQ(stamp.Second, 15);
+    EXPECT_EQ(stamp.Nanoseconds, 123000000u);
+    EXPECT_EQ(stamp.FractionDigits, 3);
+}
+
+TEST_F(SqliteProvider, NullAndEmptyStayApartThroughParametersAndFields) {
+    Connection->ExecSQL("create table t (k integer, s text, b blob)");
+    Query.SetSQL("insert into t values (:k, :s, :b)");
+    Query.Prepare();
+    auto insert = [&](int key, const char* text, const char* bytes) {
+        Query.ParamByName("k").SetInteger(key);
+        text ? Query.ParamByName("s").SetText(text, ftMemo) : Query.ParamByName("s").SetNull(ftMemo);
+        bytes ? Query.ParamByName("b").SetBytes(bytes) : Query.ParamByName("b").SetNull(ftBlob);
+        EXPECT_EQ(Query.Execute(), 1);
+    };
+    insert(1, "", "");
+    insert(2, nullptr, nullptr);
+    EXPECT_EQ(
+        ScalarText(*Connection, "select group_concat(k || ':' || typeof(s) || ':' || typeof(b), ' ') from t"),
+        "1:text:blob 2:null:null");
+
+    TUniQuery read;
+    read.SetConnection(Connection.get());
+    read.SetSQL("select s, b from t order by k");
+    read.Open();
+    EXPECT_FALSE(read.Fields()[0].IsNull());
+    EXPECT_FALSE(read.Fields()[1].IsNull());
+    EXPECT_EQ(read.Fields()[0].AsStringView(), "");
+    read.Next();
+    EXPECT_TRUE(read.Fields()[0].IsNull());
+    EXPECT_TRUE(read.Fields()[1].IsNull());
+    read.Next();
+    EXPECT_TRUE(read.Eof());
+    EXPECT_EQ(read.RecordCount(), 2);
+}
+
+TEST_F(SqliteProvider, TypedParametersBindTheirOwnStorageClass) {
+    Query.SetSQL("select typeof(:i), typeof(:f), typeof(:t), typeof(:b), :i, :f, :bo");
+    Query.ParamByName("i").SetLargeInt(INT64_MIN);
+    Query.ParamByName("f").SetFloat(1.7976931348623157e308);
+    Query.ParamByName("t").SetText("42");
+    Query.ParamByName("b").SetBytes("\x01");
+    Query.ParamByName("bo").SetBoolean(true);
+    Query.Open();
+    std::vector<std::string> values;
+    for (auto& field : Query.Fields())
+        values.push_back(field->AsString());
+    EXPECT_EQ(values, (std::vector<std::string>{"integer", "real", "text", "blob", "-9223372036854775808",
+                                                "1.7976931348623157e+308", "1"}));
+}
+
+TEST_F(SqliteProvider, PreparedStatementRunsOnceCompiledForEveryRow) {
+    Connection->ExecSQL("create table t (a integer, b text)");
+    Query.SetSQL("insert into t (a, b) values (:a, :b)");
+    Query.Prepare();
+    std::string buffer;
+    Connection->StartTransaction();
+    for (int i = 0; i < 1000; ++i) {
+        buffer = "row " + std::to_string(i);
+        Query.ParamByName("a").SetInteger(i);
+        Query.ParamByName("b").SetTextRef(buffer); // bound in place, the buffer lives until Execute returns
+        Query.Execute();
+    }
+    Connection->Commit();
+    EXPECT_TRUE(Query.Prepared());
+    EXPECT_EQ(ScalarText(*Connection, "select count(*) || ' ' || sum(a) || ' ' || max(b) from t"),
+              "1000 499500 row 999");
+}
+
+TEST_F(SqliteProvider, ParameterValuesSurviveANewTextWithTheSameNames) {
+    Query.SetSQL("select :a");
+    Query.ParamByName("a").SetText("x");
+    Query.SetSQL("select :a || :a");
+    Query.Open();
+    EXPECT_EQ(Query.Fields()[0].AsString(), "xx");
+}
+
+TEST_F(SqliteProvider, TransactionsCommitAndRollBack) {
+    Connection->ExecSQL("create table t (a integer)");
+    Connection->StartTransaction();
+    EXPECT_TRUE(Connection->InTransaction());
+    Connection->ExecSQL("insert into t values (1)");
+    Connection->Commit();
+    EXPECT_FALSE(Connection->InTransaction());
+    Connection->StartTransaction();
+    EXPECT_EQ(Connection->ExecSQL("insert into t values (2), (3)"), 2);
+    Connection->Rollback();
+    EXPECT_EQ(ScalarText(*Connection, "select group_concat(a) from t"), "1");
+
+    // A connection that closes with an open transaction rolls it back.
+    Connection->StartTransaction();
+    Connection->ExecSQL("insert into t values (4)");
+    Connection->Disconnect();
+    Connection->Connect();
+    EXPECT_EQ(ScalarText(*Connection, "select count(*) from t"), "1");
+}
+
+TEST_F(SqliteProvider, RowCountsAreReportedOnlyForChanges) {
+    Connection->ExecSQL("create table t (a integer)");
+    EXPECT_EQ(Connection->ExecSQL("insert into t values (1), (2), (3)"), 3);
+    EXPECT_EQ(Connection->ExecSQL("update t set a = a + 1 where a > 1"), 2);
+    EXPECT_EQ(Connection->ExecSQL("create index ix on t (a)"), 0);
+    Query.SetSQL("select a from t");
+    EXPECT_EQ(Query.Execute(), 0);
+    EXPECT_TRUE(Query.Active());
+}
+
+TEST_F(SqliteProvider, RecordCountFromACountStatement) {
+    Connection->ExecSQL("create table t (a integer)");
+    Connection->ExecSQL("insert into t values (1), (2), (3)");
+    Query.SetQueryRecCount(true);
+    Query.SetSQL("select a from t where a > :min order by a");
+    Query.ParamByName("min").SetInteger(1);
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), 2);
+    Query.Close();
+    Query.SetSQL("pragma table_info(t)");
+    Query.Open();
+    EXPECT_THROW(Query.RecordCount(), EUniError);
+}
+
+TEST_F(SqliteProvider, ExpressionColumnsTakeTheKindOfTheirValue) {
+    Query.SetSQL("select 1, 1.5, 'a', x'00', null, count(*) from (select 1 where 0)");
+    Query.Open();
+    std::vector<TFieldType> kinds;
+    for (auto& field : Query.Fields())
+        kinds.push_back(field->DataType());
+    EXPECT_EQ(kinds, (std::vector<TFieldType>{ftLargeint, ftFloat, ftString, ftBlob, ftString, ftLargeint}));
+}
+
+TEST_F(SqliteProvider, ErrorsCarryTheDatabaseMessage) {
+    Query.SetSQL("select * from missing_table");
+    try {
+        Query.Open();
+        FAIL() << "no error";
+    } catch (const EUniError& e) {
+        EXPECT_EQ(e.Message(), "no such table: missing_table");
+        EXPECT_EQ(e.ErrorCode(), SQLITE_ERROR);
+    }
+    EXPECT_FALSE(Query.Active());
+    Query.SetSQL("create table a (x); create table b (y)");
+    EXPECT_THROW(Query.Execute(), EUniError);
+    Query.SetSQL("create table a (x)");
+    EXPECT_THROW(Query.Open(), EUniError); // not a query: it runs, then says it returned no rows
+    EXPECT_EQ(ScalarText(*Connection, "select count(*) from sqlite_master where name = 'a'"), "1");
+}
+
+TEST(SqliteFiles, MissingFileIsAnErrorUnlessCreationIsAsked) {
+    TTempDir dir;
+    std::string path = dir.File("new.db");
+    auto connection = SqliteConnection(path, false);
+    EXPECT_THROW(connection->Connect(), EUniError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    connection->SpecificOptions().SetValue("ForceCreateDatabase", "True");
+    connection->Connect();
+    connection->Disconnect();
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST(SqliteFiles, DisconnectClosesTheQueriesOnTheConnection) {
+    TTempDir dir;
+    auto connection = SqliteConnection(dir.File("a.db"));
+    TUniQuery query;
+    query.SetConnection(connection.get());
+    query.SetSQL("select 1 union all select 2");
+    query.Prepare();
+    query.Open();
+    connection->Disconnect();
+    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(query.Prepared());
+    query.Open(); // connects again
+    EXPECT_EQ(query.Fields()[0].AsInteger(), 1);
+    connection.reset();
+    EXPECT_EQ(query.Connection(), nullptr);
+}
+
+} // namespace
+} // namespace zandolin
