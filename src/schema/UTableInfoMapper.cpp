@@ -1,0 +1,290 @@
+#include "schema/UTableInfoMapper.h"
+
+#include "app/ULog.h"
+#include "app/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBUtil.h"
+#include "schema/UTableInfo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace zandolin {
+
+namespace {
+
+// Function defaults of SQL Server and the destination expression that gives every new row the same
+// kind of value. Local time for getdate() and friends, as SQL Server gives it.
+struct TFunctionDefault {
+    std::string_view DestKey;
+    std::string_view Function;
+    std::string_view Expression;
+};
+constexpr std::array<TFunctionDefault, 5> FunctionDefaults{{
+    {"sqlite", "getdate", "(datetime('now','localtime'))"},
+    {"sqlite", "sysdatetime", "(datetime('now','localtime'))"},
+    {"sqlite", "current_timestamp", "(datetime('now','localtime'))"},
+    {"sqlite", "getutcdate", "CURRENT_TIMESTAMP"},
+    {"sqlite", "sysutcdatetime", "CURRENT_TIMESTAMP"},
+}};
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// Position of the ")" that closes the "(" at `open`, skipping string literals; npos when unclosed.
+size_t MatchingParenthesis(std::string_view text, size_t open) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'')
+            inString = !inString;
+        else if (!inString && c == '(')
+            ++depth;
+        else if (!inString && c == ')' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// ((0)) -> 0, ('a(b)') -> 'a(b)', (getdate()) -> getdate(); (1)+(2) keeps its parentheses.
+std::string StripEnclosingParentheses(std::string_view value) {
+    std::string text = Trim(value);
+    while (!text.empty() && text.front() == '(' && MatchingParenthesis(text, 0) == text.size() - 1)
+        text = Trim(std::string_view(text).substr(1, text.size() - 2));
+    return text;
+}
+
+// The text of a string literal that starts at the first character, up to its closing quote.
+std::string Unquote(std::string_view literal) {
+    std::string result;
+    for (size_t i = 1; i < literal.size(); ++i) {
+        if (literal[i] != '\'') {
+            result += literal[i];
+        } else if (i + 1 < literal.size() && literal[i + 1] == '\'') {
+            result += '\'';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return result;
+}
+
+bool IsNumberLiteral(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
+        return false;
+    const std::string number(text);
+    char* end = nullptr;
+    std::strtod(number.c_str(), &end);
+    return end == number.c_str() + number.size();
+}
+
+// A default that the database computes (a function call or keyword) rather than a literal value.
+bool IsComputedDefault(std::string_view stripped) {
+    return !stripped.empty() && stripped.front() != '\'' && !stripped.starts_with("N'") &&
+           !IsNumberLiteral(stripped) && !SameText(stripped, "null");
+}
+
+// "getdate" for "getdate()" and "current_timestamp" for the bare keyword; empty for calls with
+// arguments, which no destination expression stands for.
+std::string FunctionName(std::string_view call) {
+    if (!Contains(call, "("))
+        return LowerCase(Trim(call));
+    if (TrimView(TextAfter(call, "(")) != ")")
+        return {};
+    return LowerCase(Trim(TextBefore(call, "(")));
+}
+
+// Default rules of a source database for a column of (not yet converted) type `type`.
+std::string AdjustDefaultForSource(std::string_view sourceKey, std::string_view type, std::string value) {
+    if (sourceKey == "mysql" && type == "bit")
+        return Contains(value, "1") ? "1" : "0";
+    if (sourceKey == "mysql" && Contains(type, "int") && value.size() >= 2 && value.front() == '"' &&
+        value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    if (sourceKey == "postgres" && Contains(type, "int") && Contains(value, "seq"))
+        return {};
+    if (sourceKey == "sqlite" && type == "boolean")
+        return Contains(LowerCase(value), "t") ? "1" : "0";
+    return value;
+}
+
+// The number between "(" and "," of a type such as decimal(38,10).
+int PrecisionOf(std::string_view type) {
+    return StrToIntDef(TextBetween(type, "(", ","), 0);
+}
+
+} // namespace
+
+TTableInfoMapper::TTableInfoMapper(TDBDictionary* sourceDictionary) : SourceDictionary(sourceDictionary) {}
+
+TTableInfoMapper::~TTableInfoMapper() = default;
+
+std::unique_ptr<TTableInfo> TTableInfoMapper::Map(std::string_view sourceDBType,
+                                                  std::string_view sourceSchema, std::string_view sourceTable,
+                                                  std::string_view destDBType, std::string_view destSchema,
+                                                  std::string_view destTable) {
+    TLog::GetLogger().Debug("TTableInfoMapper.Map: {} {}.{} to {} {}.{}", sourceDBType, sourceSchema,
+                            sourceTable, destDBType, destSchema, destTable);
+    if (SourceDictionary == nullptr)
+        throw Exception("TTableInfoMapper.Map: no source dictionary");
+    std::unique_ptr<TTableInfo> info = SourceDictionary->GetTableInfo(sourceSchema, sourceTable);
+    MapTableInfo(*info, sourceDBType, destDBType, destSchema, destTable);
+    return info;
+}
+
+void TTableInfoMapper::MapTableInfo(TTableInfo& info, std::string_view sourceDBType,
+                                    std::string_view destDBType, std::string_view destSchema,
+                                    std::string_view destTable) {
+    SourceDBText = sourceDBType;
+    DestDBText = destDBType;
+    SourceKey = LowerCase(GetDBTypeName(sourceDBType));
+    DestKey = LowerCase(GetDBTypeName(destDBType));
+    info.SchemaName = destSchema;
+    info.TableName = destTable;
+    ConvertDefaultValuesBySourceDBType(info);
+    TypeMap.SetSourceDBType(SourceDBText);
+    TypeMap.SetDestDBType(DestDBText);
+    std::unique_ptr<TStringList> types = TypeMap.ConvertTypes(info.FieldTypes);
+    info.FieldTypes = *types;
+    ConvertFieldTypesByDestDBType(info);
+    ConvertDefaultValuesByDestDBType(info);
+    ConvertIndexesByDestDBType(info);
+}
+
+std::string TTableInfoMapper::SimplifyDefaultValue(std::string_view value) {
+    std::string result = StripEnclosingParentheses(value);
+    if (Contains(result, "::"))
+        result = Contains(result, "seq") ? std::string() : TextBefore(result, "::");
+    if (result.starts_with("N'"))
+        result.erase(0, 1);
+    if (result.starts_with("'"))
+        result = Unquote(result);
+    TLog::GetLogger().Debug("TTableInfoMapper.SimplifyDefaultValue: {} => {}", value, result);
+    return result;
+}
+
+void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) const {
+    const bool otherDatabase = DestKey != SourceKey;
+    const bool destHasFunctionDefaults =
+        std::any_of(FunctionDefaults.begin(), FunctionDefaults.end(),
+                    [&](const TFunctionDefault& f) { return f.DestKey == DestKey; });
+    for (int i = info.DefaultValues.Count() - 1; i >= 0; --i) {
+        const std::string column = info.DefaultValues.Names(i);
+        const std::string before = info.DefaultValues.ValueFromIndex(i);
+        const std::string stripped = StripEnclosingParentheses(before);
+        if (otherDatabase && SourceKey == "mssql" && destHasFunctionDefaults && IsComputedDefault(stripped)) {
+            ConvertFunctionDefault(info, column, stripped);
+            continue;
+        }
+        std::string value = SimplifyDefaultValue(before);
+        if (otherDatabase)
+            value = AdjustDefaultForSource(SourceKey, info.FieldTypes.Values(column), std::move(value));
+        if (value != before)
+            TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: {} => {}", before,
+                                    value);
+        info.SetDefaultValue(column, value);
+    }
+}
+
+void TTableInfoMapper::ConvertFunctionDefault(TTableInfo& info, const std::string& column,
+                                              std::string_view call) const {
+    const std::string name = FunctionName(call);
+    const auto found =
+        std::find_if(FunctionDefaults.begin(), FunctionDefaults.end(),
+                     [&](const TFunctionDefault& f) { return f.DestKey == DestKey && f.Function == name; });
+    if (found == FunctionDefaults.end()) {
+        TLog::GetLogger().Info(
+            "TTableInfoMapper.ConvertDefaultValuesBySourceDBType: default {} of column {} has no "
+            "equivalent in {} and is dropped",
+            call, column, DestDBText);
+        info.SetDefaultValue(column, "");
+        return;
+    }
+    TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: {} => {}", call,
+                            found->Expression);
+    info.SetDefaultValue(column, found->Expression, true);
+}
+
+void TTableInfoMapper::ConvertFieldTypesByDestDBType(TTableInfo& info) const {
+    if (DestKey == SourceKey)
+        return;
+    for (int i = 0; i < info.FieldTypes.Count(); ++i) {
+        const std::string column = info.FieldTypes.Names(i);
+        const std::string type = info.FieldTypes.ValueFromIndex(i);
+        if (DestKey == "db2" && Contains(type, "decimal(") && PrecisionOf(type) >= 32)
+            info.FieldTypes.SetValueFromIndex(i, "double");
+        else if (info.IsIdentity(column) && type == "numeric(18,0)")
+            info.FieldTypes.SetValueFromIndex(i, "bigint");
+    }
+}
+
+void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const {
+    if (DestKey == SourceKey)
+        return;
+    for (int i = info.DefaultValues.Count() - 1; i >= 0; --i) {
+        const std::string column = info.DefaultValues.Names(i);
+        const std::string before = info.DefaultValues.ValueFromIndex(i);
+        const std::string type = info.FieldTypes.Values(column);
+        std::string value = before;
+        if (DestKey == "mysql" && (Contains(type, "text") || type == "datetime"))
+            value.clear();
+        if (DestKey == "mssql" && LowerCase(info.PrimaryKeys.Values(column)) == "true")
+            value.clear();
+        if (LowerCase(before) == "null")
+            value = Contains(type, "int") ? "0" : "";
+        if (value == before)
+            continue;
+        TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesByDestDBType: {} => {}", before, value);
+        info.SetDefaultValue(column, value, info.IsDefaultExpression(column));
+    }
+    if (DestKey != "mysql")
+        return;
+    // MySQL allows one timestamp column with a default.
+    std::vector<std::string> timestamps;
+    for (int i = 0; i < info.FieldTypes.Count(); ++i)
+        if (info.FieldTypes.ValueFromIndex(i) == "timestamp")
+            timestamps.push_back(info.FieldTypes.Names(i));
+    if (timestamps.size() > 1)
+        for (const std::string& column : timestamps)
+            info.SetDefaultValue(column, "");
+}
+
+void TTableInfoMapper::ConvertIndexesByDestDBType(TTableInfo& info) const {
+    for (int i = info.IndexKinds.Count() - 1; i >= 0; --i) {
+        const std::string index = info.IndexKinds.Names(i);
+        const std::string columns = info.IndexFields.Values(index);
+        if (!CannotIndex(info.FieldTypes.Values(columns)))
+            continue;
+        info.IndexKinds.Delete(i);
+        info.IndexFields.SetValue(index, "");
+        info.PrimaryKeys.SetValue(columns, "false");
+    }
+    // Identity columns always become key columns of the destination.
+    for (int i = 0; i < info.Identities.Count(); ++i)
+        if (TTableInfo::ReadFlag(info.Identities.ValueFromIndex(i)))
+            info.PrimaryKeys.SetValue(info.Identities.Names(i), "-1");
+}
+
+// Whether the destination cannot index a column of this type (empty for multi-column indexes).
+bool TTableInfoMapper::CannotIndex(std::string_view type) const {
+    if (DestKey == "db2") {
+        static constexpr std::array<std::string_view, 5> unindexable{"blob", "clob", "dbclob", "long varchar",
+                                                                     "long vargraphic"};
+        const bool longVarchar = Contains(type, "varchar") && Contains(type, "(") &&
+                                 StrToIntDef(TextBetween(type, "(", ")"), 0) >= 1023;
+        return longVarchar || std::find(unindexable.begin(), unindexable.end(), type) != unindexable.end();
+    }
+    if (DestKey == "oracle")
+        return type == "blob" || type == "clob" || type == "nclob";
+    if (DestKey == "mysql")
+        return ContainsText(type, "blob") || ContainsText(type, "text");
+    if (DestKey == "mssql")
+        return ContainsText(type, "(max)");
+    return false;
+}
+
+} // namespace zandolin
