@@ -7,6 +7,7 @@
 #include <pcre2.h>
 // clang-format on
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -276,8 +277,8 @@ bool TDateFormatDetector::Match(std::size_t index, std::string_view text, TDateG
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(FMatchData);
     uint32_t captures = 0;
     pcre2_pattern_info(CompiledLayouts().Code(index), PCRE2_INFO_CAPTURECOUNT, &captures);
-    groups.Count = captures;
-    for (std::size_t i = 1; i <= captures; ++i) {
+    groups.Count = std::min<std::size_t>(captures, TDateGroups::MaxGroups);
+    for (std::size_t i = 1; i <= groups.Count; ++i) {
         const PCRE2_SIZE start = ovector[2 * i];
         groups.Group[i] =
             start == PCRE2_UNSET ? std::string_view() : text.substr(start, ovector[2 * i + 1] - start);
