@@ -1,0 +1,155 @@
+#include "db/USSHConnection.h"
+#include "platform/UPortProbe.h"
+#include "support/TestSshd.h"
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zandolin {
+namespace {
+
+using testing::HasSubstr;
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Holds a port busy with a listening socket for its lifetime.
+class TPortHolder {
+public:
+    explicit TPortHolder(int port) : FFd(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address = Loopback(port);
+        if (bind(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(FFd, 1) != 0)
+            ADD_FAILURE() << "cannot hold port " << port;
+    }
+    ~TPortHolder() { close(FFd); }
+
+private:
+    int FFd;
+};
+
+// Sends text through 127.0.0.1:port to the echo server, ends its side and returns all that comes back.
+std::string EchoThrough(int port, const std::string& text) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return "cannot connect";
+    }
+    send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(count));
+    close(fd);
+    return answer;
+}
+
+class SSHConnectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sshd.InstallClientKey();
+        ssh.Host = "127.0.0.1";
+        ssh.Port = sshd.Port();
+        ssh.UserName = sshd.UserName();
+        ssh.AuthenticationKind = "PublicKey";
+        ssh.RemotePort = echo.Port();
+        ssh.LocalPort = test::FreeLocalPort();
+    }
+    void TearDown() override { std::filesystem::remove(TSSHConnection::KnownHostsFile()); }
+    void TrustServer() { sshd.TrustHostKey(TSSHConnection::KnownHostsFile()); }
+
+    std::string ConnectError() {
+        try {
+            ssh.Connect();
+            return "";
+        } catch (const ESSHError& e) {
+            return e.what();
+        }
+    }
+
+    test::TTestSshd sshd;
+    test::TEchoServer echo;
+    TSSHConnection ssh;
+};
+
+TEST_F(SSHConnectionTest, ForwardsLocalPortToRemotePortAndReconnects) {
+    TrustServer();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(ConnectError(), "");
+        EXPECT_TRUE(ssh.IsConnected());
+        EXPECT_EQ(EchoThrough(ssh.LocalPort, "round trip"), "round trip");
+        EXPECT_EQ(EchoThrough(ssh.LocalPort, "again"), "again");
+        ssh.Disconnect();
+        EXPECT_FALSE(ssh.IsConnected());
+    }
+    EXPECT_EQ(echo.Accepted(), 4);
+}
+
+// Uses the fixed default ports, so it is the only test that leaves LocalPort at its default.
+TEST_F(SSHConnectionTest, WalksPastBusyLocalPortsAndKeepsThePortFound) {
+    const int first = TSSHConnection::DefaultLocalPort;
+    for (int port = first; port < first + TSSHConnection::LocalPortSearchCount; ++port)
+        if (IsPortListening(port))
+            GTEST_SKIP() << "port " << port << " is already in use on this machine";
+    TrustServer();
+    ssh.LocalPort = first;
+    {
+        TPortHolder busy1(first), busy2(first + 1);
+        ASSERT_EQ(ConnectError(), "");
+        EXPECT_EQ(ssh.LocalPort, first + 2);
+        EXPECT_EQ(EchoThrough(first + 2, "via 4219"), "via 4219");
+        ssh.Disconnect();
+    }
+    ASSERT_EQ(ConnectError(), ""); // the freed ports before it are not searched again
+    EXPECT_EQ(ssh.LocalPort, first + 2);
+    ssh.Disconnect();
+
+    std::vector<std::unique_ptr<TPortHolder>> allBusy;
+    for (int port = first + 2; port < first + 2 + TSSHConnection::LocalPortSearchCount; ++port)
+        allBusy.push_back(std::make_unique<TPortHolder>(port));
+    EXPECT_EQ(ConnectError(), "Can not use SSH tunneling: bing listen port error.");
+    EXPECT_FALSE(ssh.IsConnected());
+}
+
+TEST_F(SSHConnectionTest, UnknownServerKeyNeedsTheConfirmationAndIsAskedOnlyOnce) {
+    EXPECT_THAT(ConnectError(), HasSubstr("Connect once from the logon window and accept the key"));
+
+    int questions = 0;
+    ssh.SetConfirmServerKey([&](const std::string& question) {
+        ++questions;
+        return question.starts_with("The authenticity of server can not be verified.");
+    });
+    ASSERT_EQ(ConnectError(), "");
+    ASSERT_EQ(ConnectError(), "");
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(std::filesystem::exists(TSSHConnection::KnownHostsFile()));
+
+    sshd.ChangeHostKey();
+    EXPECT_THAT(ConnectError(), HasSubstr("differs from the one recorded"));
+    EXPECT_EQ(questions, 1);
+}
+
+TEST_F(SSHConnectionTest, WrongPasswordFailsWithTheServersReason) {
+    TrustServer();
+    ssh.AuthenticationKind = "Password";
+    ssh.Password = "not the password";
+    std::string error = ConnectError();
+    EXPECT_THAT(error, HasSubstr("failed: Access denied"));
+    EXPECT_FALSE(ssh.IsConnected());
+}
+
+} // namespace
+} // namespace zandolin
