@@ -18,4 +18,10 @@ public:
     using Exception::Exception;
 };
 
+// A text could not be converted to the value it should hold (a number, a date).
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace zandolin

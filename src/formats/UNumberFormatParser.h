@@ -25,12 +25,6 @@ enum class TNumberFormat {
 // The enumeration name of a class ("nfHex"), as the debug log shows it.
 std::string_view NumberFormatName(TNumberFormat format);
 
-// A text that cannot be read as the integer it claims to be.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // The decimal separator of the user's regional settings (LC_NUMERIC of the environment), read
 // without touching the process-wide locale, so number parsing elsewhere stays in the "C" locale.
 std::string GetRegionalDecimalSeparator();
