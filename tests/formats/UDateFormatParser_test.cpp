@@ -81,6 +81,9 @@ TEST(TSqliteDateFormatParser, KeepsFractionsAndOffsetsExactly) {
             // Two digits after the seconds are a fraction, not a two-digit year.
             {"2019-01-02 10:11:12.05", "yyyy-mm-dd hh24:mi:ss.ff", "2019-01-02 10:11:12.05"},
             {"2019-01-02 10:11:12.005", "yyyy-mm-dd hh24:mi:ss.fff", "2019-01-02 10:11:12.005"},
+            // No layout has four or five fraction digits: such values pass unchanged.
+            {"2019-01-02 10:11:12.1234", "detect per record", "2019-01-02 10:11:12.1234"},
+            {"2019-01-02 10:11:12.12345", "yyyy-mm-dd hh24:mi:ss.fff", "2019-01-02 10:11:12.12345"},
             {"2019-01-02 10:11:12.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", "2019-01-02 10:11:12.123456"},
             {"2019-01-02 10:11:12.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", "2019-01-02 10:11:12.1234567"},
             {"2019-01-02 10:11:12.1234567 -05:30", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
