@@ -1,0 +1,135 @@
+#pragma once
+// The server's model of its databases: schemas, tables, views, columns, indexes, defaults and
+// logins. SQLite holds the rows; this model holds what SQLite cannot: the SQL Server types and the
+// catalog facts that sys.* and INFORMATION_SCHEMA show.
+
+#include "SqlTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace zandolin::tds {
+
+struct ColumnDef {
+    std::string Name;
+    SqlType Type;
+    bool Nullable = true;
+    bool Identity = false;
+    int64_t Seed = 1, Increment = 1;
+    std::optional<std::string> Default; // as the catalog shows it: ((0)), (getdate()), (N'abc')
+    std::string DefaultName;
+    int DefaultObjectId = 0;
+};
+
+struct IndexColumn {
+    std::string Name;
+    bool Descending = false;
+    bool Included = false;
+};
+
+struct IndexDef {
+    std::string Name;
+    int IndexId = 0;
+    bool Unique = false, PrimaryKey = false, UniqueConstraint = false, Clustered = false;
+    std::vector<IndexColumn> Columns;
+    int ConstraintObjectId = 0; // primary key and unique constraints are objects of their own
+};
+
+struct GeneratorSpec; // Generator.h
+
+// Rows of a generated table, produced when they are read.
+struct GeneratorDef {
+    uint64_t Rows = 0;
+    std::shared_ptr<const GeneratorSpec> Spec;
+};
+
+struct TableDef {
+    int ObjectId = 0;
+    int SchemaId = 0;
+    std::string Name;
+    bool IsView = false;
+    std::string ViewDefinition;
+    std::vector<ColumnDef> Columns;
+    std::vector<IndexDef> Indexes;
+    std::optional<GeneratorDef> Generator;
+    std::string CreateDate;
+
+    const ColumnDef* FindColumn(std::string_view name) const;
+    int ColumnId(std::string_view name) const; // 1-based, 0 when missing
+    const ColumnDef* IdentityColumn() const;
+};
+
+struct SchemaDef {
+    int SchemaId = 0;
+    std::string Name;
+    bool Stored = false; // has a SQLite file (dbo and user schemas)
+};
+
+class Database {
+public:
+    Database(int id, std::string name, std::filesystem::path dir);
+
+    int Id;
+    std::string Name;
+    std::filesystem::path Dir;
+    std::string CreateDate;
+
+    // Readers take the shared lock, DDL the exclusive one; Generation tells connections to reload.
+    mutable std::shared_mutex Mutex;
+    std::atomic<uint64_t> Generation{1};
+
+    std::vector<SchemaDef> Schemas;
+    std::vector<std::shared_ptr<TableDef>> Tables; // in creation (object id) order
+
+    const SchemaDef* FindSchema(std::string_view name) const;
+    const SchemaDef* FindSchema(int id) const;
+    std::shared_ptr<TableDef> FindTable(int schemaId, std::string_view name) const;
+    std::shared_ptr<TableDef> FindTableById(int objectId) const;
+    int NewObjectId();
+    std::filesystem::path SchemaFile(int schemaId) const;
+    void Changed() { ++Generation; }
+
+private:
+    int ObjectCounter = 0;
+};
+
+struct LoginDef {
+    std::string Name, Password, DefaultDatabase;
+};
+
+class ServerModel {
+public:
+    explicit ServerModel(std::filesystem::path dataDir);
+
+    std::filesystem::path DataDir;
+    std::string ServerName = "ZANDOLIN-TDS";
+
+    Database* FindDatabase(std::string_view name);
+    Database* FindDatabase(int id);
+    Database& CreateDatabase(const std::string& name);
+    std::vector<Database*> AllDatabases();
+
+    void AddLogin(LoginDef login);
+    std::optional<LoginDef> FindLogin(std::string_view name);
+    bool HasLogins();
+    LoginDef FirstLogin();
+
+private:
+    std::mutex Mutex;
+    std::vector<std::unique_ptr<Database>> Databases;
+    std::vector<LoginDef> Logins;
+};
+
+std::string NowText(); // local time as datetime text
+// SQL Server's generated constraint names, e.g. PK__Orders__3213E83F0A1B2C3D.
+std::string SystemConstraintName(const std::string& prefix, const std::string& table,
+                                 const std::string& column, int objectId);
+
+} // namespace zandolin::tds

@@ -1,0 +1,13 @@
+#pragma once
+// One client connection: handshake, then requests (SQL batches, RPC, attention, transaction
+// manager) answered through a session.
+
+#include "Catalog.h"
+#include "Options.h"
+
+namespace zandolin::tds {
+
+// Serves the connection on fd until the client leaves; closes fd.
+void ServeConnection(int fd, ServerModel& server, const FaultOptions& faults, int spid, bool verbose);
+
+} // namespace zandolin::tds

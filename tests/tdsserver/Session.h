@@ -1,0 +1,136 @@
+#pragma once
+// One client's session: its current database and SQLite connection, its variables and SET options,
+// and the execution of T-SQL batches and parameterised statements.
+
+#include "Catalog.h"
+#include "Functions.h"
+#include "Lexer.h"
+#include "Options.h"
+#include "ResultSink.h"
+#include "Translator.h"
+#include "TypeCodec.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zandolin::tds {
+
+class Session : public TranslationContext, public FunctionHost {
+public:
+    Session(ServerModel& server, FaultOptions faults = {});
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Switches to a database; throws SqlError 911/4060 when it does not exist.
+    void Use(const std::string& database, ResultSink* sink);
+    void SetLogin(std::string login, std::string host, std::string app);
+
+    // Runs a batch of statements; errors go to the sink as messages.
+    void ExecuteBatch(std::string_view sql, ResultSink& sink);
+    // Runs a batch with parameters (sp_executesql, prepared statements): they act as variables.
+    void ExecuteWithParameters(std::string_view sql, const std::vector<Parameter>& params, ResultSink& sink);
+
+    // TranslationContext
+    std::string CurrentDatabase() const override { return Current->Name; }
+    std::optional<std::string> SystemVariable(const std::string& lowerName) const override;
+    std::optional<SqlType> VariableType(const std::string& lowerName) const override;
+
+    // FunctionHost
+    ServerModel& Server() override { return ServerRef; }
+    Database& CurrentDatabase() override { return *Current; }
+    std::string LoginName() const override { return Login; }
+    std::string HostName() const override { return Host; }
+    std::string AppName() const override { return App; }
+
+    const std::string& DatabaseName() const { return Current->Name; }
+
+    int Spid = 51;
+
+private:
+    struct Variable {
+        SqlType Type;
+        Value Val;
+    };
+
+    // Statements
+    void RunList(const std::vector<Toks>& statements, ResultSink& sink);
+    size_t RunAt(const std::vector<Toks>& statements, size_t i, ResultSink& sink);
+    void RunStatement(const Toks& s, ResultSink& sink);
+    void Dispatch(const Toks& s, ResultSink& sink);
+    void CheckFault(const Toks& s);
+
+    // Queries and data changes (SessionQuery.cpp)
+    void RunQuery(const Toks& s, size_t from, ResultSink& sink);
+    void RunAssigningSelect(const Toks& s, ResultSink& sink);
+    void RunInsert(const Toks& s, ResultSink& sink);
+    void RunChange(const Toks& s, const std::string& sql, uint16_t command, ResultSink& sink);
+    std::vector<ResultColumn> Describe(sqlite3_stmt* stmt, const Translation& t, bool haveRow);
+    std::optional<ResultColumn> OriginColumn(sqlite3_stmt* stmt, int i);
+
+    // DDL (SessionDdl.cpp)
+    void RunCreate(const Toks& s, ResultSink& sink);
+    void RunDrop(const Toks& s, ResultSink& sink);
+    void RunAlter(const Toks& s, ResultSink& sink);
+    void RunGenerate(const Toks& s, ResultSink& sink);
+    void CreateTable(const Toks& s, size_t nameAt);
+    void CreateIndex(const Toks& s, size_t at);
+    void CreateView(const Toks& s, size_t nameAt);
+    void CreateSchema(const Toks& s, size_t at);
+    void CreateDatabase(const Toks& s, size_t at);
+    void CreateLogin(const Toks& s, size_t at);
+    void CreateStorage(TableDef& table, const std::string& schema);
+    void AddIndexStorage(const TableDef& table, const IndexDef& index, const std::string& schema);
+
+    // Other statements (SessionMisc.cpp)
+    void RunSet(const Toks& s, ResultSink& sink);
+    void RunDeclare(const Toks& s, ResultSink& sink);
+    void RunUse(const Toks& s, ResultSink& sink);
+    void RunPrint(const Toks& s, ResultSink& sink);
+    void RunRaiserror(const Toks& s, ResultSink& sink);
+    void RunThrow(const Toks& s, ResultSink& sink);
+    void RunWaitfor(const Toks& s, ResultSink& sink);
+    void RunExec(const Toks& s, ResultSink& sink);
+    bool EvaluateCondition(const Toks& s, size_t from, size_t to);
+    Value Evaluate(const Toks& s, size_t from, size_t to);
+
+    // SQLite plumbing
+    void OpenConnection();
+    void Refresh(bool catalog);
+    sqlite3_stmt* Prepare(const std::string& sql);
+    void Bind(sqlite3_stmt* stmt);
+    void Exec(const std::string& sql);
+    [[noreturn]] void ThrowSqlite(int rc);
+    std::string SqliteMessage() const;
+
+    // Name helpers
+    struct ObjectName {
+        std::string Schema, Name;
+    };
+    ObjectName ParseObjectName(const Toks& s, size_t& i) const;
+    const SchemaDef& SchemaOrThrow(const std::string& name) const;
+    std::shared_ptr<TableDef> TableOrThrow(const ObjectName& name) const;
+
+    ServerModel& ServerRef;
+    FaultOptions Faults;
+    Database* Current = nullptr;
+    sqlite3* Db = nullptr;
+    uint64_t AttachedGeneration = 0, CatalogGeneration = 0;
+    std::set<std::string> Attached; // schema names attached to the connection
+
+    std::map<std::string, Variable> Variables;
+    std::set<int> IdentityInsert; // object ids with IDENTITY_INSERT ON
+    bool NoCount = false;
+    bool FmtOnly = false;
+    int64_t RowCount = 0;
+    int TextSize = 2147483647;
+    uint64_t StatementCounter = 0;
+    std::string Login = "sa", Host, App;
+};
+
+} // namespace zandolin::tds

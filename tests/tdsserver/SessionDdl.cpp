@@ -1,0 +1,683 @@
+#include "Errors.h"
+#include "Generator.h"
+#include "Session.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+namespace zandolin::tds {
+
+namespace {
+
+bool EndsColumnPart(const Tok& t) {
+    static const char* words[] = {"not",        "null",   "constraint", "primary", "unique",
+                                  "identity",   "check",  "references", "collate", "default",
+                                  "rowguidcol", "sparse", "foreign"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return t.Is(w); });
+}
+
+// Skips [CLUSTERED|NONCLUSTERED]; returns whether it said CLUSTERED.
+std::optional<bool> ClusteredOption(const Toks& s, size_t& i, size_t end) {
+    if (i < end && s[i].Is("clustered")) {
+        ++i;
+        return true;
+    }
+    if (i < end && s[i].Is("nonclustered")) {
+        ++i;
+        return false;
+    }
+    return std::nullopt;
+}
+
+std::vector<IndexColumn> IndexColumns(const Toks& s, size_t& i, size_t end) {
+    std::vector<IndexColumn> columns;
+    if (i >= end || !s[i].IsOp("("))
+        throw SyntaxErrorNear(i < end ? s[i].Text : s.back().Text);
+    size_t close = MatchingParen(s, i, end);
+    for (size_t k = i + 1; k < close; ++k) {
+        if (!s[k].IsName())
+            continue;
+        if (s[k].Is("asc") || s[k].Is("desc")) {
+            if (!columns.empty())
+                columns.back().Descending = s[k].Is("desc");
+            continue;
+        }
+        columns.push_back({s[k].Value});
+    }
+    i = close + 1;
+    return columns;
+}
+
+// The default as SQL Server shows it in the catalog: ((0)), ('abc'), (N'abc'), (getdate()).
+std::string DefaultText(const Toks& s, size_t a, size_t b) {
+    while (b - a >= 2 && s[a].IsOp("(") && MatchingParen(s, a, b) == b - 1) {
+        ++a;
+        --b;
+    }
+    auto quoted = [](const std::string& v, bool unicode) {
+        std::string out = unicode ? "N'" : "'";
+        for (char c : v)
+            out += c == '\'' ? std::string("''") : std::string(1, c);
+        return out + "'";
+    };
+    if (b - a == 1 && s[a].Kind == TokKind::Number)
+        return "((" + s[a].Text + "))";
+    if (b - a == 2 && s[a].IsOp("-") && s[a + 1].Kind == TokKind::Number)
+        return "((-" + s[a + 1].Text + "))";
+    if (b - a == 1 && (s[a].Kind == TokKind::String || s[a].Kind == TokKind::NString))
+        return "(" + quoted(s[a].Value, s[a].Kind == TokKind::NString) + ")";
+    if (b - a == 1 && s[a].Is("current_timestamp"))
+        return "(getdate())";
+    if (b - a == 1 && s[a].Kind == TokKind::Hex)
+        return "(" + s[a].Text + ")";
+    std::string text;
+    for (size_t k = a; k < b; ++k) {
+        bool call = s[k].Kind == TokKind::Word && k + 1 < b && s[k + 1].IsOp("(");
+        text += call ? LowerAscii(s[k].Text) : s[k].Text;
+    }
+    return "(" + text + ")";
+}
+
+bool IsCharStorage(const SqlType& t) {
+    return IsCharacterType(t.Id) || t.Id == TypeId::Xml;
+}
+
+} // namespace
+
+void Session::RunCreate(const Toks& s, ResultSink& sink) {
+    size_t i = 1;
+    bool unique = false;
+    if (i < s.size() && s[i].Is("unique")) {
+        unique = true;
+        ++i;
+    }
+    if (i < s.size() && (s[i].Is("clustered") || s[i].Is("nonclustered")))
+        ++i;
+    if (i >= s.size())
+        throw SyntaxErrorNear(s.back().Text);
+    const Tok& what = s[i];
+    if (what.Is("table") && !unique)
+        CreateTable(s, i + 1);
+    else if (what.Is("index"))
+        CreateIndex(s, 1);
+    else if (what.Is("view") && !unique)
+        CreateView(s, i + 1);
+    else if (what.Is("schema"))
+        CreateSchema(s, i + 1);
+    else if (what.Is("database"))
+        CreateDatabase(s, i + 1);
+    else if (what.Is("login"))
+        CreateLogin(s, i + 1);
+    else
+        throw SyntaxErrorNear(what.Text, true);
+    sink.StatementDone(DoneFinal, CmdNone, 0);
+}
+
+void Session::CreateTable(const Toks& s, size_t i) {
+    ObjectName name = ParseObjectName(s, i);
+    const SchemaDef schema = SchemaOrThrow(name.Schema);
+    {
+        std::shared_lock lock(Current->Mutex);
+        if (Current->FindTable(schema.SchemaId, name.Name))
+            throw SqlError(
+                {2714, 6, 16,
+                 fmt::format("There is already an object named '{}' in the database.", name.Name)});
+    }
+    if (i >= s.size() || !s[i].IsOp("("))
+        throw SyntaxErrorNear(i < s.size() ? s[i].Text : name.Name);
+    size_t close = MatchingParen(s, i, s.size());
+    auto table = std::make_shared<TableDef>();
+    table->Name = name.Name;
+    table->SchemaId = schema.SchemaId;
+    table->CreateDate = NowText();
+    std::vector<std::pair<std::string, IndexDef>> constraints; // given name, index
+
+    size_t start = i + 1;
+    for (size_t k = start, depth = 0; k <= close; ++k) {
+        if (k < close && s[k].IsOp("("))
+            ++depth;
+        else if (k < close && s[k].IsOp(")"))
+            --depth;
+        if (!(k == close || (depth == 0 && s[k].IsOp(","))))
+            continue;
+        size_t a = start, b = k;
+        start = k + 1;
+        if (a >= b)
+            continue;
+        std::string constraintName;
+        if (s[a].Is("constraint")) {
+            constraintName = s[a + 1].Value;
+            a += 2;
+        }
+        if (s[a].Is("primary") || s[a].Is("unique")) {
+            IndexDef ix;
+            ix.PrimaryKey = s[a].Is("primary");
+            a += ix.PrimaryKey ? 2 : 1;
+            ix.Clustered = ClusteredOption(s, a, b).value_or(ix.PrimaryKey);
+            ix.Columns = IndexColumns(s, a, b);
+            constraints.emplace_back(constraintName, ix);
+            continue;
+        }
+        if (s[a].Is("check") || s[a].Is("foreign"))
+            continue;
+        ColumnDef c;
+        c.Name = s[a++].Value;
+        size_t typeAt = a;
+        auto type = TypeFromTokens(s, a, b);
+        if (!type)
+            throw SqlError({2715, 6, 16,
+                            fmt::format("Column, parameter, or variable #{}: Cannot find data type {}.",
+                                        table->Columns.size() + 1, s[typeAt].Text)});
+        c.Type = *type;
+        if (c.Type.Id == TypeId::Timestamp)
+            c.Nullable = false;
+        std::string pendingName;
+        while (a < b) {
+            if (s[a].Is("not") && a + 1 < b && s[a + 1].Is("null")) {
+                c.Nullable = false;
+                a += 2;
+            } else if (s[a].Is("null")) {
+                ++a;
+            } else if (s[a].Is("identity")) {
+                c.Identity = true;
+                c.Nullable = false;
+                ++a;
+                if (a < b && s[a].IsOp("(")) {
+                    size_t end = MatchingParen(s, a, b);
+                    std::vector<std::string> args;
+                    for (size_t n = a + 1; n < end; ++n) {
+                        if (s[n].IsOp(","))
+                            continue;
+                        bool negative = s[n].IsOp("-") && n + 1 < end;
+                        if (negative)
+                            ++n;
+                        args.push_back((negative ? "-" : "") + s[n].Text);
+                    }
+                    if (args.size() == 2) {
+                        c.Seed = std::stoll(args[0]);
+                        c.Increment = std::stoll(args[1]);
+                    }
+                    a = end + 1;
+                }
+            } else if (s[a].Is("constraint")) {
+                pendingName = s[a + 1].Value;
+                a += 2;
+            } else if (s[a].Is("default")) {
+                size_t e = ++a;
+                for (int depth = 0; e < b; ++e) {
+                    if (s[e].IsOp("("))
+                        ++depth;
+                    else if (s[e].IsOp(")"))
+                        --depth;
+                    else if (depth == 0 && EndsColumnPart(s[e]))
+                        break;
+                }
+                c.Default = DefaultText(s, a, e);
+                c.DefaultName = pendingName;
+                pendingName.clear();
+                a = e;
+            } else if (s[a].Is("primary") || s[a].Is("unique")) {
+                IndexDef ix;
+                ix.PrimaryKey = s[a].Is("primary");
+                a += ix.PrimaryKey ? 2 : 1;
+                ix.Clustered = ClusteredOption(s, a, b).value_or(ix.PrimaryKey);
+                ix.Columns = {{c.Name}};
+                constraints.emplace_back(pendingName, ix);
+                pendingName.clear();
+            } else if (s[a].Is("collate")) {
+                a += 2;
+            } else if (s[a].Is("check") || s[a].Is("references")) {
+                ++a;
+                if (a < b && s[a].IsName())
+                    ParseObjectName(s, a);
+                if (a < b && s[a].IsOp("("))
+                    a = MatchingParen(s, a, b) + 1;
+            } else {
+                ++a; // ROWGUIDCOL, SPARSE and the like
+            }
+        }
+        table->Columns.push_back(c);
+    }
+    if (table->Columns.empty())
+        throw SyntaxErrorNear(")");
+    {
+        std::unique_lock lock(Current->Mutex);
+        table->ObjectId = Current->NewObjectId();
+        int nextIndexId = 2;
+        bool haveClustered = false;
+        for (auto& [given, ix] : constraints) {
+            for (const auto& col : ix.Columns) {
+                for (auto& c : table->Columns)
+                    if (EqualsNoCase(c.Name, col.Name) && ix.PrimaryKey)
+                        c.Nullable = false;
+            }
+            ix.Unique = true;
+            ix.UniqueConstraint = !ix.PrimaryKey;
+            ix.ConstraintObjectId = Current->NewObjectId();
+            ix.Name = given.empty() ? SystemConstraintName(ix.PrimaryKey ? "PK" : "UQ", table->Name, "",
+                                                           ix.ConstraintObjectId)
+                                    : given;
+            if (ix.Clustered && haveClustered)
+                ix.Clustered = false;
+            haveClustered = haveClustered || ix.Clustered;
+            ix.IndexId = ix.Clustered ? 1 : nextIndexId++;
+            table->Indexes.push_back(ix);
+        }
+        for (auto& c : table->Columns)
+            if (c.Default) {
+                c.DefaultObjectId = Current->NewObjectId();
+                if (c.DefaultName.empty())
+                    c.DefaultName = SystemConstraintName("DF", table->Name, c.Name, c.DefaultObjectId);
+            }
+    }
+    CreateStorage(*table, schema.Name);
+    std::unique_lock lock(Current->Mutex);
+    Current->Tables.push_back(table);
+    Current->Changed();
+}
+
+void Session::CreateStorage(TableDef& table, const std::string& schema) {
+    Refresh(false);
+    std::string columns;
+    const ColumnDef* identity = nullptr;
+    for (const auto& c : table.Columns) {
+        std::string def = QuoteSqliteName(c.Name) + " " + StorageType(c.Type);
+        if (IsCharStorage(c.Type))
+            def += " COLLATE NOCASE";
+        if (!c.Nullable && !c.Identity && c.Type.Id != TypeId::Timestamp)
+            def += " NOT NULL";
+        if (c.Default) {
+            Toks t = Lex(*c.Default);
+            def += " DEFAULT (" + Translate(t, *this).Sql + ")";
+        }
+        if (c.Identity)
+            identity = &c;
+        columns += (columns.empty() ? "" : ", ") + def;
+    }
+    std::string qualified = QuoteSqliteName(schema) + "." + QuoteSqliteName(table.Name);
+    std::string local = QuoteSqliteName(table.Name);
+    Exec(fmt::format("CREATE TABLE {} ({})", qualified, columns));
+    for (const auto& ix : table.Indexes)
+        AddIndexStorage(table, ix, schema);
+    // Identity and timestamp values are filled in right after the row is inserted.
+    std::string body;
+    if (identity) {
+        std::string col = QuoteSqliteName(identity->Name);
+        Exec(fmt::format("CREATE INDEX {}.\"zt_identity_{}\" ON {} ({})", QuoteSqliteName(schema),
+                         table.ObjectId, local, col));
+        body += fmt::format(
+            "UPDATE {0} SET {1} = (SELECT coalesce({2}({1}) + ({3}), {4}) FROM {0}) WHERE rowid = "
+            "NEW.rowid AND NEW.{1} IS NULL;",
+            local, col, identity->Increment < 0 ? "min" : "max", identity->Increment, identity->Seed);
+    }
+    for (const auto& c : table.Columns)
+        if (c.Type.Id == TypeId::Timestamp)
+            body += fmt::format("UPDATE {0} SET {1} = randomblob(8) WHERE rowid = NEW.rowid;", local,
+                                QuoteSqliteName(c.Name));
+    if (!body.empty())
+        Exec(fmt::format("CREATE TRIGGER {}.\"zt_insert_{}\" AFTER INSERT ON {} BEGIN {} END",
+                         QuoteSqliteName(schema), table.ObjectId, local, body));
+}
+
+void Session::AddIndexStorage(const TableDef& table, const IndexDef& ix, const std::string& schema) {
+    if (table.Generator)
+        return;
+    std::string columns;
+    for (const auto& c : ix.Columns) {
+        if (c.Included)
+            continue;
+        if (!table.FindColumn(c.Name))
+            throw SqlError(
+                {1911, 1, 16,
+                 fmt::format("Column name '{}' does not exist in the target table or view.", c.Name)});
+        columns += (columns.empty() ? "" : ", ") + QuoteSqliteName(c.Name) + (c.Descending ? " DESC" : "");
+    }
+    Exec(fmt::format("CREATE {}INDEX {}.\"zt_index_{}_{}\" ON {} ({})", ix.Unique ? "UNIQUE " : "",
+                     QuoteSqliteName(schema), table.ObjectId, ix.IndexId, QuoteSqliteName(table.Name),
+                     columns));
+}
+
+void Session::CreateIndex(const Toks& s, size_t i) {
+    IndexDef ix;
+    if (s[i].Is("unique")) {
+        ix.Unique = true;
+        ++i;
+    }
+    ix.Clustered = ClusteredOption(s, i, s.size()).value_or(false);
+    ++i; // INDEX
+    if (i >= s.size() || !s[i].IsName())
+        throw SyntaxErrorNear(s.back().Text);
+    ix.Name = s[i++].Value;
+    if (i >= s.size() || !s[i].Is("on"))
+        throw SyntaxErrorNear(i < s.size() ? s[i].Text : ix.Name);
+    ++i;
+    ObjectName name = ParseObjectName(s, i);
+    auto table = TableOrThrow(name);
+    ix.Columns = IndexColumns(s, i, s.size());
+    if (i < s.size() && s[i].Is("include")) {
+        ++i;
+        for (auto c : IndexColumns(s, i, s.size())) {
+            c.Included = true;
+            ix.Columns.push_back(c);
+        }
+    }
+    for (const auto& c : ix.Columns)
+        if (!table->FindColumn(c.Name))
+            throw SqlError(
+                {1911, 1, 16,
+                 fmt::format("Column name '{}' does not exist in the target table or view.", c.Name)});
+    {
+        std::unique_lock lock(Current->Mutex);
+        for (const auto& other : table->Indexes) {
+            if (EqualsNoCase(other.Name, ix.Name))
+                throw SqlError(
+                    {1913, 1, 16,
+                     fmt::format("The operation failed because an index or statistics with name '{}' "
+                                 "already exists on table '{}.{}'.",
+                                 ix.Name, name.Schema, table->Name)});
+            if (ix.Clustered && other.Clustered)
+                throw SqlError(
+                    {1902, 3, 16,
+                     fmt::format("Cannot create more than one clustered index on table '{}.{}'. Drop the "
+                                 "existing clustered index '{}' before creating another.",
+                                 name.Schema, table->Name, other.Name)});
+        }
+        int next = 2;
+        for (const auto& other : table->Indexes)
+            next = std::max(next, other.IndexId + 1);
+        ix.IndexId = ix.Clustered ? 1 : next;
+    }
+    AddIndexStorage(*table, ix, SchemaOrThrow(name.Schema).Name);
+    std::unique_lock lock(Current->Mutex);
+    table->Indexes.push_back(ix);
+    Current->Changed();
+}
+
+void Session::CreateView(const Toks& s, size_t i) {
+    size_t nameStart = i;
+    ObjectName name = ParseObjectName(s, i);
+    const SchemaDef schema = SchemaOrThrow(name.Schema);
+    std::vector<std::string> names;
+    if (i < s.size() && s[i].IsOp("(")) {
+        size_t close = MatchingParen(s, i, s.size());
+        for (size_t k = i + 1; k < close; ++k)
+            if (s[k].IsName())
+                names.push_back(s[k].Value);
+        i = close + 1;
+    }
+    if (i >= s.size() || !s[i].Is("as"))
+        throw SyntaxErrorNear(i < s.size() ? s[i].Text : name.Name);
+    Translation body = Translate(s, i + 1, s.size(), *this);
+    Refresh(body.UsesCatalog);
+    std::string columnList;
+    for (const auto& n : names)
+        columnList += (columnList.empty() ? "(" : ", ") + QuoteSqliteName(n);
+    if (!columnList.empty())
+        columnList += ")";
+    std::string qualified = QuoteSqliteName(schema.Name) + "." + QuoteSqliteName(name.Name);
+    Exec(fmt::format("CREATE VIEW {}{} AS {}", qualified, columnList, body.Sql));
+    auto view = std::make_shared<TableDef>();
+    view->Name = name.Name;
+    view->SchemaId = schema.SchemaId;
+    view->IsView = true;
+    view->CreateDate = NowText();
+    view->ViewDefinition = "CREATE VIEW " + JoinTokens(s, nameStart, s.size());
+    sqlite3_stmt* stmt = Prepare("SELECT * FROM " + qualified);
+    auto columns = Describe(stmt, body, false);
+    sqlite3_finalize(stmt);
+    for (const auto& c : columns) {
+        ColumnDef def;
+        def.Name = c.Name;
+        def.Type = c.Type;
+        def.Nullable = c.Nullable;
+        view->Columns.push_back(def);
+    }
+    std::unique_lock lock(Current->Mutex);
+    view->ObjectId = Current->NewObjectId();
+    Current->Tables.push_back(view);
+    Current->Changed();
+}
+
+void Session::CreateSchema(const Toks& s, size_t i) {
+    if (i >= s.size() || !s[i].IsName())
+        throw SyntaxErrorNear(s.back().Text);
+    std::string name = s[i].Value;
+    std::unique_lock lock(Current->Mutex);
+    if (Current->FindSchema(name))
+        throw SqlError(
+            {2714, 6, 16, fmt::format("There is already an object named '{}' in the database.", name)});
+    int id = 4;
+    for (const auto& schema : Current->Schemas)
+        if (schema.SchemaId < 16384)
+            id = std::max(id, schema.SchemaId);
+    SchemaDef schema{id + 1, name, true};
+    auto at = std::find_if(Current->Schemas.begin(), Current->Schemas.end(),
+                           [](const SchemaDef& d) { return d.SchemaId >= 16384; });
+    Current->Schemas.insert(at, schema);
+    Current->Changed();
+}
+
+void Session::CreateDatabase(const Toks& s, size_t i) {
+    if (i >= s.size() || !s[i].IsName())
+        throw SyntaxErrorNear(s.back().Text);
+    if (ServerRef.FindDatabase(s[i].Value))
+        throw SqlError(
+            {1801, 3, 16,
+             fmt::format("Database '{}' already exists. Choose a different database name.", s[i].Value)});
+    ServerRef.CreateDatabase(s[i].Value);
+}
+
+// CREATE LOGIN name WITH PASSWORD = 'secret' [, DEFAULT_DATABASE = db] [, other options]
+void Session::CreateLogin(const Toks& s, size_t i) {
+    if (i >= s.size() || !s[i].IsName())
+        throw SyntaxErrorNear(s.back().Text);
+    LoginDef login{s[i].Value, "", "master"};
+    for (size_t k = i + 1; k + 2 < s.size(); ++k) {
+        if (!s[k + 1].IsOp("="))
+            continue;
+        if (s[k].Is("password"))
+            login.Password = s[k + 2].Value;
+        else if (s[k].Is("default_database"))
+            login.DefaultDatabase = s[k + 2].Value;
+    }
+    ServerRef.AddLogin(login);
+}
+
+void Session::RunDrop(const Toks& s, ResultSink& sink) {
+    if (s.size() < 3)
+        throw SyntaxErrorNear(s.back().Text);
+    const Tok& what = s[1];
+    size_t i = 2;
+    bool ifExists = i + 1 < s.size() && s[i].Is("if") && s[i + 1].Is("exists");
+    if (ifExists)
+        i += 2;
+    if (what.Is("table") || what.Is("view")) {
+        while (i < s.size()) {
+            ObjectName name = ParseObjectName(s, i);
+            std::shared_ptr<TableDef> table;
+            {
+                std::shared_lock lock(Current->Mutex);
+                const SchemaDef* schema = Current->FindSchema(name.Schema);
+                table = schema ? Current->FindTable(schema->SchemaId, name.Name) : nullptr;
+            }
+            if (!table || table->IsView != what.Is("view")) {
+                if (!ifExists)
+                    throw SqlError(
+                        {3701, 5, 11,
+                         fmt::format("Cannot drop the {} '{}', because it does not exist or you do not "
+                                     "have permission.",
+                                     what.Is("view") ? "view" : "table",
+                                     name.Schema == "dbo" ? name.Name : name.Schema + "." + name.Name)});
+            } else {
+                Refresh(false);
+                Exec(fmt::format("DROP {} {}.{}", table->IsView ? "VIEW" : "TABLE",
+                                 QuoteSqliteName(name.Schema), QuoteSqliteName(table->Name)));
+                std::unique_lock lock(Current->Mutex);
+                std::erase(Current->Tables, table);
+                IdentityInsert.erase(table->ObjectId);
+                Current->Changed();
+            }
+            if (i < s.size() && s[i].IsOp(","))
+                ++i;
+            else
+                break;
+        }
+    } else if (what.Is("index")) {
+        // DROP INDEX ix ON t, or DROP INDEX t.ix
+        ObjectName first = ParseObjectName(s, i);
+        ObjectName table = first;
+        std::string index = first.Name;
+        if (i < s.size() && s[i].Is("on")) {
+            ++i;
+            table = ParseObjectName(s, i);
+        } else {
+            table = {"dbo", first.Schema};
+        }
+        auto t = TableOrThrow(table);
+        std::unique_lock lock(Current->Mutex);
+        auto it = std::find_if(t->Indexes.begin(), t->Indexes.end(),
+                               [&](const IndexDef& ix) { return EqualsNoCase(ix.Name, index); });
+        if (it == t->Indexes.end()) {
+            if (!ifExists)
+                throw SqlError(
+                    {3701, 7, 11,
+                     fmt::format("Cannot drop the index '{}.{}', because it does not exist or you do not "
+                                 "have permission.",
+                                 t->Name, index)});
+        } else {
+            if (!t->Generator)
+                Exec(fmt::format("DROP INDEX IF EXISTS {}.\"zt_index_{}_{}\"", QuoteSqliteName(table.Schema),
+                                 t->ObjectId, it->IndexId));
+            t->Indexes.erase(it);
+            Current->Changed();
+        }
+    } else if (!what.Is("schema") && !what.Is("login") && !what.Is("database")) {
+        throw SyntaxErrorNear(what.Text);
+    }
+    sink.StatementDone(DoneFinal, CmdNone, 0);
+}
+
+// ALTER TABLE t ADD column definitions or [CONSTRAINT n] PRIMARY KEY / UNIQUE (...).
+void Session::RunAlter(const Toks& s, ResultSink& sink) {
+    if (s.size() < 5 || !s[1].Is("table"))
+        throw SyntaxErrorNear(s.size() > 1 ? s[1].Text : s[0].Text);
+    size_t i = 2;
+    ObjectName name = ParseObjectName(s, i);
+    auto table = TableOrThrow(name);
+    if (i >= s.size() || !s[i].Is("add"))
+        throw SyntaxErrorNear(i < s.size() ? s[i].Text : name.Name);
+    ++i;
+    std::string given;
+    if (s[i].Is("constraint")) {
+        given = s[i + 1].Value;
+        i += 2;
+    }
+    if (s[i].Is("primary") || s[i].Is("unique")) {
+        IndexDef ix;
+        ix.PrimaryKey = s[i].Is("primary");
+        i += ix.PrimaryKey ? 2 : 1;
+        ix.Clustered = ClusteredOption(s, i, s.size()).value_or(ix.PrimaryKey);
+        ix.Columns = IndexColumns(s, i, s.size());
+        ix.Unique = true;
+        ix.UniqueConstraint = !ix.PrimaryKey;
+        {
+            std::unique_lock lock(Current->Mutex);
+            ix.ConstraintObjectId = Current->NewObjectId();
+            ix.Name = given.empty() ? SystemConstraintName(ix.PrimaryKey ? "PK" : "UQ", table->Name, "",
+                                                           ix.ConstraintObjectId)
+                                    : given;
+            int next = 2;
+            for (const auto& other : table->Indexes) {
+                next = std::max(next, other.IndexId + 1);
+                if (other.Clustered)
+                    ix.Clustered = false;
+            }
+            ix.IndexId = ix.Clustered ? 1 : next;
+        }
+        AddIndexStorage(*table, ix, name.Schema);
+        std::unique_lock lock(Current->Mutex);
+        for (auto& c : table->Columns)
+            for (const auto& k : ix.Columns)
+                if (ix.PrimaryKey && EqualsNoCase(c.Name, k.Name))
+                    c.Nullable = false;
+        table->Indexes.push_back(ix);
+        Current->Changed();
+        return sink.StatementDone(DoneFinal, CmdNone, 0);
+    }
+    // ADD column type [NULL | NOT NULL] [DEFAULT x]
+    ColumnDef c;
+    c.Name = s[i++].Value;
+    auto type = TypeFromTokens(s, i, s.size());
+    if (!type)
+        throw SyntaxErrorNear(s[i - 1].Text);
+    c.Type = *type;
+    for (; i < s.size(); ++i) {
+        if (s[i].Is("not") && i + 1 < s.size() && s[i + 1].Is("null"))
+            c.Nullable = false;
+        if (s[i].Is("default")) {
+            c.Default = DefaultText(s, i + 1, s.size());
+            break;
+        }
+    }
+    std::string def = QuoteSqliteName(c.Name) + " " + StorageType(c.Type) +
+                      (IsCharStorage(c.Type) ? " COLLATE NOCASE" : "");
+    if (c.Default) {
+        Toks t = Lex(*c.Default);
+        def += " DEFAULT (" + Translate(t, *this).Sql + ")";
+    }
+    Refresh(false);
+    Exec(fmt::format("ALTER TABLE {}.{} ADD COLUMN {}", QuoteSqliteName(name.Schema),
+                     QuoteSqliteName(table->Name), def));
+    std::unique_lock lock(Current->Mutex);
+    if (c.Default) {
+        c.DefaultObjectId = Current->NewObjectId();
+        c.DefaultName = SystemConstraintName("DF", table->Name, c.Name, c.DefaultObjectId);
+    }
+    table->Columns.push_back(c);
+    Current->Changed();
+    sink.StatementDone(DoneFinal, CmdNone, 0);
+}
+
+// GENERATE n ROWS INTO table (column = pattern, ...): the table's rows are produced when read.
+void Session::RunGenerate(const Toks& s, ResultSink& sink) {
+    if (s.size() < 5 || s[1].Kind != TokKind::Number || !s[2].Is("rows") || !s[3].Is("into"))
+        throw SyntaxErrorNear(s.size() > 1 ? s[1].Text : s[0].Text);
+    size_t i = 4;
+    ObjectName name = ParseObjectName(s, i);
+    auto table = TableOrThrow(name);
+    if (table->IsView)
+        throw SyntaxErrorNear(name.Name);
+    auto spec = std::make_shared<GeneratorSpec>();
+    spec->Columns.resize(table->Columns.size());
+    if (i < s.size() && s[i].IsOp("(")) {
+        size_t close = MatchingParen(s, i, s.size());
+        size_t start = i + 1;
+        for (size_t k = start, depth = 0; k <= close; ++k) {
+            if (k < close && s[k].IsOp("("))
+                ++depth;
+            else if (k < close && s[k].IsOp(")"))
+                --depth;
+            if (!(k == close || (depth == 0 && s[k].IsOp(","))))
+                continue;
+            if (k - start < 3 || !s[start + 1].IsOp("="))
+                throw SyntaxErrorNear(s[start].Text);
+            int id = table->ColumnId(s[start].Value);
+            if (!id)
+                throw SqlError({207, 1, 16, fmt::format("Invalid column name '{}'.", s[start].Value)});
+            spec->Columns[size_t(id - 1)] = ParsePattern(s, start + 2, k);
+            start = k + 1;
+        }
+    }
+    Refresh(false);
+    Exec(fmt::format("DROP TABLE {}.{}", QuoteSqliteName(name.Schema), QuoteSqliteName(table->Name)));
+    {
+        std::unique_lock lock(Current->Mutex);
+        table->Generator = GeneratorDef{std::stoull(s[1].Text), spec};
+    }
+    Exec(GeneratedTableSql(name.Schema, *table, Current->Id));
+    Current->Changed();
+    sink.StatementDone(DoneFinal, CmdNone, 0);
+}
+
+} // namespace zandolin::tds

@@ -1,0 +1,246 @@
+#include "CatalogViews.h"
+#include "Errors.h"
+#include "Session.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+namespace zandolin::tds {
+
+namespace {
+
+// Finalizes a statement on every way out.
+struct StatementGuard {
+    sqlite3_stmt* Stmt;
+    ~StatementGuard() { sqlite3_finalize(Stmt); }
+};
+
+SqlType TypeFromStorage(sqlite3_stmt* stmt, int i, bool haveRow) {
+    if (!haveRow)
+        return {TypeId::NVarChar, 4000};
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: {
+        int64_t v = sqlite3_column_int64(stmt, i);
+        return {v >= INT32_MIN && v <= INT32_MAX ? TypeId::Int : TypeId::BigInt};
+    }
+    case SQLITE_FLOAT:
+        return {TypeId::Float};
+    case SQLITE_BLOB:
+        return {TypeId::VarBinary, sqlite3_column_bytes(stmt, i) > 8000 ? MaxLength : 8000};
+    case SQLITE_TEXT:
+        return {TypeId::NVarChar, sqlite3_column_bytes(stmt, i) > 4000 ? MaxLength : 4000};
+    default:
+        return {TypeId::Int};
+    }
+}
+
+} // namespace
+
+std::optional<ResultColumn> Session::OriginColumn(sqlite3_stmt* stmt, int i) {
+    const char* db = sqlite3_column_database_name(stmt, i);
+    const char* table = sqlite3_column_table_name(stmt, i);
+    const char* column = sqlite3_column_origin_name(stmt, i);
+    if (!db || !table || !column)
+        return std::nullopt;
+    ResultColumn c;
+    if (EqualsNoCase(db, "temp")) {
+        const CatalogView* view = FindCatalogView(table);
+        if (!view)
+            return std::nullopt;
+        for (const auto& vc : view->Columns)
+            if (EqualsNoCase(vc.Name, column)) {
+                c.Type = vc.Type;
+                c.Nullable = vc.Nullable;
+                return c;
+            }
+        return std::nullopt;
+    }
+    std::shared_lock lock(Current->Mutex);
+    const SchemaDef* schema = Current->FindSchema(db);
+    auto t = schema ? Current->FindTable(schema->SchemaId, table) : nullptr;
+    const ColumnDef* def = t ? t->FindColumn(column) : nullptr;
+    if (!def)
+        return std::nullopt;
+    c.Type = def->Type;
+    c.Nullable = def->Nullable;
+    c.Identity = def->Identity;
+    c.TableName = t->Name;
+    return c;
+}
+
+std::vector<ResultColumn> Session::Describe(sqlite3_stmt* stmt, const Translation& t, bool haveRow) {
+    int n = sqlite3_column_count(stmt);
+    bool useItems = int(t.Items.size()) == n;
+    std::vector<ResultColumn> columns;
+    for (int i = 0; i < n; ++i) {
+        auto origin = OriginColumn(stmt, i);
+        ResultColumn c = origin ? *origin : ResultColumn{};
+        if (!origin) {
+            auto hint = useItems ? t.Items[size_t(i)].Type : std::nullopt;
+            c.Type = hint ? *hint : TypeFromStorage(stmt, i, haveRow);
+        }
+        bool unnamed = useItems && t.Items[size_t(i)].Unnamed;
+        c.Name = unnamed ? "" : sqlite3_column_name(stmt, i);
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+void Session::RunQuery(const Toks& s, size_t from, ResultSink& sink) {
+    Translation t = Translate(s, from, s.size(), *this);
+    Refresh(t.UsesCatalog);
+    StatementGuard guard{Prepare(t.Sql)};
+    Bind(guard.Stmt);
+    int rc = FmtOnly ? SQLITE_DONE : sqlite3_step(guard.Stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        ThrowSqlite(rc);
+    if (sqlite3_column_count(guard.Stmt) == 0) {
+        RowCount = sqlite3_changes64(Db);
+        return sink.StatementDone(NoCount ? 0 : DoneCount, CmdNone, uint64_t(RowCount));
+    }
+    auto columns = Describe(guard.Stmt, t, rc == SQLITE_ROW);
+    sink.Columns(columns);
+    std::vector<Cell> cells(columns.size());
+    uint64_t rows = 0;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(guard.Stmt)) {
+        for (size_t i = 0; i < cells.size(); ++i)
+            cells[i] = CellOfColumn(guard.Stmt, int(i));
+        sink.Row(columns, cells);
+        ++rows;
+        if (Faults.DropAfterRows && rows == Faults.DropAfterRows)
+            sink.DropConnection();
+        if (sink.CancelRequested())
+            throw Cancelled();
+    }
+    if (rc != SQLITE_DONE)
+        ThrowSqlite(rc);
+    RowCount = int64_t(rows);
+    sink.StatementDone(DoneCount, CmdSelect, rows);
+}
+
+// SELECT @a = expr, @b = expr FROM ...: the last row's values go into the variables.
+void Session::RunAssigningSelect(const Toks& s, ResultSink& sink) {
+    Toks rewritten{s[0]};
+    std::vector<std::string> targets;
+    size_t i = 1;
+    int depth = 0;
+    bool expectTarget = true;
+    for (; i < s.size(); ++i) {
+        const Tok& t = s[i];
+        if (depth == 0 && (t.Is("from") || t.Is("where") || t.Is("group") || t.Is("order") || t.Is("having")))
+            break;
+        if (expectTarget) {
+            if (t.Kind != TokKind::Variable || i + 1 >= s.size() || !s[i + 1].IsOp("="))
+                throw SyntaxErrorNear(t.Text);
+            std::string name = LowerAscii(t.Value);
+            if (!Variables.count(name))
+                throw MustDeclare(t.Text);
+            targets.push_back(name);
+            ++i;
+            expectTarget = false;
+            continue;
+        }
+        if (t.IsOp("("))
+            ++depth;
+        if (t.IsOp(")"))
+            --depth;
+        if (depth == 0 && t.IsOp(","))
+            expectTarget = true;
+        rewritten.push_back(t);
+    }
+    rewritten.insert(rewritten.end(), s.begin() + long(i), s.end());
+    Translation t = Translate(rewritten, *this);
+    Refresh(t.UsesCatalog);
+    StatementGuard guard{Prepare(t.Sql)};
+    Bind(guard.Stmt);
+    int rc;
+    int64_t rows = 0;
+    while ((rc = sqlite3_step(guard.Stmt)) == SQLITE_ROW) {
+        ++rows;
+        for (size_t k = 0; k < targets.size(); ++k) {
+            Cell c = CellOfColumn(guard.Stmt, int(k));
+            Variables[targets[k]].Val = Value{c.K, c.I, c.D, std::string(c.S)};
+        }
+    }
+    if (rc != SQLITE_DONE)
+        ThrowSqlite(rc);
+    RowCount = rows;
+    sink.StatementDone(NoCount ? 0 : DoneCount, CmdSelect, uint64_t(rows));
+}
+
+void Session::RunInsert(const Toks& s, ResultSink& sink) {
+    size_t i = 1;
+    if (i < s.size() && s[i].Is("into"))
+        ++i;
+    size_t nameAt = i;
+    ObjectName name = ParseObjectName(s, i);
+    auto table = TableOrThrow(name);
+    std::vector<std::string> columns;
+    bool explicitList =
+        i < s.size() && s[i].IsOp("(") && i + 1 < s.size() && s[i + 1].IsName() && !s[i + 1].Is("select");
+    if (explicitList) {
+        for (++i; i < s.size() && !s[i].IsOp(")"); ++i)
+            if (s[i].IsName())
+                columns.push_back(s[i].Value);
+        ++i;
+    }
+    const ColumnDef* identity = table->IdentityColumn();
+    bool insertOn = IdentityInsert.count(table->ObjectId) > 0;
+    if (identity && explicitList && !insertOn &&
+        std::any_of(columns.begin(), columns.end(), [&](auto& c) { return EqualsNoCase(c, identity->Name); }))
+        throw SqlError({544, 1, 16,
+                        fmt::format("Cannot insert explicit value for identity column in table '{}' when "
+                                    "IDENTITY_INSERT is set to OFF.",
+                                    table->Name)},
+                       false);
+    if (identity && !explicitList && insertOn)
+        throw SqlError({8101, 1, 16,
+                        fmt::format("An explicit value for the identity column in table '{}' can only be "
+                                    "specified when a column list is used and IDENTITY_INSERT is ON.",
+                                    table->Name)},
+                       false);
+    // Without a column list, SQL Server fills every column except identity and timestamp ones.
+    bool defaultValues = i < s.size() && s[i].Is("default");
+    if (!explicitList && !defaultValues) {
+        for (const auto& c : table->Columns)
+            if (!c.Identity && c.Type.Id != TypeId::Timestamp)
+                columns.push_back(c.Name);
+    }
+    size_t nameEnd = nameAt;
+    ParseObjectName(s, nameEnd);
+    Toks rewritten{Tok{TokKind::Word, "INSERT", "INSERT", 0}, Tok{TokKind::Word, "INTO", "INTO", 0}};
+    rewritten.insert(rewritten.end(), s.begin() + long(nameAt), s.begin() + long(nameEnd));
+    if (!columns.empty()) {
+        rewritten.push_back(Tok{TokKind::Op, "(", "(", 0});
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (k)
+                rewritten.push_back(Tok{TokKind::Op, ",", ",", 0});
+            rewritten.push_back(Tok{TokKind::Quoted, "[" + columns[k] + "]", columns[k], 0});
+        }
+        rewritten.push_back(Tok{TokKind::Op, ")", ")", 0});
+    }
+    rewritten.insert(rewritten.end(), s.begin() + long(i), s.end());
+    Refresh(false);
+    RunChange(rewritten, Translate(rewritten, *this).Sql, CmdInsert, sink);
+}
+
+void Session::RunChange(const Toks& s, const std::string& sql, uint16_t command, ResultSink& sink) {
+    Refresh(false);
+    StatementGuard guard{Prepare(sql)};
+    Bind(guard.Stmt);
+    int rc;
+    while ((rc = sqlite3_step(guard.Stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        bool abortBatch = true;
+        std::string verb = command == CmdInsert ? "INSERT" : command == CmdUpdate ? "UPDATE" : "DELETE";
+        ServerMessage m = MessageFromSqlite(SqliteMessage(), *Current, verb, abortBatch);
+        throw SqlError(m, abortBatch);
+    }
+    (void)s;
+    RowCount = sqlite3_changes64(Db);
+    sink.StatementDone(NoCount ? 0 : DoneCount, command, uint64_t(RowCount));
+}
+
+} // namespace zandolin::tds

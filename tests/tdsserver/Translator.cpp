@@ -1,0 +1,623 @@
+#include "Translator.h"
+
+#include "Bytes.h"
+#include "CatalogViews.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fmt/format.h>
+#include <map>
+
+namespace zandolin::tds {
+
+std::string QuoteSqliteName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string QuoteSqliteString(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+size_t MatchingParen(const Toks& t, size_t open, size_t end) {
+    int depth = 0;
+    for (size_t i = open; i < end; ++i) {
+        if (t[i].IsOp("("))
+            ++depth;
+        else if (t[i].IsOp(")") && --depth == 0)
+            return i;
+    }
+    return end;
+}
+
+std::optional<SqlType> TypeFromTokens(const Toks& t, size_t& i, size_t end) {
+    if (i >= end || !t[i].IsName())
+        return std::nullopt;
+    std::string name = t[i++].Value;
+    std::vector<std::string> args;
+    if (i < end && t[i].IsOp("(")) {
+        size_t close = MatchingParen(t, i, end);
+        for (size_t k = i + 1; k < close; ++k)
+            if (!t[k].IsOp(","))
+                args.push_back(t[k].Text);
+        i = close + 1;
+    }
+    return MakeSqlType(name, args);
+}
+
+namespace {
+
+const std::map<std::string, std::string>& RenamedFunctions() {
+    static const std::map<std::string, std::string> names = {
+        {"isnull", "ifnull"},
+        {"len", "zt_len"},
+        {"left", "zt_left"},
+        {"right", "zt_right"},
+        {"substring", "substr"},
+        {"charindex", "zt_charindex"},
+        {"datalength", "zt_datalength"},
+        {"concat", "zt_concat"},
+        {"ceiling", "zt_ceiling"},
+        {"floor", "zt_floor"},
+        {"year", "zt_year"},
+        {"month", "zt_month"},
+        {"day", "zt_day"},
+        {"str", "zt_str"},
+        {"space", "zt_space"},
+        {"replicate", "zt_replicate"},
+        {"reverse", "zt_reverse"},
+        {"dateadd", "zt_dateadd"},
+        {"datediff", "zt_datediff"},
+        {"datepart", "zt_datepart"},
+        {"square", "zt_square"},
+        {"power", "zt_power"},
+        {"sqrt", "zt_sqrt"},
+    };
+    return names;
+}
+
+bool IsTableHint(const Tok& t) {
+    static const char* hints[] = {"nolock",         "readuncommitted", "readcommitted", "updlock",
+                                  "rowlock",        "holdlock",        "tablock",       "tablockx",
+                                  "readpast",       "paglock",         "xlock",         "serializable",
+                                  "repeatableread", "index",           "forceseek",     "noexpand"};
+    return std::any_of(std::begin(hints), std::end(hints), [&](const char* h) { return t.Is(h); });
+}
+
+// Literals that SQLite would turn into a rounded double travel as text; the column type makes
+// them exact again on the way out.
+bool IsNumericLiteralTooLong(const std::string& text) {
+    size_t digits = std::count_if(text.begin(), text.end(), [](char c) { return std::isdigit(uint8_t(c)); });
+    if (text.find_first_of("eE") != std::string::npos)
+        return false;
+    if (text.find('.') != std::string::npos)
+        return digits > 15;
+    if (digits < 19)
+        return false;
+    std::string magnitude = text.substr(text[0] == '-' ? 1 : 0);
+    std::string limit = text[0] == '-' ? "9223372036854775808" : "9223372036854775807";
+    return digits > 19 || magnitude > limit;
+}
+
+// A minus sign that belongs to the number after it (after an operator, a bracket or a comma).
+bool IsUnaryMinus(const Toks& t, size_t i, size_t from) {
+    if (!t[i].IsOp("-") || i + 1 >= t.size() || t[i + 1].Kind != TokKind::Number)
+        return false;
+    return i == from || (t[i - 1].Kind == TokKind::Op && !t[i - 1].IsOp(")")) || t[i - 1].Is("select") ||
+           t[i - 1].Is("values") || t[i - 1].Is("then") || t[i - 1].Is("else") || t[i - 1].Is("when");
+}
+
+class Emitter {
+public:
+    Emitter(const Toks& toks, const TranslationContext& context, Translation& out)
+        : T(toks), Ctx(context), Out(out) {}
+
+    std::string Run(size_t from, size_t to) {
+        From = from;
+        std::string saved = std::move(S);
+        S.clear();
+        int depth = 0;
+        std::vector<std::pair<int, std::string>> limits; // pending LIMIT per select nesting level
+        for (size_t i = from; i < to;) {
+            const Tok& t = T[i];
+            if (t.IsOp("(")) {
+                ++depth;
+                Append("(");
+                ++i;
+            } else if (t.IsOp(")")) {
+                CloseLimits(limits, depth);
+                --depth;
+                Append(")");
+                ++i;
+            } else if (t.Is("select")) {
+                i = Select(i, to, depth, limits);
+            } else {
+                i = Token(i, to);
+            }
+        }
+        CloseLimits(limits, 0);
+        std::string result = std::move(S);
+        S = std::move(saved);
+        return result;
+    }
+
+private:
+    void Append(std::string_view text) {
+        if (!S.empty())
+            S += ' ';
+        S += text;
+    }
+
+    void CloseLimits(std::vector<std::pair<int, std::string>>& limits, int depth) {
+        while (!limits.empty() && limits.back().first >= depth) {
+            Append("LIMIT " + limits.back().second);
+            limits.pop_back();
+        }
+    }
+
+    // SELECT [DISTINCT|ALL] [TOP n [PERCENT] [WITH TIES]]: TOP becomes a LIMIT at the end of this select.
+    size_t Select(size_t i, size_t to, int depth, std::vector<std::pair<int, std::string>>& limits) {
+        Append("SELECT");
+        ++i;
+        if (i < to && (T[i].Is("distinct") || T[i].Is("all")))
+            Append(T[i++].Text);
+        if (i < to && T[i].Is("top")) {
+            ++i;
+            std::string limit;
+            if (i < to && T[i].IsOp("(")) {
+                size_t close = MatchingParen(T, i, to);
+                limit = "(" + Emitter(T, Ctx, Out).Run(i + 1, close) + ")";
+                i = close + 1;
+            } else if (i < to) {
+                limit = T[i].Kind == TokKind::Variable ? Variable(T[i]) : T[i].Text;
+                ++i;
+            }
+            if (i < to && T[i].Is("percent"))
+                ++i;
+            if (i + 1 < to && T[i].Is("with") && T[i + 1].Is("ties"))
+                i += 2;
+            limits.emplace_back(depth, limit);
+        }
+        return i;
+    }
+
+    std::string Variable(const Tok& t) {
+        std::string name = LowerAscii(t.Value);
+        if (std::find(Out.Variables.begin(), Out.Variables.end(), name) == Out.Variables.end())
+            Out.Variables.push_back(name);
+        return "@" + name;
+    }
+
+    size_t Token(size_t i, size_t to) {
+        const Tok& t = T[i];
+        bool call = i + 1 < to && T[i + 1].IsOp("(");
+        switch (t.Kind) {
+        case TokKind::String:
+        case TokKind::NString:
+            Append(QuoteSqliteString(t.Value));
+            return i + 1;
+        case TokKind::Hex:
+            Append("X'" + std::string(t.Value.size() % 2 ? "0" : "") + t.Value + "'");
+            return i + 1;
+        case TokKind::Number:
+            Append(IsNumericLiteralTooLong(t.Text) ? QuoteSqliteString(t.Text) : t.Text);
+            return i + 1;
+        case TokKind::Variable:
+            Append(Variable(t));
+            return i + 1;
+        case TokKind::SystemVariable: {
+            auto value = Ctx.SystemVariable(LowerAscii(t.Value));
+            if (!value)
+                throw SyntaxError("@@" + t.Value);
+            Append(*value);
+            return i + 1;
+        }
+        case TokKind::Op:
+            return Operator(i, to);
+        default:
+            break;
+        }
+        if (t.Is("with") && i + 2 < to && T[i + 1].IsOp("(") && IsTableHint(T[i + 2]))
+            return MatchingParen(T, i + 1, to) + 1;
+        if (t.Is("collate"))
+            return i + 2;
+        if (t.Is("current_timestamp")) {
+            Append("getdate()");
+            return i + 1;
+        }
+        if (call && (t.Is("cast") || t.Is("try_cast")))
+            return Cast(i, to);
+        if (call && (t.Is("convert") || t.Is("try_convert")))
+            return Convert(i, to);
+        if (call && t.Kind == TokKind::Word) {
+            auto it = RenamedFunctions().find(LowerAscii(t.Text));
+            if (it != RenamedFunctions().end()) {
+                Append(it->second);
+                if (t.Is("dateadd") || t.Is("datediff") || t.Is("datepart"))
+                    return DatePartArgument(i + 1, to);
+                return i + 1;
+            }
+            Append(t.Text);
+            return i + 1;
+        }
+        if (t.IsName())
+            return Name(i, to);
+        Append(t.Text);
+        return i + 1;
+    }
+
+    size_t Operator(size_t i, size_t to) {
+        const Tok& t = T[i];
+        if (i + 1 < to && IsUnaryMinus(T, i, From)) {
+            std::string literal = "-" + T[i + 1].Text;
+            Append(IsNumericLiteralTooLong(literal) ? QuoteSqliteString(literal) : literal);
+            return i + 2;
+        }
+        auto isString = [&](size_t k) {
+            return k < to && (T[k].Kind == TokKind::String || T[k].Kind == TokKind::NString);
+        };
+        if (t.IsOp("(") && i + 1 < to && IsTableHint(T[i + 1]) && i > 0 && T[i - 1].IsName())
+            return MatchingParen(T, i, to) + 1; // a bare (NOLOCK) hint
+        if (t.IsOp("+") && (isString(i + 1) || (i > 0 && isString(i - 1))))
+            Append("||");
+        else if (t.IsOp("!<"))
+            Append(">=");
+        else if (t.IsOp("!>"))
+            Append("<=");
+        else
+            Append(t.Text);
+        return i + 1;
+    }
+
+    // dateadd(day, ...): the date part is a keyword in T-SQL and a text for the SQLite function.
+    size_t DatePartArgument(size_t open, size_t to) {
+        Append("(");
+        if (open + 1 < to && T[open + 1].Kind == TokKind::Word) {
+            Append(QuoteSqliteString(LowerAscii(T[open + 1].Text)));
+            return open + 2;
+        }
+        return open + 1;
+    }
+
+    std::string StorageCast(const std::string& expr, const SqlType& type) {
+        std::string storage = StorageType(type);
+        if (storage == "TEXT")
+            return "zt_text(" + expr + ")"; // keeps blobs and numbers readable as text
+        return "CAST(" + expr + " AS " + storage + ")";
+    }
+
+    size_t Cast(size_t i, size_t to) {
+        size_t close = MatchingParen(T, i + 1, to);
+        size_t as = close;
+        int depth = 0;
+        for (size_t k = i + 2; k < close; ++k) {
+            if (T[k].IsOp("("))
+                ++depth;
+            else if (T[k].IsOp(")"))
+                --depth;
+            else if (depth == 0 && T[k].Is("as"))
+                as = k;
+        }
+        size_t at = as + 1;
+        auto type = TypeFromTokens(T, at, close);
+        if (as == close || !type)
+            throw SyntaxError(T[i].Text);
+        Append(StorageCast(Emitter(T, Ctx, Out).Run(i + 2, as), *type));
+        return close + 1;
+    }
+
+    size_t Convert(size_t i, size_t to) {
+        size_t close = MatchingParen(T, i + 1, to);
+        size_t at = i + 2;
+        auto type = TypeFromTokens(T, at, close);
+        if (!type || at >= close || !T[at].IsOp(","))
+            throw SyntaxError(T[i].Text);
+        size_t exprEnd = at + 1;
+        for (int depth = 0; exprEnd < close; ++exprEnd) {
+            if (T[exprEnd].IsOp("("))
+                ++depth;
+            else if (T[exprEnd].IsOp(")"))
+                --depth;
+            else if (depth == 0 && T[exprEnd].IsOp(","))
+                break; // a style argument follows; the stored forms are already ISO
+        }
+        Append(StorageCast(Emitter(T, Ctx, Out).Run(at + 1, exprEnd), *type));
+        return close + 1;
+    }
+
+    // A possibly qualified name: catalog views become their temporary tables, the current database
+    // prefix is dropped, every part is quoted for SQLite.
+    size_t Name(size_t i, size_t to) {
+        std::vector<std::string> parts{T[i].Value};
+        bool quotedFirst = T[i].Kind == TokKind::Quoted;
+        size_t j = i;
+        while (j + 1 < to && T[j + 1].IsOp(".")) {
+            if (j + 2 < to && T[j + 2].IsName()) {
+                parts.push_back(T[j + 2].Value);
+                j += 2;
+            } else if (j + 2 < to && T[j + 2].IsOp(".")) {
+                parts.push_back(""); // master..sysdatabases
+                j += 1;
+            } else {
+                break;
+            }
+        }
+        size_t next = j + 1;
+        if (parts.size() == 3) {
+            std::string db = parts[0];
+            if (EqualsNoCase(db, "master") && EqualsNoCase(parts[2], "sysdatabases")) {
+                Catalog("master_sysdatabases");
+                return next;
+            }
+            if (!EqualsNoCase(db, Ctx.CurrentDatabase()) && !EqualsNoCase(parts[1], "sys") &&
+                !EqualsNoCase(parts[1], "INFORMATION_SCHEMA"))
+                throw SyntaxError(fmt::format("{}.{}.{}", parts[0], parts[1], parts[2]));
+            parts.erase(parts.begin());
+            if (parts[0].empty())
+                parts[0] = "dbo";
+        }
+        if (parts.size() == 2) {
+            if (auto temp = CatalogTableFor(parts[0], parts[1])) {
+                Catalog(*temp);
+                return next;
+            }
+            if (EqualsNoCase(parts[1], "sysdatabases") &&
+                (EqualsNoCase(parts[0], "dbo") || EqualsNoCase(parts[0], "sys"))) {
+                Catalog("master_sysdatabases");
+                return next;
+            }
+        }
+        if (parts.size() == 1 && !quotedFirst && T[i].Is("sysdatabases")) {
+            Catalog("master_sysdatabases");
+            return next;
+        }
+        if (parts.size() == 1 && !quotedFirst) {
+            Append(T[i].Text);
+            return next;
+        }
+        std::string joined;
+        for (const auto& p : parts)
+            joined += (joined.empty() ? "" : ".") + QuoteSqliteName(p);
+        Append(joined);
+        return next;
+    }
+
+    void Catalog(const std::string& temp) {
+        Out.UsesCatalog = true;
+        Append("temp." + QuoteSqliteName(temp));
+    }
+
+    const Toks& T;
+    const TranslationContext& Ctx;
+    Translation& Out;
+    std::string S;
+    size_t From = 0;
+};
+
+// ---- types of the outer select list ----
+
+std::optional<SqlType> NumberType(const std::string& text) {
+    if (text.find_first_of("eE") != std::string::npos)
+        return SqlType{TypeId::Float};
+    size_t point = text.find('.');
+    if (point == std::string::npos) {
+        if (text.size() <= 9 || (text.size() == 10 && text <= "2147483647"))
+            return SqlType{TypeId::Int};
+        if (text.size() <= 18)
+            return SqlType{TypeId::BigInt};
+        return SqlType{TypeId::Numeric, 0, std::min<int>(38, int(text.size())), 0};
+    }
+    int scale = int(text.size() - point - 1);
+    int precision = std::max(1, int(text.size()) - 1);
+    return SqlType{TypeId::Numeric, 0, std::min(38, std::max(precision, scale)), scale};
+}
+
+std::optional<SqlType> SystemVariableType(const std::string& name) {
+    static const std::map<std::string, SqlType> types = {
+        {"version", {TypeId::NVarChar, 300}},
+        {"servername", {TypeId::NVarChar, 128}},
+        {"spid", {TypeId::SmallInt}},
+        {"rowcount", {TypeId::Int}},
+        {"trancount", {TypeId::Int}},
+        {"identity", {TypeId::Numeric, 0, 38, 0}},
+        {"language", {TypeId::NVarChar, 128}},
+        {"textsize", {TypeId::Int}},
+        {"error", {TypeId::Int}},
+        {"microsoftversion", {TypeId::Int}},
+        {"max_precision", {TypeId::TinyInt}},
+        {"datefirst", {TypeId::TinyInt}},
+        {"servicename", {TypeId::NVarChar, 128}},
+        {"lock_timeout", {TypeId::Int}},
+    };
+    auto it = types.find(name);
+    return it == types.end() ? std::nullopt : std::optional<SqlType>(it->second);
+}
+
+std::optional<SqlType> FunctionType(const Toks& t, size_t a, size_t close) {
+    std::string name = LowerAscii(t[a].Text);
+    static const std::map<std::string, SqlType> types = {
+        {"getdate", {TypeId::DateTime}},
+        {"getutcdate", {TypeId::DateTime}},
+        {"current_timestamp", {TypeId::DateTime}},
+        {"sysdatetime", {TypeId::DateTime2, 0, 0, 7}},
+        {"sysutcdatetime", {TypeId::DateTime2, 0, 0, 7}},
+        {"sysdatetimeoffset", {TypeId::DateTimeOffset, 0, 0, 7}},
+        {"newid", {TypeId::UniqueIdentifier}},
+        {"count", {TypeId::Int}},
+        {"count_big", {TypeId::BigInt}},
+        {"object_id", {TypeId::Int}},
+        {"db_id", {TypeId::SmallInt}},
+        {"schema_id", {TypeId::Int}},
+        {"columnproperty", {TypeId::Int}},
+        {"objectproperty", {TypeId::Int}},
+        {"len", {TypeId::Int}},
+        {"charindex", {TypeId::Int}},
+        {"datalength", {TypeId::Int}},
+        {"db_name", {TypeId::NVarChar, 128}},
+        {"schema_name", {TypeId::NVarChar, 128}},
+        {"object_name", {TypeId::NVarChar, 128}},
+        {"user_name", {TypeId::NVarChar, 128}},
+        {"suser_sname", {TypeId::NVarChar, 128}},
+        {"suser_name", {TypeId::NVarChar, 128}},
+        {"type_name", {TypeId::NVarChar, 128}},
+        {"host_name", {TypeId::NVarChar, 128}},
+        {"app_name", {TypeId::NVarChar, 128}},
+        {"serverproperty", {TypeId::SqlVariant}},
+        {"scope_identity", {TypeId::Numeric, 0, 38, 0}},
+        {"ident_current", {TypeId::Numeric, 0, 38, 0}},
+        {"datediff", {TypeId::Int}},
+        {"datepart", {TypeId::Int}},
+        {"year", {TypeId::Int}},
+        {"month", {TypeId::Int}},
+        {"day", {TypeId::Int}},
+    };
+    if (name == "cast" || name == "try_cast") {
+        for (size_t k = a + 2; k < close; ++k)
+            if (t[k].Is("as")) {
+                size_t at = k + 1;
+                return TypeFromTokens(t, at, close);
+            }
+        return std::nullopt;
+    }
+    if (name == "convert" || name == "try_convert") {
+        size_t at = a + 2;
+        return TypeFromTokens(t, at, close);
+    }
+    auto it = types.find(name);
+    return it == types.end() ? std::nullopt : std::optional<SqlType>(it->second);
+}
+
+std::optional<SqlType> ExpressionType(const Toks& t, size_t a, size_t b, const TranslationContext& ctx) {
+    if (b <= a)
+        return std::nullopt;
+    if (b - a == 1) {
+        const Tok& x = t[a];
+        switch (x.Kind) {
+        case TokKind::Number:
+            return NumberType(x.Text);
+        case TokKind::String:
+            return SqlType{TypeId::VarChar, std::max<int>(1, int(x.Value.size()))};
+        case TokKind::NString:
+            return SqlType{TypeId::NVarChar, std::max<int>(1, int(Utf16Length(x.Value)))};
+        case TokKind::Hex:
+            return SqlType{TypeId::VarBinary, std::max<int>(1, int(x.Value.size() + 1) / 2)};
+        case TokKind::Variable:
+            return ctx.VariableType(LowerAscii(x.Value));
+        case TokKind::SystemVariable:
+            return SystemVariableType(LowerAscii(x.Value));
+        default:
+            if (x.Is("null"))
+                return SqlType{TypeId::Int};
+            if (x.Is("current_timestamp"))
+                return SqlType{TypeId::DateTime};
+            return std::nullopt;
+        }
+    }
+    if (t[a].IsOp("-") && b - a == 2 && t[a + 1].Kind == TokKind::Number)
+        return NumberType(t[a + 1].Text);
+    if (t[a].IsOp("(") && MatchingParen(t, a, b) == b - 1)
+        return ExpressionType(t, a + 1, b - 1, ctx);
+    if (t[a].Kind == TokKind::Word && a + 1 < b && t[a + 1].IsOp("(") && MatchingParen(t, a + 1, b) == b - 1)
+        return FunctionType(t, a, b - 1);
+    return std::nullopt;
+}
+
+bool EndsSelectList(const Tok& t) {
+    static const char* words[] = {"from",   "into",   "where",     "group",  "order", "union",
+                                  "having", "except", "intersect", "option", "for"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return t.Is(w); });
+}
+
+// Where an item's alias starts (`expr AS alias`, `expr alias`), or b when it has none.
+size_t AliasStart(const Toks& t, size_t a, size_t b) {
+    if (b - a >= 3 && t[b - 2].Is("as"))
+        return b - 2;
+    if (b - a >= 2 && (t[b - 1].IsName() || t[b - 1].Kind == TokKind::String) && !t[b - 1].Is("end") &&
+        !t[b - 1].Is("null") && t[b - 2].Kind != TokKind::Op)
+        return b - 1;
+    if (b - a >= 2 && (t[b - 1].IsName() || t[b - 1].Kind == TokKind::String) && t[b - 2].IsOp(")"))
+        return b - 1;
+    return b;
+}
+
+// A plain column reference (name or qualified name), which keeps its column name.
+bool IsColumnReference(const Toks& t, size_t a, size_t b) {
+    for (size_t k = a; k < b; ++k)
+        if (!((k - a) % 2 == 0 ? t[k].IsName() : t[k].IsOp(".")))
+            return false;
+    return (b - a) % 2 == 1;
+}
+
+std::vector<SelectItem> ItemTypes(const Toks& t, size_t from, size_t to, const TranslationContext& ctx) {
+    size_t i = from;
+    for (int depth = 0; i < to; ++i) {
+        if (t[i].IsOp("("))
+            ++depth;
+        else if (t[i].IsOp(")"))
+            --depth;
+        else if (depth == 0 && t[i].Is("select"))
+            break;
+    }
+    if (i >= to)
+        return {};
+    ++i;
+    if (i < to && (t[i].Is("distinct") || t[i].Is("all")))
+        ++i;
+    if (i < to && t[i].Is("top")) {
+        i = t[i + 1].IsOp("(") ? MatchingParen(t, i + 1, to) + 1 : i + 2;
+        if (i < to && t[i].Is("percent"))
+            ++i;
+        if (i + 1 < to && t[i].Is("with") && t[i + 1].Is("ties"))
+            i += 2;
+    }
+    std::vector<SelectItem> types;
+    size_t start = i;
+    for (int depth = 0; i <= to; ++i) {
+        bool end = i == to || (depth == 0 && (t[i].IsOp(",") || EndsSelectList(t[i])));
+        if (!end) {
+            if (t[i].IsOp("("))
+                ++depth;
+            else if (t[i].IsOp(")"))
+                --depth;
+            else if (depth == 0 && t[i].IsOp("*") && (i == start || t[i - 1].IsOp(".")))
+                return {}; // a star expands to columns we cannot count here
+            continue;
+        }
+        // `name = expr` items assign an alias first.
+        size_t a = start, b = AliasStart(t, start, i);
+        bool aliased = b != i;
+        if (b - a >= 3 && t[a].IsName() && t[a + 1].IsOp("=")) {
+            a += 2;
+            aliased = true;
+        }
+        types.push_back({ExpressionType(t, a, b, ctx), !aliased && !IsColumnReference(t, a, b)});
+        start = i + 1;
+        if (i == to || !t[i].IsOp(","))
+            break;
+    }
+    return types;
+}
+
+} // namespace
+
+Translation Translate(const Toks& toks, size_t from, size_t to, const TranslationContext& context) {
+    Translation out;
+    Emitter e(toks, context, out);
+    out.Sql = e.Run(from, to);
+    out.Items = ItemTypes(toks, from, to, context);
+    return out;
+}
+
+} // namespace zandolin::tds
