@@ -1,0 +1,279 @@
+#include "engine/UUniDBReader.h"
+
+#include "app/UApp.h"
+#include "app/ULog.h"
+#include "app/UStrUtil.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "engine/UTableStruct.h"
+#include "formats/UValueTexts.h"
+#include "platform/uni/UUniQuery.h"
+#include "platform/uni/UUniScript.h"
+
+namespace zandolin {
+namespace {
+
+constexpr int ReaderFetchRows = 50;
+
+TLogger& Logger() {
+    return TLog::GetLogger();
+}
+
+std::unique_ptr<TUniQuery> NewReaderQuery(TUniConnection* connection, bool recordCount) {
+    auto query = std::make_unique<TUniQuery>();
+    query->SetParamCheck(false); // source statements carry no parameters; ":" stays text
+    query->SetUniDirectional(true);
+    query->SetFetchRows(ReaderFetchRows);
+    query->SetQueryRecCount(recordCount);
+    query->SpecificOptions().SetValue("FetchAll", "False");
+    query->SetConnection(connection);
+    return query;
+}
+
+TTimeStampParts ToParts(const TUniTimeStamp& value) {
+    return {value.Year, value.Month, value.Day, value.Hour, value.Minute, value.Second, value.Nanoseconds};
+}
+
+// The fraction only when the source wrote one, so a time(0) or a smalldatetime stays without.
+std::string FractionIfWritten(const TUniTimeStamp& value) {
+    return value.FractionDigits > 0 ? FormatFractionText(value.Nanoseconds) : std::string();
+}
+
+} // namespace
+
+TUniDBReader::TUniDBReader() : Query(NewReaderQuery(nullptr, true)), Script(std::make_unique<TUniScript>()) {
+    Script->SetDataSet(Query.get());
+    Script->OnError = [this](TUniScript&, const Exception& error, const std::string& sql, TErrorAction&) {
+        OnScriptError(error, sql);
+    };
+}
+
+TUniDBReader::~TUniDBReader() = default;
+
+void TUniDBReader::SetConnection(TUniConnection* connection) {
+    Connection = connection;
+    Query->SetConnection(connection);
+    Query->SpecificOptions().SetValue("FetchAll", "False");
+    Query->SetQueryRecCount(true);
+    Script->SetConnection(connection);
+    DBHelper = connection ? TDBObjectFactory::CreateDBHelper(connection->ProviderName()) : nullptr;
+}
+
+void TUniDBReader::SetFetchRows(int count) {
+    Query->SetFetchRows(count);
+}
+
+int TUniDBReader::GetFetchRows() {
+    return Query->FetchRows();
+}
+
+// A fresh query for every run: nothing of an earlier statement's cursor survives.
+void TUniDBReader::ReplaceQuery() {
+    Query->Close();
+    std::unique_ptr<TUniQuery> fresh = NewReaderQuery(Connection, Query->QueryRecCount());
+    Script->SetDataSet(fresh.get());
+    Query = std::move(fresh);
+}
+
+void TUniDBReader::Open() {
+    Logger().Debug("TUniDBReader.Open");
+    Logger().Debug(Sql);
+    ReplaceQuery();
+    const std::string lower = LowerCase(Sql);
+    // A batch that declares variables needs a cursor that can move both ways.
+    Query->SetUniDirectional(lower.find("declare ") == std::string::npos);
+    // Pivoted results cannot be counted by wrapping them.
+    const bool pivot =
+        lower.find(" pivot") != std::string::npos || lower.find(" unpivot") != std::string::npos;
+    Query->SetQueryRecCount(!pivot);
+    Script->SetSQL(Sql);
+    Script->Execute();
+    FillColumnNames();
+    CalcRowCount();
+    RecordIndex = 1;
+}
+
+void TUniDBReader::OnScriptError(const Exception& error, const std::string& sql) {
+    Logger().Debug("Script Error: " + sql + "\r\n" + error.Message());
+    TLog::GetLogger("cmdline").Error("Run sql error: " + sql + "\r\n" + error.Message());
+}
+
+void TUniDBReader::OpenFirst(int64_t rowCount) {
+    if (SourceKind == "Query") {
+        Open(); // a query is always run whole, through the script
+        return;
+    }
+    Sql = DBHelper->LimitRows(Sql, rowCount);
+    Logger().Debug("TUniDBReader.OpenFirst");
+    Logger().Debug(Sql);
+    Query->Close();
+    Query->SetUniDirectional(true);
+    Query->SetSQL(Sql);
+    try {
+        Query->Open();
+    } catch (const Exception& error) {
+        if (Trim(error.Message()) != "Invalid expression")
+            return; // the sample stays empty; the caller sees no columns
+        try {
+            Query->Open();
+        } catch (const Exception&) {
+            return;
+        }
+    }
+    FillColumnNames();
+    CalcRowCount();
+}
+
+// The names of every new result, so a reader configured again never keeps a former statement's names.
+void TUniDBReader::FillColumnNames() {
+    ColumnNames.Clear();
+    if (!Query->Active())
+        return;
+    for (const auto& field : Query->Fields())
+        ColumnNames.Add(field->FieldName());
+    ValueTexts.resize(Query->FieldCount());
+}
+
+void TUniDBReader::Close() {
+    ColumnNames.Clear();
+    Query->Close();
+    RowCount = 0;
+}
+
+void TUniDBReader::CalcRowCount() {
+    if (DBHelper && DBHelper->CanCountRecords(Connection, Sql)) {
+        try {
+            RowCount = Query->RecordCount();
+            return;
+        } catch (const Exception&) {
+            // fall back to the count statement
+        }
+    }
+    CountWithStatement();
+}
+
+void TUniDBReader::CountWithStatement() {
+    const std::string countSql = "select count(1) from (" + Sql + ") a";
+    try {
+        TUniQuery count;
+        count.SetParamCheck(false);
+        count.SetConnection(Connection);
+        count.SetSQL(countSql);
+        count.Open();
+        RowCount = count.FieldCount() > 0 ? count.Fields()[0].AsLargeInt() : -1;
+    } catch (const Exception& error) {
+        Logger().Debug("count query error: " + countSql + "\r\n" + error.Message());
+        RowCount = -1;
+    }
+}
+
+void TUniDBReader::GotoIndex(int64_t index) {
+    Logger().Debug("TUniDBReader.GotoIndex, param index: {}, self index: {}, RecNo: {}", index, RecordIndex,
+                   Query->RecNo());
+    if (index == 1 && RecordIndex != 1) {
+        if (!Query->Active())
+            throw EDataReaderError("Query is not active");
+        if (Query->Eof())
+            throw EDataReaderError("Query is end");
+    }
+    // Stops at the end: moving on there reads nothing, however far the index lies.
+    while (RecordIndex < index && HasNext())
+        Next();
+}
+
+bool TUniDBReader::HasNext() {
+    return Query->Active() && !Query->Eof();
+}
+
+void TUniDBReader::Next() {
+    RecordIndex += 1;
+    Query->Next();
+}
+
+const TUniField& TUniDBReader::Field(int index) const {
+    if (index < 0 || index >= Query->FieldCount())
+        throw EDataReaderError("TUniDBReader: column index " + std::to_string(index) + " out of range");
+    return Query->Fields()[index];
+}
+
+std::string TUniDBReader::GetColumnName(int index) {
+    return Field(index).FieldName();
+}
+
+void TUniDBReader::GetValue(int index, std::string& text) {
+    std::string_view view;
+    GetValueView(index, view);
+    text.assign(view);
+}
+
+void TUniDBReader::FilteredValue(int index, std::string& text) {
+    GetValue(index, text);
+}
+
+bool TUniDBReader::GetValueView(int index, std::string_view& text) {
+    const TUniField& field = Field(index);
+    if (field.IsNull()) {
+        text = {};
+        return false;
+    }
+    if (field.Rep() == TUniValueRep::Bytes)
+        text = HexText(index, field.AsBytes());
+    else if (IsDateTimeFieldKind(field.DataType()) && TApp::DateTimeAsText())
+        text = DateTimeText(index, field);
+    else
+        text = field.AsStringView();
+    return true;
+}
+
+bool TUniDBReader::IsBinaryValue(int index) {
+    return Field(index).Rep() == TUniValueRep::Bytes;
+}
+
+bool TUniDBReader::GetBytesView(int index, std::string_view& bytes) {
+    const TUniField& field = Field(index);
+    if (field.Rep() != TUniValueRep::Bytes)
+        return GetValueView(index, bytes);
+    bytes = field.AsBytes();
+    return true;
+}
+
+std::string_view TUniDBReader::HexText(int index, std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string& text = ValueTexts[index];
+    text.resize(bytes.size() * 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = Digits[byte >> 4];
+        text[2 * i + 1] = Digits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::string_view TUniDBReader::DateTimeText(int index, const TUniField& field) {
+    TUniTimeStamp value;
+    // A text that is no date (SQLite keeps whatever it was given) is handed on unchanged.
+    if (field.Rep() != TUniValueRep::Text || !ParseTimeStamp(field.AsStringView(), value))
+        return field.AsStringView();
+    const TTimeStampParts parts = ToParts(value);
+    std::string& text = ValueTexts[index];
+    switch (field.DataType()) {
+    case ftDate:
+        text = FormatDateText(value.Year, value.Month, value.Day);
+        break;
+    case ftTime:
+        text = FormatTimeText(value.Hour, value.Minute, value.Second) + FractionIfWritten(value);
+        break;
+    case ftTimeStamp:
+        text = FormatTimeStampText(parts);
+        break;
+    case ftTimeStampOffset:
+        text = FormatTimeStampOffsetText(parts, value.OffsetMinutes / 60, value.OffsetMinutes % 60);
+        break;
+    default:
+        text = FormatDateTimeText(parts) + FractionIfWritten(value);
+        break;
+    }
+    return text;
+}
+
+} // namespace zandolin

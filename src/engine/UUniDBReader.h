@@ -1,0 +1,71 @@
+#pragma once
+// The reader of a query over a database connection of the access layer. Open runs the statement
+// as a script (so a batch that declares variables works) on a forward cursor that fetches a few
+// rows per round trip; OpenFirst runs a table's statement limited to a sample. Values become
+// texts here: bytes as upper-case hex, dates and times in fixed formats with their exact fraction,
+// everything else as the database gave it.
+
+#include "engine/UDBReader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandolin {
+
+class Exception;
+class TDBHelper;
+class TUniConnection;
+class TUniField;
+class TUniQuery;
+class TUniScript;
+
+class TUniDBReader : public TDBReader {
+    ZANDOLIN_CLASS(TUniDBReader)
+public:
+    TUniDBReader();
+    ~TUniDBReader() override;
+
+    void Open() override;
+    void OpenFirst(int64_t rowCount) override;
+    void Close() override;
+    void GotoIndex(int64_t index) override;
+    bool HasNext() override;
+    void Next() override;
+    std::string GetColumnName(int index) override;
+    void GetValue(int index, std::string& text) override;
+    void FilteredValue(int index, std::string& text) override;
+    bool GetValueView(int index, std::string_view& text) override;
+    bool IsBinaryValue(int index) override;
+    bool GetBytesView(int index, std::string_view& bytes) override;
+    void SetFetchRows(int count) override;
+    int GetFetchRows() override;
+
+    // RowCount from the cursor's own count, else from a count statement; -1 when both fail.
+    virtual void CalcRowCount();
+    // Binds the query and the script to the connection and takes its database's dialect helper.
+    virtual void SetConnection(TUniConnection* connection);
+
+    TUniQuery* GetQuery() const { return Query.get(); }
+    TDBHelper* GetDBHelper() const { return DBHelper.get(); }
+
+private:
+    void ReplaceQuery();
+    void FillColumnNames();
+    void CountWithStatement();
+    void OnScriptError(const Exception& error, const std::string& sql);
+    const TUniField& Field(int index) const;
+    std::string_view HexText(int index, std::string_view bytes);
+    std::string_view DateTimeText(int index, const TUniField& field);
+
+    TUniConnection* Connection = nullptr;
+    std::unique_ptr<TUniQuery> Query;
+    std::unique_ptr<TUniScript> Script;
+    std::unique_ptr<TDBHelper> DBHelper;
+    // One text buffer per column for values whose text is built here; reused row after row.
+    std::vector<std::string> ValueTexts;
+};
+
+} // namespace zandolin
