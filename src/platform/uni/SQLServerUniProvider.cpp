@@ -1,11 +1,12 @@
 #include "platform/uni/SQLServerUniProvider.h"
 
-#include "platform/uni/UUniError.h"
+#include "platform/uni/UOdbcDriver.h"
 
 namespace zandolin {
 
-std::unique_ptr<TUniDriverConnection> TSQLServerUniProvider::OpenSession(const TUniConnectParams&) const {
-    throw EUniError("The SQL Server provider is not available yet");
+std::unique_ptr<TUniDriverConnection>
+TSQLServerUniProvider::OpenSession(const TUniConnectParams& params) const {
+    return TOdbcSession::Open(params);
 }
 
 } // namespace zandolin

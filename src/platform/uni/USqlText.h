@@ -1,15 +1,12 @@
 #pragma once
-// Small text helpers of the database access layer.
+// SQL literals of the database access layer (the general string helpers are in app/UStrUtil.h).
+
+#include "app/UStrUtil.h"
 
 #include <string>
 #include <string_view>
 
 namespace zandolin {
-
-// ASCII case-insensitive comparison (SQL keywords, option and parameter names).
-bool SameText(std::string_view a, std::string_view b);
-std::string_view TrimView(std::string_view text);
-std::string LowerCase(std::string_view text);
 
 // `text` as a SQL string literal: quotes doubled, enclosed in '...' (with N in front when `national`).
 std::string QuoteSqlString(std::string_view text, bool national = false);
