@@ -12,10 +12,8 @@ namespace zandolin::tds {
 bool ColumnPattern::Format(uint64_t row, std::string& out) const {
     if (K == Null || (NullEvery && row % NullEvery == 0))
         return false;
-    if (K == Repeat) {
-        out = Repeated;
-        return true;
-    }
+    if (K == Repeat)
+        return true; // the value is Repeated itself; nothing to copy
     out.clear();
     for (const auto& p : Pieces) {
         out += p.Literal;

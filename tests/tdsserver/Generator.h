@@ -33,7 +33,7 @@ struct ColumnPattern {
     std::string Repeated;      // Repeat: the full value, built once
     uint64_t NullEvery = 0;
 
-    // Appends the text of row `row`; false for NULL.
+    // Puts the text of row `row` into out; false for NULL. A Repeat value is Repeated itself.
     bool Format(uint64_t row, std::string& out) const;
 };
 

@@ -67,6 +67,7 @@ private:
 
     // Queries and data changes (SessionQuery.cpp)
     void RunQuery(const Toks& s, size_t from, ResultSink& sink);
+    bool ScanGenerated(const Toks& s, ResultSink& sink);
     void RunAssigningSelect(const Toks& s, ResultSink& sink);
     void RunInsert(const Toks& s, ResultSink& sink);
     void RunChange(const Toks& s, const std::string& sql, uint16_t command, ResultSink& sink);

@@ -2,7 +2,10 @@
 #include "Errors.h"
 #include "Session.h"
 
+#include "Generator.h"
+
 #include <algorithm>
+#include <charconv>
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -87,7 +90,70 @@ std::vector<ResultColumn> Session::Describe(sqlite3_stmt* stmt, const Translatio
     return columns;
 }
 
+// SELECT [TOP n] * FROM <generated table>: rows go straight from the patterns to the wire, without
+// SQLite in between, so that the server keeps ahead of the fastest client in throughput tests.
+bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
+    size_t i = 1;
+    uint64_t limit = UINT64_MAX;
+    if (i + 1 < s.size() && s[i].Is("top") && s[i + 1].Kind == TokKind::Number) {
+        limit = std::stoull(s[i + 1].Text);
+        i += 2;
+    }
+    if (i + 2 >= s.size() || !s[i].IsOp("*") || !s[i + 1].Is("from") || !s[i + 2].IsName())
+        return false;
+    i += 2;
+    ObjectName name = ParseObjectName(s, i);
+    if (i != s.size())
+        return false;
+    std::shared_ptr<TableDef> table;
+    {
+        std::shared_lock lock(Current->Mutex);
+        const SchemaDef* schema = Current->FindSchema(name.Schema);
+        table = schema ? Current->FindTable(schema->SchemaId, name.Name) : nullptr;
+    }
+    if (!table || !table->Generator)
+        return false;
+    std::vector<ResultColumn> columns;
+    std::vector<const char*> storage;
+    for (const auto& c : table->Columns) {
+        columns.push_back({c.Name, c.Type, c.Nullable, c.Identity, table->Name});
+        storage.push_back(StorageType(c.Type));
+    }
+    sink.Columns(columns);
+    const auto& patterns = table->Generator->Spec->Columns;
+    uint64_t rows = FmtOnly ? 0 : std::min(limit, table->Generator->Rows);
+    std::vector<std::string> buffers(columns.size());
+    std::vector<Cell> cells(columns.size());
+    for (uint64_t row = 1; row <= rows; ++row) {
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (!patterns[k].Format(row, buffers[k])) {
+                cells[k] = Cell{};
+                continue;
+            }
+            const std::string& text = patterns[k].K == ColumnPattern::Repeat ? patterns[k].Repeated : buffers[k];
+            bool blob = storage[k][0] == 'B';
+            cells[k] = Cell{blob ? Cell::Blob : Cell::Text, 0, 0, text};
+            if (storage[k][0] == 'I') {
+                int64_t v = 0;
+                auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (ec == std::errc() && end == text.data() + text.size())
+                    cells[k] = Cell{Cell::Integer, v, 0, {}};
+            }
+        }
+        sink.Row(columns, cells);
+        if (Faults.DropAfterRows && row == Faults.DropAfterRows)
+            sink.DropConnection();
+        if (sink.CancelRequested())
+            throw Cancelled();
+    }
+    RowCount = int64_t(rows);
+    sink.StatementDone(DoneCount, CmdSelect, rows);
+    return true;
+}
+
 void Session::RunQuery(const Toks& s, size_t from, ResultSink& sink) {
+    if (from == 0 && ScanGenerated(s, sink))
+        return;
     Translation t = Translate(s, from, s.size(), *this);
     Refresh(t.UsesCatalog);
     StatementGuard guard{Prepare(t.Sql)};

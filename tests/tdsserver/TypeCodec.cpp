@@ -297,30 +297,49 @@ void PutTextPointer(Bytes& out, const Bytes& data) {
     PutBytes(out, data.data(), data.size());
 }
 
+// Encodes straight into the row buffer behind a length placeholder: no copy per value.
 void PutCharacters(Bytes& out, const SqlType& t, const Cell& c) {
-    std::string text = TextOf(c);
-    Bytes encoded;
+    std::string owned;
+    std::string_view text = c.S;
+    if (c.K != Cell::Text && c.K != Cell::Blob) {
+        owned = TextOf(c);
+        text = owned;
+    }
     bool unicode = IsUnicodeType(t.Id) || t.Id == TypeId::Xml || t.Id == TypeId::SqlVariant;
-    if (unicode)
-        PutUtf16(encoded, text);
-    else
-        PutCp1252(encoded, text);
+    auto encode = [&] { unicode ? void(PutUtf16(out, text)) : PutCp1252(out, text); };
     if (t.Id == TypeId::Text || t.Id == TypeId::NText) {
+        Bytes encoded;
+        unicode ? void(PutUtf16(encoded, text)) : PutCp1252(encoded, text);
         PutTextPointer(out, encoded);
         return;
     }
     if (IsPlp(t)) {
-        PutPlp(out, encoded.data(), encoded.size());
+        size_t at = out.size();
+        PutU64(out, 0);
+        PutU32(out, 0);
+        encode();
+        size_t n = out.size() - at - 12;
+        for (int i = 0; i < 8; ++i)
+            out[at + size_t(i)] = uint8_t(uint64_t(n) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[at + 8 + size_t(i)] = uint8_t(n >> (8 * i));
+        if (n == 0)
+            out.resize(at + 8); // an empty value has no chunk, only the terminator
+        PutU32(out, 0);
         return;
     }
+    size_t at = out.size();
+    PutU16(out, 0);
+    encode();
     size_t limit = t.Id == TypeId::SqlVariant ? 8000 : size_t(t.Length) * (unicode ? 2 : 1);
-    if (encoded.size() > limit)
-        encoded.resize(limit);
+    if (out.size() - at - 2 > limit)
+        out.resize(at + 2 + limit);
     if (t.Id == TypeId::Char || t.Id == TypeId::NChar)
-        while (encoded.size() < limit)
-            unicode ? PutU16(encoded, ' ') : PutU8(encoded, ' ');
-    PutU16(out, uint16_t(encoded.size()));
-    PutBytes(out, encoded.data(), encoded.size());
+        while (out.size() - at - 2 < limit)
+            unicode ? PutU16(out, ' ') : PutU8(out, ' ');
+    size_t n = out.size() - at - 2;
+    out[at] = uint8_t(n);
+    out[at + 1] = uint8_t(n >> 8);
 }
 
 void PutBinary(Bytes& out, const SqlType& t, const Cell& c) {

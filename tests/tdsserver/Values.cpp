@@ -14,10 +14,12 @@ const Int128 Limit38 = [] {
     return v;
 }();
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(uint8_t(s.front())))
+    while (!s.empty() && Blank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && std::isspace(uint8_t(s.back())))
+    while (!s.empty() && Blank(s.back()))
         s.remove_suffix(1);
     return s;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 
@@ -78,6 +79,8 @@ ServerOptions ParseArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     ServerOptions options = ParseArguments(argc, argv);
+    // Memory statistics take a global lock on every allocation; the server does not need them.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     std::filesystem::path dataDir = options.DataDir;
     bool temporary = dataDir.empty();
     if (temporary) {
