@@ -5,9 +5,12 @@
 
 #include "app/UObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zandolin {
 
@@ -15,6 +18,7 @@ class TStringList;
 class TTableInfo;
 class TDBHelper;
 class TUniConnection;
+class TUniFields;
 
 class TDBDictionary : public TObject {
     ZANDOLIN_CLASS(TDBDictionary)
@@ -58,6 +62,13 @@ public:
     std::string SelectedTable;
 
 protected:
+    using TRestrictions = std::vector<std::pair<std::string, std::string>>;
+    // Reads a metadata kind ("Tables", "Columns" ...) with restrictions by name, row by row.
+    void ForEachMetaDataRow(std::string_view kind, const TRestrictions& restrictions,
+                            const std::function<void(const TUniFields&)>& action) const;
+    // TABLE_SCHEMA and TABLE_NAME, normalized.
+    TRestrictions TableRestrictions(std::string_view schema, std::string_view table) const;
+
     TUniConnection* Connection = nullptr;
     std::unique_ptr<TDBHelper> Helper;
 };

@@ -1,0 +1,77 @@
+#include "plugins/sqlite/USqliteDBDictionary.h"
+
+#include "app/ULog.h"
+#include "app/UStringList.h"
+#include "platform/uni/UUniFields.h"
+#include "schema/UTableInfo.h"
+
+namespace zandolin {
+
+namespace {
+
+constexpr std::string_view SequenceTable = "sqlite_sequence";
+
+} // namespace
+
+std::string TSqliteDBDictionary::TableInfoSql(std::string_view table) const {
+    return " PRAGMA table_info('" + Escape(table) + "')";
+}
+
+void TSqliteDBDictionary::ReadConstraints(std::string_view schema, std::string_view table,
+                                          TTableInfo& tableInfo) {
+    TLog::GetLogger().Info("TSqliteDBDictionary.GetConstraints: {}.{}", schema, table);
+    std::string lastKeyColumn;
+    ForEachQueryRow(TableInfoSql(table), [&](const TUniFields& row) {
+        const std::string position = row.FieldByName("pk").AsString();
+        if (position == "0")
+            return;
+        lastKeyColumn = row.FieldByName("name").AsString();
+        tableInfo.PrimaryKeys.SetValue(lastKeyColumn, position);
+    });
+    if (!lastKeyColumn.empty())
+        ReadIdentity(table, lastKeyColumn, tableInfo);
+}
+
+// An AUTOINCREMENT table has a row in sqlite_sequence once it has held rows; a database that never
+// had such a table has no sqlite_sequence at all, which is not an error here.
+void TSqliteDBDictionary::ReadIdentity(std::string_view table, const std::string& keyColumn,
+                                       TTableInfo& tableInfo) const {
+    const std::string sql = "SELECT COUNT(1) c FROM sqlite_sequence WHERE name='" + Escape(table) + "'";
+    try {
+        ForEachQueryRow(sql, [&](const TUniFields& row) {
+            if (row.FieldByName("c").AsLargeInt() > 0)
+                tableInfo.Identities.SetValue(keyColumn, "-1");
+        });
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Info("TSqliteDBDictionary.GetConstraints: {}", error.what());
+    }
+}
+
+std::unique_ptr<TStringList> TSqliteDBDictionary::GetSchemas() {
+    return std::make_unique<TStringList>();
+}
+
+std::string TSqliteDBDictionary::GetDefaultSchema() const {
+    return {};
+}
+
+std::unique_ptr<TStringList> TSqliteDBDictionary::GetTables(std::string_view schema) {
+    std::unique_ptr<TStringList> tables = TUniDBDictionary::GetTables(schema);
+    for (int i = tables->Count() - 1; i >= 0; --i)
+        if ((*tables)[i] == SequenceTable)
+            tables->Delete(i);
+    return tables;
+}
+
+std::unique_ptr<TStringList> TSqliteDBDictionary::GetUniqueIndexFields(std::string_view schema,
+                                                                       std::string_view table) {
+    TLog::GetLogger().Info("TSqliteDBDictionary.GetUniqueIndexFields: {}.{}", schema, table);
+    auto result = std::make_unique<TStringList>();
+    ForEachQueryRow(TableInfoSql(table), [&](const TUniFields& row) {
+        if (row.FieldByName("pk").AsString() != "0")
+            result->Add(row.FieldByName("name").AsString());
+    });
+    return result;
+}
+
+} // namespace zandolin
