@@ -1,0 +1,155 @@
+#include "db/UDBLogon.h"
+
+#include "app/ULog.h"
+#include "db/UDBHelper.h"
+#include "db/UDBLogonOption.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USSHConnection.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniProvider.h"
+#include "platform/uni/UUniQuery.h"
+
+namespace zandolin {
+namespace {
+
+TDBLogonFormCreator& FormCreator() {
+    static TDBLogonFormCreator creator;
+    return creator;
+}
+
+} // namespace
+
+TDBLogon::TDBLogon(std::string_view dbType)
+    : DBType(dbType), Connection(TDBObjectFactory::CreateConnection(dbType)),
+      Provider(TDBObjectFactory::CreateProvider(dbType)), SSHConnection(std::make_unique<TSSHConnection>()),
+      LogonOption(TDBObjectFactory::CreateDBLogonOption(dbType)) {
+    LogonOption->PrepareConnection(*Connection);
+}
+
+TDBLogon::~TDBLogon() {
+    LogonForm.reset();
+    LogonOption.reset();
+    // The connection runs through the tunnel: close it before the tunnel goes.
+    Connection->Disconnect();
+    SSHConnection->Disconnect();
+    SSHConnection.reset();
+    Provider.reset();
+}
+
+void TDBLogon::SetLogonFormCreator(TDBLogonFormCreator creator) {
+    FormCreator() = std::move(creator);
+}
+
+TDBLogonFormBase* TDBLogon::GetLogonForm() {
+    if (!LogonForm) {
+        if (!FormCreator())
+            throw Exception("No logon window for " + DBType + " in a run without windows.");
+        LogonForm = FormCreator()(*this);
+    }
+    LogonForm->SetConnection(Connection.get());
+    return LogonForm.get();
+}
+
+bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
+    Logoff();
+    LogonOption->LoadFromIni(fileName, section);
+    LogonOption->ApplyTo(*Connection, *SSHConnection);
+    std::string failure = "Can not via ini login database " + Connection->Database() + ". ";
+    TunnelUsed = LogonOption->UseSSH;
+    if (TunnelUsed) {
+        try {
+            OpenTunnel();
+        } catch (const std::exception& e) {
+            throw ELogonError(failure + "At SSH connect: " + e.what());
+        }
+    }
+    try {
+        Connection->Connect();
+    } catch (const std::exception& e) {
+        throw ELogonError(failure + e.what());
+    }
+    LogonOption->AfterConnect(*Connection);
+    return IsConnected();
+}
+
+bool TDBLogon::LogonByCmd(const TStringList& params) {
+    Logoff();
+    LogonOption->LoadFromCmdLine(params);
+    LogonOption->ApplyTo(*Connection, *SSHConnection);
+    TunnelUsed = false;
+    try {
+        Connection->Connect();
+    } catch (const std::exception& e) {
+        throw ELogonError("Can not via cmd login database " + Connection->Database() + ". " + e.what());
+    }
+    LogonOption->AfterConnect(*Connection);
+    return IsConnected();
+}
+
+void TDBLogon::Connect() {
+    TunnelUsed = LogonOption->UseSSH;
+    if (TunnelUsed)
+        OpenTunnel();
+    Connection->Connect();
+}
+
+void TDBLogon::OpenTunnel() {
+    SSHConnection->RemotePort = Connection->Port();
+    SSHConnection->Connect();
+    Connection->SetServer("127.0.0.1");
+    Connection->SetPort(SSHConnection->LocalPort);
+}
+
+void TDBLogon::Logoff() {
+    Connection->Disconnect();
+    SSHConnection->Disconnect();
+}
+
+bool TDBLogon::IsConnected() const {
+    return Connection->Connected();
+}
+
+void TDBLogon::SetDatabase(std::string_view name) {
+    if (Connection->ProviderName() == "MySQL")
+        Connection->SetDatabase(name);
+}
+
+bool TDBLogon::CheckConnection() {
+    std::string testSql =
+        TDBObjectFactory::CreateDBHelper(Connection->ProviderName())->GetConnectionTestSql();
+    bool usable = IsConnected();
+    if (usable && !testSql.empty()) {
+        try {
+            TUniQuery query;
+            query.SetConnection(Connection.get());
+            query.SetSQL(testSql);
+            query.Open();
+        } catch (const std::exception&) {
+            usable = false;
+        }
+    }
+    if (!usable)
+        Reconnect();
+    return IsConnected();
+}
+
+void TDBLogon::Reconnect() {
+    try {
+        Connection->Disconnect();
+        if (TunnelUsed) {
+            // The connection points at the old tunnel end: start again from the option's settings.
+            SSHConnection->Disconnect();
+            LogonOption->ApplyTo(*Connection, *SSHConnection);
+            OpenTunnel();
+        }
+        Connection->Connect();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error(e.what());
+    }
+}
+
+std::string TDBLogon::GetLogonName() const {
+    return LogonOption->GetLogonName(*Connection);
+}
+
+} // namespace zandolin

@@ -1,0 +1,86 @@
+#pragma once
+// The logon driver of one side: owns the side's connection, the provider component, the SSH tunnel,
+// the logon option and (in a window run) the logon window, and logs the side on from a session
+// file section, from command-line parameters or through the window.
+
+#include "app/UException.h"
+#include "app/UObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+class TDBLogonOption;
+class TSSHConnection;
+class TStringList;
+class TUniConnection;
+class TUniProvider;
+
+// The logon window as the driver sees it. The window run derives its logon windows from this and
+// installs a creator, so a command-line run never creates (or links) a window.
+class TDBLogonFormBase : public TComponent {
+    ZANDOLIN_CLASS(TDBLogonFormBase)
+public:
+    using TComponent::TComponent;
+    // Binds the window to the connection and fills its controls.
+    virtual void SetConnection(TUniConnection* connection) = 0;
+};
+
+// A logon from a session file or the command line failed; the message says which and why.
+class ELogonError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TDBLogon;
+// Creates the logon window of the logon's database, bound to its SSH connection and logon option.
+using TDBLogonFormCreator = std::function<std::unique_ptr<TDBLogonFormBase>(TDBLogon& logon)>;
+
+class TDBLogon : public TObject {
+    ZANDOLIN_CLASS(TDBLogon)
+public:
+    // Creates the provider component, the connection, the SSH connection and the logon option of
+    // the database kind named by dbType (type word or provider name).
+    explicit TDBLogon(std::string_view dbType);
+    ~TDBLogon() override;
+
+    // Installed once by the window run.
+    static void SetLogonFormCreator(TDBLogonFormCreator creator);
+
+    // The logon window, created when it is first asked for; raises when no window can be created.
+    TDBLogonFormBase* GetLogonForm();
+    TDBLogonOption* GetLogonOption() const { return LogonOption.get(); }
+    TUniConnection* GetConnection() const { return Connection.get(); }
+    TSSHConnection* GetSSHConnection() const { return SSHConnection.get(); }
+    const std::string& GetDBType() const { return DBType; }
+
+    // Logs on from a session file's logon section (through the SSH tunnel when it says so).
+    bool LogonByIni(std::string_view fileName, std::string_view section);
+    // Logs on from the command line's name=value parameters; never through a tunnel.
+    bool LogonByCmd(const TStringList& params);
+    // Opens the connection, through the tunnel when the option says so.
+    void Connect();
+    void Logoff();
+    bool IsConnected() const;
+    void SetDatabase(std::string_view name);
+    // Whether the connection is usable; reconnects once when it is not.
+    bool CheckConnection();
+    std::string GetLogonName() const;
+
+private:
+    void OpenTunnel();
+    void Reconnect();
+
+    std::string DBType;
+    std::unique_ptr<TUniConnection> Connection;
+    std::unique_ptr<TUniProvider> Provider;
+    std::unique_ptr<TSSHConnection> SSHConnection;
+    std::unique_ptr<TDBLogonOption> LogonOption;
+    std::unique_ptr<TDBLogonFormBase> LogonForm;
+    bool TunnelUsed = false; // whether the current logon went through the tunnel
+};
+
+} // namespace zandolin

@@ -1,0 +1,88 @@
+#include "plugins/sqlite/USqliteDBLogonOption.h"
+
+#include "app/UMyIniFile.h"
+#include "app/UStrUtil.h"
+#include "app/UStringList.h"
+#include "platform/URegistry.h"
+#include "platform/uni/UUniConnection.h"
+
+#include <filesystem>
+#include <fmt/format.h>
+
+namespace zandolin {
+namespace {
+
+std::string CmdValue(const TStringList& params, std::string_view key, std::string_view shortKey) {
+    std::string value = Trim(params.Values(key));
+    return value.empty() && !shortKey.empty() ? Trim(params.Values(shortKey)) : value;
+}
+
+} // namespace
+
+std::string TSqliteDBLogonOption::GetDBName() const {
+    return "Sqlite";
+}
+
+bool TSqliteDBLogonOption::Validate() {
+    std::error_code error;
+    if (Database.empty())
+        ErrorMessage = "Please choose Sqlite file.";
+    else if (!std::filesystem::exists(Database, error))
+        ErrorMessage = "File " + Database + " not exists.";
+    else
+        return true;
+    return false;
+}
+
+void TSqliteDBLogonOption::ReadFromConnection(TUniConnection& connection) {
+    Database = connection.Database();
+    Password = connection.Password();
+    UseUnicode = connection.SpecificOptions().Value("UseUnicode");
+}
+
+void TSqliteDBLogonOption::ApplyToConnection(TUniConnection& connection) {
+    connection.SetDatabase(Database);
+    connection.SetPassword(Password);
+    connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
+}
+
+void TSqliteDBLogonOption::PrepareConnection(TUniConnection& connection) {
+    connection.SpecificOptions().SetValue("Direct", "True");
+    connection.SpecificOptions().SetValue("NativeDate", "False");
+}
+
+std::string TSqliteDBLogonOption::GetCmdLineText() const {
+    return fmt::format(" sqlite_database=\"{}\" sqlite_password=\"{}\" sqlite_unicode=\"{}\"", Database,
+                       Password, UseUnicode);
+}
+
+void TSqliteDBLogonOption::LoadFromCmdLine(const TStringList& params) {
+    Database = CmdValue(params, "sqlite_database", "database");
+    Password = CmdValue(params, "sqlite_password", "password");
+    std::string unicode = LowerCase(CmdValue(params, "sqlite_unicode", ""));
+    UseUnicode = unicode.empty() ? "False" : unicode;
+}
+
+void TSqliteDBLogonOption::ReadRegistryValues(TRegistry& registry, const std::string& key) {
+    TDBLogonOption::ReadRegistryValues(registry, key);
+    Database = registry.ReadString("Database");
+}
+
+void TSqliteDBLogonOption::WriteRegistryValues(TRegistry& registry, const std::string& key) {
+    TDBLogonOption::WriteRegistryValues(registry, key);
+    registry.WriteString("Database", Database);
+}
+
+void TSqliteDBLogonOption::ReadIniValues(TMyIniFile& ini, const std::string& fileName,
+                                         const std::string& section) {
+    TDBLogonOption::ReadIniValues(ini, fileName, section);
+    Database = ini.ReadString(section, "Database", "");
+}
+
+void TSqliteDBLogonOption::WriteIniValues(TMyIniFile& ini, const std::string& fileName,
+                                          const std::string& section) {
+    TDBLogonOption::WriteIniValues(ini, fileName, section);
+    ini.WriteString(section, "Database", Database);
+}
+
+} // namespace zandolin
