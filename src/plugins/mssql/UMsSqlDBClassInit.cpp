@@ -1,0 +1,18 @@
+#include "plugins/mssql/UMsSqlDBClassInit.h"
+
+#include "app/URttiUtil.h"
+#include "platform/uni/SQLServerUniProvider.h"
+#include "plugins/mssql/UMsSqlDBDictionary.h"
+#include "plugins/mssql/UMsSqlDBHelper.h"
+#include "plugins/mssql/UMsSqlDBLogonOption.h"
+
+namespace zandolin {
+
+void RegisterMsSqlDBClasses() {
+    TRttiUtil::RegisterClass<TSQLServerUniProvider>("SQLServerUniProvider");
+    TRttiUtil::RegisterClass<TMsSqlDBLogonOption>("UMsSqlDBLogonOption");
+    TRttiUtil::RegisterClass<TMsSqlDBHelper>("UMsSqlDBHelper");
+    TRttiUtil::RegisterClass<TMsSqlDBDictionary>("UMsSqlDBDictionary");
+}
+
+} // namespace zandolin

@@ -1,0 +1,9 @@
+#pragma once
+// Makes the SQL Server classes of the database layer creatable by name. Called once at start-up,
+// before the first per-database factory is built; calling it again changes nothing.
+
+namespace zandolin {
+
+void RegisterMsSqlDBClasses();
+
+} // namespace zandolin

@@ -1,0 +1,18 @@
+#include "plugins/sqlite/USqliteDBClassInit.h"
+
+#include "app/URttiUtil.h"
+#include "platform/uni/SQLiteUniProvider.h"
+#include "plugins/sqlite/USqliteDBDictionary.h"
+#include "plugins/sqlite/USqliteDBHelper.h"
+#include "plugins/sqlite/USqliteDBLogonOption.h"
+
+namespace zandolin {
+
+void RegisterSqliteDBClasses() {
+    TRttiUtil::RegisterClass<TSQLiteUniProvider>("SQLiteUniProvider");
+    TRttiUtil::RegisterClass<TSqliteDBLogonOption>("USqliteDBLogonOption");
+    TRttiUtil::RegisterClass<TSqliteDBHelper>("USqliteDBHelper");
+    TRttiUtil::RegisterClass<TSqliteDBDictionary>("USqliteDBDictionary");
+}
+
+} // namespace zandolin

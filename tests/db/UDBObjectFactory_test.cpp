@@ -1,0 +1,116 @@
+#include "app/URttiUtil.h"
+#include "app/UStringList.h"
+#include "db/UDBConvertObjectFactory.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBFacade.h"
+#include "db/UDBHelper.h"
+#include "db/UDBLogon.h"
+#include "db/UDBLogonOption.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UUniSqlExecutor.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniProvider.h"
+#include "plugins/mssql/UMsSqlDBClassInit.h"
+#include "plugins/sqlite/USqliteDBClassInit.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Classes registered under a database's role names that are not of the role's class.
+class TWrongDBHelper : public TObject {
+    ZANDOLIN_CLASS(TWrongDBHelper)
+};
+class TWrongUniProvider : public TComponent {
+    ZANDOLIN_CLASS(TWrongUniProvider)
+public:
+    using TComponent::TComponent;
+};
+
+class TDBObjectFactoryTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterSqliteDBClasses();
+        RegisterMsSqlDBClasses();
+        TRttiUtil::RegisterClass<TWrongDBHelper>("UWrongDBHelper");
+        TRttiUtil::RegisterClass<TWrongUniProvider>("WrongUniProvider");
+    }
+};
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+TEST_F(TDBObjectFactoryTest, CreatesEachRoleClassOfBothDatabases) {
+    struct TCase {
+        std::string_view Text, Helper, Option;
+    };
+    const TCase cases[] = {
+        {"MsSql", "TMsSqlDBHelper", "TMsSqlDBLogonOption"},
+        {"SQL Server", "TMsSqlDBHelper", "TMsSqlDBLogonOption"},
+        {"Sqlite", "TSqliteDBHelper", "TSqliteDBLogonOption"},
+        {"SQLite", "TSqliteDBHelper", "TSqliteDBLogonOption"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TDBObjectFactory::CreateDBHelper(c.Text)->ClassName(), c.Helper);
+        EXPECT_EQ(TDBObjectFactory::CreateDBLogonOption(c.Text)->ClassName(), c.Option);
+    }
+    EXPECT_EQ(TDBObjectFactory::CreateProvider("MsSql")->GetProviderName(), "SQL Server");
+    auto connection = TDBObjectFactory::CreateConnection("MsSql");
+    EXPECT_EQ(connection->ProviderName(), "SQL Server");
+    EXPECT_FALSE(connection->LoginPrompt());
+}
+
+TEST_F(TDBObjectFactoryTest, UnknownAndWrongClassesFailWithTheRegistryMessages) {
+    EXPECT_EQ(MessageOf([] { TDBObjectFactory::CreateDBHelper("Oracle"); }),
+              "Can not find class type: UOracleDBHelper.TOracleDBHelper");
+    EXPECT_EQ(MessageOf([] { TDBObjectFactory::CreateDBHelper("Wrong"); }),
+              "Cast Error: TObject to TDBHelper, Real type: TWrongDBHelper");
+    EXPECT_EQ(MessageOf([] { TDBObjectFactory::CreateProvider("Wrong"); }),
+              "Cast Error: TComponent to TUniProvider, Real type: TWrongUniProvider");
+}
+
+TEST_F(TDBObjectFactoryTest, SideFactoryOwnsLogonDictionaryAndExecutorOnOneConnection) {
+    std::string pattern = (fs::temp_directory_path() / "zandolin-factory-XXXXXX").string();
+    fs::path folder = mkdtemp(pattern.data());
+    std::string file = (folder / "target.db").string();
+    {
+        TDBObjectFactory factory("Sqlite");
+        EXPECT_EQ(factory.GetDBType(), "Sqlite");
+        TUniConnection* connection = factory.GetConnection();
+        EXPECT_EQ(connection, factory.GetLogon()->GetConnection());
+        EXPECT_EQ(factory.GetDictionary()->ClassName(), "TSqliteDBDictionary");
+        EXPECT_EQ(factory.GetDictionary()->GetConnection(), connection);
+        EXPECT_EQ(factory.GetExecutor()->GetConnection(), connection);
+
+        connection->SetDatabase(file);
+        connection->SpecificOptions().SetValue("ForceCreateDatabase", "True");
+        connection->Connect();
+        factory.GetExecutor()->Execute("create table t (a integer)");
+        EXPECT_EQ(*factory.GetDictionary()->GetTables(""), TStringList{"t"});
+
+        TDBFacade facade;
+        facade.SetFactory(&factory);
+        EXPECT_TRUE(facade.IsConnected());
+        EXPECT_EQ(facade.GetConnectionDescription(), file); // a file path alone, no separator
+        EXPECT_TRUE(facade.Logoff());
+        EXPECT_FALSE(facade.IsConnected());
+
+        TDBConvertObjectFactory convert;
+        convert.SetConnection(connection);
+        EXPECT_EQ(convert.GetDBType(), "Sqlite");
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace zandolin
