@@ -71,7 +71,11 @@ int TUniDBDictionary::GetServerVersion() {
             version = row[0].AsString();
         first = false;
     });
-    return TryStrToInt(Trim(TextBetween(version, "Microsoft SQL Server", "-"))).value_or(0);
+    return ParseServerVersion(version);
+}
+
+int TUniDBDictionary::ParseServerVersion(std::string_view versionText) {
+    return TryStrToInt(Trim(TextBetween(versionText, "Microsoft SQL Server", "-"))).value_or(0);
 }
 
 std::unique_ptr<TStringList> TUniDBDictionary::GetDatabases() {

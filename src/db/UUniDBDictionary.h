@@ -21,6 +21,8 @@ public:
     // The SQL Server major version read from "select @@version"; 0 when it is not a whole number
     // (only a version text of the form "Microsoft SQL Server  2000 - 8.00..." reads as one).
     int GetServerVersion();
+    // The whole number between "Microsoft SQL Server" and the next "-" of a version text, else 0.
+    static int ParseServerVersion(std::string_view versionText);
     // The database names of a SQL Server, in result order.
     std::unique_ptr<TStringList> GetDatabases();
 
