@@ -393,12 +393,31 @@ private:
                 throw EUniError(fmt::format("The value of column '{}' is longer than its declared size",
                                             field.FieldName()));
             std::string_view view(data, static_cast<size_t>(indicator));
+            if (HasYear(column.Plan.Kind))
+                view = PadYear(const_cast<char*>(data), view, static_cast<size_t>(room));
             if (column.Plan.Rep == TUniValueRep::Bytes)
                 field.LoadBytes(view);
             else
                 field.LoadText(view);
         }
         }
+    }
+
+    static bool HasYear(TFieldType kind) {
+        return kind == ftDate || kind == ftDateTime || kind == ftTimeStamp || kind == ftTimeStampOffset;
+    }
+
+    // The driver writes years before 1000 without leading zeros ("1-01-01"); dates always get four digits.
+    static std::string_view PadYear(char* data, std::string_view text, size_t room) {
+        size_t dash = text.find('-');
+        if (dash == 0 || dash >= 4 || dash == std::string_view::npos)
+            return text;
+        size_t pad = 4 - dash;
+        if (text.size() + pad > room)
+            return text;
+        std::memmove(data + pad, data, text.size());
+        std::memset(data, '0', pad);
+        return std::string_view(data, text.size() + pad);
     }
 
     template <typename T> static T ReadAs(const char* data) {

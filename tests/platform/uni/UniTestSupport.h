@@ -4,12 +4,14 @@
 
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
+#include "support/TestSqlServer.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zandolin::test {
 
@@ -33,6 +35,44 @@ inline std::unique_ptr<TUniConnection> SqliteConnection(const std::string& path,
     if (create)
         connection->SpecificOptions().SetValue("ForceCreateDatabase", "True");
     return connection;
+}
+
+inline std::unique_ptr<TUniConnection> SqlServerConnection(const TestSqlServer& server) {
+    auto connection = std::make_unique<TUniConnection>();
+    connection->SetProviderName("SQL Server");
+    connection->SetServer("127.0.0.1");
+    connection->SetPort(server.Port());
+    connection->SetUsername(server.User());
+    connection->SetPassword(server.Password());
+    connection->SetDatabase(server.Database());
+    connection->SpecificOptions().SetValue("Authentication", "auServer");
+    return connection;
+}
+
+// A value as the tests compare it: "<null>", bytes in upper-case hex, else the field's text.
+inline std::string ValueText(const TUniField& field) {
+    if (field.IsNull())
+        return "<null>";
+    if (field.Rep() != TUniValueRep::Bytes)
+        return field.AsString();
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : field.AsBytes()) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+// Every row of an open query as texts, reading to its end.
+inline std::vector<std::vector<std::string>> ReadAll(TUniQuery& query) {
+    std::vector<std::vector<std::string>> rows;
+    for (; !query.Eof(); query.Next()) {
+        rows.emplace_back();
+        for (auto& field : query.Fields())
+            rows.back().push_back(ValueText(*field));
+    }
+    return rows;
 }
 
 // The first field of the first row of `sql`, as text ("<null>" for NULL).
