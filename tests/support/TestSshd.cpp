@@ -159,6 +159,18 @@ void TTestSshd::ChangeHostKey() {
     Start();
 }
 
+// sshd serves each connection in a child process of the listener: those are ended by their ids.
+void TTestSshd::DropConnections() const {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::istringstream stat(ReadFile(entry.path() / "stat"));
+        std::string pid, name, state;
+        pid_t parent = 0;
+        // The name field may hold blanks only for odd programs; sshd's children are "(sshd)".
+        if (stat >> pid >> name >> state >> parent && parent == FPid)
+            kill(std::stoi(pid), SIGKILL);
+    }
+}
+
 void TTestSshd::GenerateKey(const std::string& name) const {
     RunOrThrow(
         {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "zandolin-test", "-f", FFolder + "/" + name});

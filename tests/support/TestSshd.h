@@ -7,6 +7,7 @@
 //   sshd.TrustHostKey(knownHostsFile);       // record its host key, so no question is asked
 //   ... connect to "127.0.0.1", sshd.Port(), user sshd.UserName() (the user running the tests) ...
 //   sshd.ChangeHostKey();                    // restart on the same port with a new host key
+//   sshd.DropConnections();                  // kill the per-connection server processes
 //
 //   zandolin::test::TTestSshUser user;       // local user with a password (needs root; removed after)
 //   if (!user.Created()) GTEST_SKIP() << user.Reason();
@@ -43,6 +44,8 @@ public:
     void InstallClientKey() const;
     void TrustHostKey(const std::string& knownHostsFile) const;
     void ChangeHostKey();
+    // Ends every open SSH connection as a server crash would (the server keeps listening).
+    void DropConnections() const;
 
 private:
     void GenerateKey(const std::string& name) const;

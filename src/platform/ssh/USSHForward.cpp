@@ -111,11 +111,14 @@ void TSSHForward::WriteToClient() {
             FSentCount += static_cast<std::size_t>(count);
         } else if (errno != EINTR) {
             FFailed = !WouldBlock();
-            return;
+            break;
         }
     }
-    FToClient.clear();
-    FSentCount = 0;
+    // Drop what was sent, so a client that keeps up only just does not make the buffer grow forever.
+    if (FSentCount == FToClient.size() || FSentCount >= MaxPendingToClient / 2) {
+        FToClient.erase(0, FSentCount);
+        FSentCount = 0;
+    }
 }
 
 void TSSHForward::ReadHeldBackData() {

@@ -152,5 +152,17 @@ TEST_F(SSHTunnelTest, ClosingTheTunnelEndsOpenConnectionsAndFreesThePort) {
     EXPECT_FALSE(CanConnect(port));
 }
 
+TEST_F(SSHTunnelTest, LostConnectionEndsClientsAndStopsTheTunnel) {
+    auto tunnel = OpenTunnel(echo.Port());
+    TClient client(tunnel->LocalPort());
+    client.Send("x");
+    EXPECT_EQ(client.Receive(1), "x");
+    sshd.DropConnections();
+    EXPECT_TRUE(client.AtEnd());
+    EXPECT_THAT(tunnel->LastError(), testing::HasSubstr("The SSH connection was lost"));
+    EXPECT_FALSE(tunnel->IsRunning());
+    EXPECT_FALSE(CanConnect(tunnel->LocalPort()));
+}
+
 } // namespace
 } // namespace zandolin
