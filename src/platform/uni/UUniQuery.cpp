@@ -1,10 +1,14 @@
 #include "platform/uni/UUniQuery.h"
 
+#include "app/UDBReadSettings.h"
 #include "platform/uni/UUniError.h"
+
+#include <algorithm>
 
 namespace zandolin {
 
-TUniQuery::TUniQuery(TComponent* owner) : TUniDataSet(owner) {}
+TUniQuery::TUniQuery(TComponent* owner)
+    : TUniDataSet(owner), FFetchRows(std::max(1, TDBReadSettings::ReadBuffer())) {}
 
 TUniQuery::~TUniQuery() {
     Shutdown();

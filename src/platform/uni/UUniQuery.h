@@ -16,9 +16,6 @@
 
 namespace zandolin {
 
-// Rows per fetch until a caller sets another number (the configured read buffer's default).
-inline constexpr int DefaultFetchRows = 50;
-
 class TUniQuery : public TUniDataSet {
     ZANDOLIN_CLASS(TUniQuery)
 public:
@@ -44,7 +41,7 @@ public:
     // Rows changed by the last Execute (0 for a query).
     int64_t RowsAffected() const { return FRowsAffected; }
 
-    // Rows fetched per round trip from a server (at least 1).
+    // Rows fetched per round trip from a server (at least 1); the configured read buffer at first.
     int FetchRows() const { return FFetchRows; }
     void SetFetchRows(int rows) { FFetchRows = rows < 1 ? 1 : rows; }
     // Cursors of this layer only move forward; the flag is kept for callers that set it.
@@ -82,7 +79,7 @@ private:
     std::unique_ptr<TUniDriverStatement> FStatement;
     bool FPrepared = false;
     int64_t FRowsAffected = 0;
-    int FFetchRows = DefaultFetchRows;
+    int FFetchRows;
     bool FUniDirectional = false;
     bool FQueryRecCount = false;
     TUniOptions FSpecificOptions;

@@ -1,5 +1,6 @@
 // The SQLite provider against real database files.
 #include "UniTestSupport.h"
+#include "platform/uni/USqliteApi.h"
 #include "platform/uni/UUniError.h"
 #include "platform/uni/UUniQuery.h"
 
@@ -246,6 +247,92 @@ TEST(SqliteFiles, DisconnectClosesTheQueriesOnTheConnection) {
     EXPECT_EQ(query.Fields()[0].AsInteger(), 1);
     connection.reset();
     EXPECT_EQ(query.Connection(), nullptr);
+}
+
+} // namespace
+} // namespace zandolin
+
+namespace zandolin {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::unique_ptr<TUniConnection> EncryptedConnection(const std::string& path, const char* algorithm,
+                                                    const char* key) {
+    auto connection = test::SqliteConnection(path);
+    connection->SpecificOptions().SetValue("EncryptionAlgorithm", algorithm);
+    connection->SpecificOptions().SetValue("EncryptionKey", key);
+    return connection;
+}
+
+TEST(SqliteEncryption, EncryptedFileOpensOnlyWithItsPassword) {
+    test::TTempDir dir;
+    std::string path = dir.File("secret.db");
+    auto writer = EncryptedConnection(path, "leAES256", "s3cret;'");
+    writer->ExecSQL("create table t (a text)");
+    writer->ExecSQL("insert into t values ('hidden value')");
+    writer.reset();
+    std::string stored = FileBytes(path);
+    EXPECT_EQ(stored.find("SQLite format 3"), std::string::npos);
+    EXPECT_EQ(stored.find("hidden value"), std::string::npos);
+
+    // Every algorithm name opens the same kind of file; the connection's password serves as key too.
+    auto reader = test::SqliteConnection(path, false);
+    reader->SpecificOptions().SetValue("EncryptionAlgorithm", "leRC4");
+    reader->SetPassword("s3cret;'");
+    EXPECT_EQ(test::ScalarText(*reader, "select a from t"), "hidden value");
+    reader.reset();
+
+    for (const char* key : {"wrong", ""}) {
+        auto refused = EncryptedConnection(path, "leAES256", key);
+        refused->SpecificOptions().SetValue("ForceCreateDatabase", "False");
+        try {
+            refused->Connect();
+            FAIL() << "opened with key '" << key << "'";
+        } catch (const EUniError& e) {
+            EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(*key ? "password is wrong" : "needs its password"), std::string::npos)
+                << e.Message();
+        }
+    }
+    EXPECT_EQ(FileBytes(path), stored);
+}
+
+TEST(SqliteEncryption, NewEncryptedFileIsBoundToItsKeyBeforeAnyTable) {
+    test::TTempDir dir;
+    std::string path = dir.File("empty.db");
+    EncryptedConnection(path, "leBlowfish", "first")->Connect();
+    EXPECT_THROW(EncryptedConnection(path, "leBlowfish", "second")->Connect(), EUniError);
+    EXPECT_NO_THROW(EncryptedConnection(path, "leBlowfish", "first")->Connect());
+}
+
+TEST(SqliteEncryption, FileOpensInOtherSqlCipherToolsWithPragmaKey) {
+    test::TTempDir dir;
+    std::string path = dir.File("shared.db");
+    auto writer = EncryptedConnection(path, "leTripleDES", "pass phrase");
+    writer->ExecSQL("create table t (a integer)");
+    writer->ExecSQL("insert into t values (42)");
+    writer.reset();
+
+    // The way the sqlcipher shell and other tools open a file: PRAGMA key before the first read.
+    const TSqliteApi& api = SqlCipherApi();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(api.open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(api.exec(db, "PRAGMA key = 'pass phrase'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(api.prepare_v2(db, "select a from t", -1, &stmt, nullptr), SQLITE_OK) << api.errmsg(db);
+    ASSERT_EQ(api.step(stmt), SQLITE_ROW);
+    EXPECT_EQ(api.column_int64(stmt, 0), 42);
+    api.finalize(stmt);
+    api.close_v2(db);
+}
+
+TEST(SqliteEncryption, UnknownAlgorithmNameIsRefused) {
+    test::TTempDir dir;
+    EXPECT_THROW(EncryptedConnection(dir.File("x.db"), "leRot13", "k")->Connect(), EUniError);
 }
 
 } // namespace
