@@ -13,16 +13,20 @@ namespace {
 
 constexpr const char* SqlCipherLibrary = "libsqlcipher.so.0";
 
-// The sanitizer runtimes refuse RTLD_DEEPBIND; a separate link namespace isolates the library too.
+// The library's own calls must bind to itself, not to the system SQLite already loaded: hence
+// RTLD_DEEPBIND. The address sanitizer's runtime refuses that flag (and a separate link namespace
+// crashes at exit), so sanitizer builds cannot open encrypted files.
 #if defined(__SANITIZE_ADDRESS__)
-void* OpenIsolated(const char* name) {
-    return dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
-}
+constexpr bool CanIsolate = false;
 #else
+constexpr bool CanIsolate = true;
+#endif
+
 void* OpenIsolated(const char* name) {
+    if (!CanIsolate)
+        throw EUniError("Encrypted SQLite files cannot be opened in a sanitizer build of this program");
     return dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
 }
-#endif
 
 class TSymbolLoader {
 public:
@@ -128,6 +132,10 @@ const TSqliteApi& SystemSqliteApi() {
         nullptr,
     };
     return api;
+}
+
+bool SqlCipherAvailable() {
+    return CanIsolate;
 }
 
 const TSqliteApi& SqlCipherApi() {

@@ -46,5 +46,7 @@ struct TSqliteApi {
 const TSqliteApi& SystemSqliteApi();
 // SQLCipher, loaded on first use; raises EUniError when it cannot be loaded.
 const TSqliteApi& SqlCipherApi();
+// False in builds whose runtime cannot load SQLCipher apart from the system SQLite (sanitizers).
+bool SqlCipherAvailable();
 
 } // namespace zandolin

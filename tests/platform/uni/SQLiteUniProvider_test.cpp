@@ -260,6 +260,14 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+class SqliteEncryption : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!SqlCipherAvailable())
+            GTEST_SKIP() << "this build cannot load SQLCipher beside the system SQLite";
+    }
+};
+
 std::unique_ptr<TUniConnection> EncryptedConnection(const std::string& path, const char* algorithm,
                                                     const char* key) {
     auto connection = test::SqliteConnection(path);
@@ -268,7 +276,7 @@ std::unique_ptr<TUniConnection> EncryptedConnection(const std::string& path, con
     return connection;
 }
 
-TEST(SqliteEncryption, EncryptedFileOpensOnlyWithItsPassword) {
+TEST_F(SqliteEncryption, EncryptedFileOpensOnlyWithItsPassword) {
     test::TTempDir dir;
     std::string path = dir.File("secret.db");
     auto writer = EncryptedConnection(path, "leAES256", "s3cret;'");
@@ -301,7 +309,7 @@ TEST(SqliteEncryption, EncryptedFileOpensOnlyWithItsPassword) {
     EXPECT_EQ(FileBytes(path), stored);
 }
 
-TEST(SqliteEncryption, NewEncryptedFileIsBoundToItsKeyBeforeAnyTable) {
+TEST_F(SqliteEncryption, NewEncryptedFileIsBoundToItsKeyBeforeAnyTable) {
     test::TTempDir dir;
     std::string path = dir.File("empty.db");
     EncryptedConnection(path, "leBlowfish", "first")->Connect();
@@ -309,7 +317,7 @@ TEST(SqliteEncryption, NewEncryptedFileIsBoundToItsKeyBeforeAnyTable) {
     EXPECT_NO_THROW(EncryptedConnection(path, "leBlowfish", "first")->Connect());
 }
 
-TEST(SqliteEncryption, FileOpensInOtherSqlCipherToolsWithPragmaKey) {
+TEST_F(SqliteEncryption, FileOpensInOtherSqlCipherToolsWithPragmaKey) {
     test::TTempDir dir;
     std::string path = dir.File("shared.db");
     auto writer = EncryptedConnection(path, "leTripleDES", "pass phrase");
@@ -330,7 +338,7 @@ TEST(SqliteEncryption, FileOpensInOtherSqlCipherToolsWithPragmaKey) {
     api.close_v2(db);
 }
 
-TEST(SqliteEncryption, UnknownAlgorithmNameIsRefused) {
+TEST_F(SqliteEncryption, UnknownAlgorithmNameIsRefused) {
     test::TTempDir dir;
     EXPECT_THROW(EncryptedConnection(dir.File("x.db"), "leRot13", "k")->Connect(), EUniError);
 }
