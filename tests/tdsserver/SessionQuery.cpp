@@ -1,8 +1,7 @@
 #include "CatalogViews.h"
 #include "Errors.h"
-#include "Session.h"
-
 #include "Generator.h"
+#include "Session.h"
 
 #include <algorithm>
 #include <charconv>
@@ -130,7 +129,8 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
                 cells[k] = Cell{};
                 continue;
             }
-            const std::string& text = patterns[k].K == ColumnPattern::Repeat ? patterns[k].Repeated : buffers[k];
+            const std::string& text =
+                patterns[k].K == ColumnPattern::Repeat ? patterns[k].Repeated : buffers[k];
             bool blob = storage[k][0] == 'B';
             cells[k] = Cell{blob ? Cell::Blob : Cell::Text, 0, 0, text};
             if (storage[k][0] == 'I') {

@@ -1,0 +1,247 @@
+// The test SQL Server as the product sees it: through unixODBC and the FreeTDS driver, started by
+// TestSqlServer. Texts fetched as SQL_C_CHAR must be exactly what the driver gives for a real server.
+#include "support/TestSqlServer.h"
+
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using zandolin::test::TestSqlServer;
+
+namespace {
+
+// A minimal ODBC connection for the tests: one statement at a time.
+class Odbc {
+public:
+    explicit Odbc(const std::string& connectionString) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
+        SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
+        SQLRETURN rc = SQLDriverConnect(Dbc, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, nullptr, 0,
+                                        nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc))
+            throw std::runtime_error("connect: " + Diagnostic(SQL_HANDLE_DBC, Dbc));
+        SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt);
+    }
+    ~Odbc() {
+        SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
+        SQLDisconnect(Dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, Env);
+    }
+
+    // Runs a statement; returns the error text ("" on success).
+    std::string Execute(const std::string& sql) {
+        SQLFreeStmt(Stmt, SQL_CLOSE);
+        SQLRETURN rc = SQLExecDirect(Stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diagnostic(SQL_HANDLE_STMT, Stmt);
+    }
+    bool Fetch() { return SQL_SUCCEEDED(SQLFetch(Stmt)); }
+    std::string LastError() { return Diagnostic(SQL_HANDLE_STMT, Stmt); }
+
+    // Column text as SQL_C_CHAR, read in pieces of `piece` bytes; "NULL" for NULL.
+    std::string Text(int column, size_t piece = 65536) {
+        std::string out;
+        std::vector<char> buffer(piece + 1);
+        for (;;) {
+            SQLLEN length = 0;
+            SQLRETURN rc = SQLGetData(Stmt, SQLUSMALLINT(column), SQL_C_CHAR, buffer.data(),
+                                      SQLLEN(buffer.size()), &length);
+            if (rc == SQL_NO_DATA)
+                return out;
+            if (!SQL_SUCCEEDED(rc))
+                throw std::runtime_error("SQLGetData: " + LastError());
+            if (length == SQL_NULL_DATA)
+                return "NULL";
+            out += buffer.data();
+            if (rc == SQL_SUCCESS)
+                return out;
+        }
+    }
+
+    struct Description {
+        SQLSMALLINT Type;
+        SQLULEN Size;
+        SQLSMALLINT Digits;
+    };
+    Description Describe(int column) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(Stmt, SQLUSMALLINT(column), name, sizeof name, &nameLength, &type, &size, &digits,
+                       &nullable);
+        return {type, size, digits};
+    }
+
+private:
+    static std::string Diagnostic(SQLSMALLINT kind, SQLHANDLE handle) {
+        SQLCHAR state[6], text[1024];
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(kind, handle, 1, state, &native, text, sizeof text, &length)))
+            return "unknown error";
+        return std::to_string(native) + " " + reinterpret_cast<char*>(text);
+    }
+
+    SQLHENV Env = SQL_NULL_HENV;
+    SQLHDBC Dbc = SQL_NULL_HDBC;
+    SQLHSTMT Stmt = SQL_NULL_HSTMT;
+};
+
+class TypesServer : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TestSqlServer("types.sql"); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    static TestSqlServer* Server;
+};
+TestSqlServer* TypesServer::Server = nullptr;
+
+} // namespace
+
+TEST_F(TypesServer, EveryTypeReadsAsTheDriversExactText) {
+    struct Case {
+        const char* Table;
+        const char* Label;
+        const char* Text;
+    } cases[] = {
+        {"TypeDate", "leap day", "2024-02-29"},
+        {"TypeTime", "typical", "13:14:15.1234567"},
+        {"TypeDatetime", "typical", "2024-02-29 13:14:15.997"},
+        {"TypeDatetime", "five ms", "2019-03-04 05:06:07.003"},
+        {"TypeSmalldatetime", "typical", "2024-02-29 13:14:00"},
+        {"TypeDatetime2", "typical", "2024-02-29 13:14:15.1234567"},
+        {"TypeDatetime2", "max", "9999-12-31 23:59:59.9999999"},
+        {"TypeDatetimeoffset", "negative offset", "2024-02-29 13:14:15.1234567 -05:30"},
+        {"TypeDatetimeoffset", "max offset", "9999-12-31 23:59:59.9999999 +14:00"},
+        {"TypeDecimal", "max", "9999999999999999999999999999.9999999999"},
+        {"TypeDecimal", "smallest", "-0.0000000001"},
+        {"TypeMoney", "min", "-922337203685477.5808"},
+        {"TypeMoney", "smallest", "-0.0001"},
+        {"TypeSmallmoney", "max", "214748.3647"},
+        {"TypeFloat", "max", "1.7976931348623157e+308"},
+        {"TypeReal", "max", "3.40282347e+38"},
+        {"TypeBigint", "min", "-9223372036854775808"},
+        {"TypeBigint", "beyond double", "9007199254740993"},
+        {"TypeUniqueidentifier", "lower case", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"},
+        {"TypeChar", "padded", "abc       "},
+        {"TypeVarchar", "latin1", "Grüße, señor"},
+        {"TypeNvarchar", "unicode", "Grüße 日本語 😀"},
+        {"TypeNvarchar", "empty", ""},
+        {"TypeNvarchar", "null", "NULL"},
+        {"TypeBinary", "padded", "00ab0000"},
+        {"TypeVarbinary", "zero byte", "00"},
+        {"TypeXml", "typical", "<order id=\"1\"><item>Crème</item></order>"},
+        {"TypeBit", "true", "1"},
+        {"TypeNtext", "unicode", "Ωmega"},
+    };
+    Odbc db(Server->OdbcConnectionString());
+    for (const auto& c : cases) {
+        std::string sql =
+            std::string("select Value from dbo.") + c.Table + " where Label = '" + c.Label + "'";
+        ASSERT_EQ(db.Execute(sql), "") << sql;
+        ASSERT_TRUE(db.Fetch()) << sql;
+        EXPECT_EQ(db.Text(1), c.Text) << sql;
+    }
+}
+
+TEST_F(TypesServer, ColumnsCarryTheirSqlServerTypes) {
+    struct Case {
+        const char* Table;
+        SQLSMALLINT Type;
+        SQLULEN Size;
+        SQLSMALLINT Digits;
+    } cases[] = {
+        {"TypeTime", -154, 16, 7},
+        {"TypeDatetimeoffset", -155, 34, 7},
+        {"TypeDatetime2", SQL_TYPE_TIMESTAMP, 27, 7},
+        {"TypeDatetime", SQL_TYPE_TIMESTAMP, 23, 3},
+        {"TypeDate", SQL_TYPE_DATE, 10, 0},
+        {"TypeDecimal", SQL_NUMERIC, 38, 10}, // the driver says numeric
+        {"TypeMoney", SQL_DECIMAL, 19, 4},
+        {"TypeUniqueidentifier", SQL_GUID, 36, 0},
+        {"TypeXml", -152, 0, 0},
+        {"TypeNvarcharMax", SQL_WVARCHAR, 0, 0},
+        {"TypeVarbinaryMax", SQL_VARBINARY, 0, 0},
+        {"TypeBigint", SQL_BIGINT, 19, 0},
+        {"TypeNchar", SQL_WCHAR, 10, 0},
+        {"TypeTinyint", SQL_TINYINT, 3, 0},
+        {"TypeBit", SQL_BIT, 1, 0},
+        {"TypeImage", SQL_LONGVARBINARY, 2147483647, 0},
+        {"TypeNtext", SQL_WLONGVARCHAR, 1073741823, 0},
+    };
+    Odbc db(Server->OdbcConnectionString());
+    for (const auto& c : cases) {
+        ASSERT_EQ(db.Execute(std::string("select Value from dbo.") + c.Table), "") << c.Table;
+        auto d = db.Describe(1);
+        EXPECT_EQ(d.Type, c.Type) << c.Table;
+        EXPECT_EQ(d.Size, c.Size) << c.Table;
+        EXPECT_EQ(d.Digits, c.Digits) << c.Table;
+    }
+}
+
+TEST_F(TypesServer, TenMegabyteValuesArriveWhole) {
+    Odbc db(Server->OdbcConnectionString());
+    ASSERT_EQ(db.Execute("select BigText, BigBytes from dbo.LargeValues where Id = 2"), "");
+    ASSERT_TRUE(db.Fetch());
+    std::string text = db.Text(1, 1 << 20);
+    // 10485760 characters of the pattern, whose check mark is three bytes in UTF-8.
+    std::vector<std::string> pattern = {"Z", "a", "n", "d", "o", "l", "i", "n", " ", "✓", " ",
+                                        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    std::string expected;
+    for (size_t i = 0; i < 10485760; ++i)
+        expected += pattern[i % pattern.size()];
+    EXPECT_TRUE(text == expected) << "length " << text.size() << " instead of " << expected.size();
+    std::string hex = db.Text(2, 1 << 20); // binary as SQL_C_CHAR is lower-case hex
+    EXPECT_EQ(hex.size(), 2u * 10485760u);
+    EXPECT_EQ(hex.substr(0, 16), "00ff7f8000ff7f80");
+}
+
+TEST(TestSqlServerFaults, DropAfterRowsBreaksTheConnectionMidResult) {
+    TestSqlServer server("sample.sql", {"--drop-after-rows", "5"});
+    Odbc db(server.OdbcConnectionString());
+    ASSERT_EQ(db.Execute("select * from dbo.Events"), "");
+    int rows = 0;
+    while (db.Fetch())
+        ++rows;
+    EXPECT_EQ(rows, 5);
+    EXPECT_NE(db.LastError(), "");
+}
+
+TEST(TestSqlServerFaults, FailStatementGivesTheChosenError) {
+    TestSqlServer server("sample.sql",
+                         {"--fail-statement", "2", "--fail-match", "Customers", "--fail-error", "1205"});
+    Odbc db(server.OdbcConnectionString());
+    EXPECT_EQ(db.Execute("select * from dbo.Customers"), "");
+    EXPECT_EQ(db.Execute("select * from dbo.Products"), "");
+    std::string error = db.Execute("select count(1) from dbo.Customers");
+    EXPECT_EQ(error.rfind("1205 ", 0), 0u) << error;
+    EXPECT_EQ(db.Execute("select * from dbo.Customers"), "");
+}
+
+TEST(TestSqlServerFaults, PacketDelayStillDeliversEveryRow) {
+    TestSqlServer server("sample.sql", {"--packet-delay-ms", "20"});
+    Odbc db(server.OdbcConnectionString());
+    ASSERT_EQ(db.Execute("select count(1) from dbo.Events"), "");
+    ASSERT_TRUE(db.Fetch());
+    EXPECT_EQ(db.Text(1), "1000");
+}
+
+TEST(TestSqlServerHelper, BadFixtureFailsWithTheServersMessage) {
+    std::string fixture = testing::TempDir() + "/broken.sql";
+    FILE* f = std::fopen(fixture.c_str(), "w");
+    std::fputs("CREATE TABLE t (a nosuchtype)\n", f);
+    std::fclose(f);
+    try {
+        TestSqlServer server(fixture);
+        FAIL() << "the server started";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot find data type nosuchtype"), std::string::npos)
+            << e.what();
+    }
+}
