@@ -19,12 +19,6 @@ namespace zandolin {
 
 class TDBHelper;
 
-// A text that had to be a whole number and is not.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 class TDBFieldTypeMap : public TObject {
     ZANDOLIN_CLASS(TDBFieldTypeMap)
 public:
