@@ -142,6 +142,22 @@ TEST_F(SqliteProvider, PreparedStatementRunsOnceCompiledForEveryRow) {
               "1000 499500 row 999");
 }
 
+TEST_F(SqliteProvider, APreparedStatementGoesOnAfterARejectedRow) {
+    Connection->ExecSQL("create table t (a integer primary key)");
+    Query.SetSQL("insert into t values (:a)");
+    Query.Prepare();
+    for (int value : {1, 1, 2}) {
+        Query.ParamByName("a").SetInteger(value);
+        try {
+            Query.Execute();
+        } catch (const EUniError& e) {
+            EXPECT_EQ(e.Message(), "UNIQUE constraint failed: t.a");
+            EXPECT_EQ(e.ErrorCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        }
+    }
+    EXPECT_EQ(ScalarText(*Connection, "select group_concat(a) from t"), "1,2");
+}
+
 TEST_F(SqliteProvider, ParameterValuesSurviveANewTextWithTheSameNames) {
     Query.SetSQL("select :a");
     Query.ParamByName("a").SetText("x");
