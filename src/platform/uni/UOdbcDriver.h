@@ -47,6 +47,8 @@ private:
     std::string FDatabase;
 };
 
+// Raises the diagnostics of `handle` (below) when `rc` is not a success.
+void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what);
 // Raises EUniError with the diagnostics of `handle`: the driver's messages without their
 // "[vendor][driver]" prefixes, the SQLSTATE and native error number of the first record.
 [[noreturn]] void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback);
