@@ -1,5 +1,6 @@
 #include "db/USSHConnection.h"
 #include "platform/UPortProbe.h"
+#include "support/TestSqlServer.h"
 #include "support/TestSshd.h"
 
 #include <arpa/inet.h>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +59,45 @@ std::string EchoThrough(int port, const std::string& text) {
     close(fd);
     return answer;
 }
+
+// Runs a one-value query over ODBC with the connection string; the value, or the driver's complaint.
+class TOdbcLogon {
+public:
+    explicit TOdbcLogon(const std::string& connectionString) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv);
+        SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc);
+        auto* text = reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str()));
+        FConnected = SQL_SUCCEEDED(
+            SQLDriverConnect(FDbc, nullptr, text, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~TOdbcLogon() {
+        if (FConnected)
+            SQLDisconnect(FDbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
+    }
+
+    std::string QueryValue(const std::string& sql) const {
+        if (!FConnected)
+            return "not connected";
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &statement);
+        char value[512] = "";
+        SQLLEN length = 0;
+        auto* text = reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str()));
+        bool fetched = SQL_SUCCEEDED(SQLExecDirect(statement, text, SQL_NTS)) &&
+                       SQL_SUCCEEDED(SQLFetch(statement)) &&
+                       SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, value, sizeof value, &length));
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return fetched ? value : "query failed";
+    }
+
+private:
+    SQLHENV FEnv = SQL_NULL_HENV;
+    SQLHDBC FDbc = SQL_NULL_HDBC;
+    bool FConnected = false;
+};
 
 class SSHConnectionTest : public testing::Test {
 protected:
@@ -140,6 +182,26 @@ TEST_F(SSHConnectionTest, UnknownServerKeyNeedsTheConfirmationAndIsAskedOnlyOnce
     sshd.ChangeHostKey();
     EXPECT_THAT(ConnectError(), HasSubstr("differs from the one recorded"));
     EXPECT_EQ(questions, 1);
+}
+
+// The way a logon uses the tunnel: the database port as RemotePort, the driver pointed at the local
+// port, and more than one driver connection through the one tunnel.
+TEST_F(SSHConnectionTest, CarriesSqlServerLogonsThroughTheTunnel) {
+    test::TestSqlServer server;
+    TrustServer();
+    ssh.RemotePort = server.Port();
+    ASSERT_EQ(ConnectError(), "");
+
+    std::string direct = ";PORT=" + std::to_string(server.Port()) + ";";
+    std::string connectionString = server.OdbcConnectionString();
+    connectionString.replace(connectionString.find(direct), direct.size(),
+                             ";PORT=" + std::to_string(ssh.LocalPort) + ";");
+    TOdbcLogon first(connectionString);
+    TOdbcLogon second(connectionString);
+    EXPECT_EQ(first.QueryValue("select count(*) from dbo.Customers"), "5");
+    EXPECT_EQ(second.QueryValue("select Email from dbo.Customers where CustomerId = 1"), "zoe@example.com");
+    EXPECT_EQ(first.QueryValue("select City from dbo.Customers where CustomerId = 2"), "K\xC3\xB8"
+                                                                                       "benhavn");
 }
 
 TEST_F(SSHConnectionTest, WrongPasswordFailsWithTheServersReason) {

@@ -119,11 +119,11 @@ void TSSHTunnel::Run() {
         SetLastError(e.what());
         FRunning = false;
     }
-    forwards.clear();
     if (!FRunning) {
-        close(FListenFd); // nobody will serve it any more: refuse new clients at once
+        close(FListenFd); // nobody will serve it any more: refuse new clients before the old ones end
         FListenFd = -1;
     }
+    forwards.clear();
     ssh_event_remove_session(event, session);
     ssh_event_free(event);
 }
