@@ -64,6 +64,7 @@ public:
         else
             W.Done(DoneKind::Done, DoneFinal, CmdNone, 0);
         W.EndMessage();
+        AnyError = false;
     }
     void FinishProcedure(bool more) {
         Flush(true);
@@ -78,6 +79,7 @@ public:
     // After a cancel: what was pending is dropped and the client gets its acknowledgement.
     void Acknowledge() {
         HasPending = false;
+        AnyError = false;
         ReturnValues.clear();
         W.Done(DoneKind::Done, DoneAttention, CmdNone, 0);
         W.EndMessage();

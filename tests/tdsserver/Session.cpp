@@ -310,10 +310,8 @@ void Session::Bind(sqlite3_stmt* stmt) {
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
         auto it = name ? Variables.find(LowerAscii(name + 1)) : Variables.end();
-        if (it == Variables.end()) {
-            sqlite3_finalize(stmt);
-            throw MustDeclare(name ? name : "?");
-        }
+        if (it == Variables.end())
+            throw MustDeclare(name ? name : "?"); // the caller's guard finalizes the statement
         const Value& v = it->second.Val;
         switch (v.K) {
         case Cell::Integer:

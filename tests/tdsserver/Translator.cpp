@@ -88,6 +88,13 @@ const std::map<std::string, std::string>& RenamedFunctions() {
     return names;
 }
 
+bool IsClauseWord(const Tok& t) {
+    static const char* words[] = {"join",  "inner",  "left",   "right",    "full",  "cross",
+                                  "outer", "on",     "where",  "group",    "order", "union",
+                                  "with",  "having", "except", "intersect"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return t.Is(w); });
+}
+
 bool IsTableHint(const Tok& t) {
     static const char* hints[] = {"nolock",         "readuncommitted", "readcommitted", "updlock",
                                   "rowlock",        "holdlock",        "tablock",       "tablockx",
@@ -134,11 +141,13 @@ public:
             const Tok& t = T[i];
             if (t.IsOp("(")) {
                 ++depth;
+                ++Nesting;
                 Append("(");
                 ++i;
             } else if (t.IsOp(")")) {
                 CloseLimits(limits, depth);
                 --depth;
+                --Nesting;
                 Append(")");
                 ++i;
             } else if (t.Is("select")) {
@@ -358,7 +367,7 @@ private:
         if (parts.size() == 3) {
             std::string db = parts[0];
             if (EqualsNoCase(db, "master") && EqualsNoCase(parts[2], "sysdatabases")) {
-                Catalog("master_sysdatabases");
+                Catalog("master_sysdatabases", next, to);
                 return next;
             }
             if (!EqualsNoCase(db, Ctx.CurrentDatabase()) && !EqualsNoCase(parts[1], "sys") &&
@@ -370,17 +379,17 @@ private:
         }
         if (parts.size() == 2) {
             if (auto temp = CatalogTableFor(parts[0], parts[1])) {
-                Catalog(*temp);
+                Catalog(*temp, next, to);
                 return next;
             }
             if (EqualsNoCase(parts[1], "sysdatabases") &&
                 (EqualsNoCase(parts[0], "dbo") || EqualsNoCase(parts[0], "sys"))) {
-                Catalog("master_sysdatabases");
+                Catalog("master_sysdatabases", next, to);
                 return next;
             }
         }
         if (parts.size() == 1 && !quotedFirst && T[i].Is("sysdatabases")) {
-            Catalog("master_sysdatabases");
+            Catalog("master_sysdatabases", next, to);
             return next;
         }
         if (parts.size() == 1 && !quotedFirst) {
@@ -394,11 +403,23 @@ private:
         return next;
     }
 
-    void Catalog(const std::string& temp) {
+    void Catalog(const std::string& temp, size_t next, size_t to) {
         Out.UsesCatalog = true;
         Append("temp." + QuoteSqliteName(temp));
+        std::string alias = "temp." + QuoteSqliteName(temp);
+        if (next + 1 < to && T[next].Is("as") && T[next + 1].IsName())
+            alias = QuoteSqliteName(T[next + 1].Value);
+        else if (next < to && T[next].IsName() && !IsClauseWord(T[next]))
+            alias = QuoteSqliteName(T[next].Value);
+        if (Nesting == 0)
+            CatalogAliases.push_back(alias);
     }
 
+public:
+    std::vector<std::string> CatalogAliases; // catalog tables of the outer query, in FROM order
+    int Nesting = 0;                         // brackets around the current token
+
+private:
     const Toks& T;
     const TranslationContext& Ctx;
     Translation& Out;
@@ -612,10 +633,35 @@ std::vector<SelectItem> ItemTypes(const Toks& t, size_t from, size_t to, const T
 
 } // namespace
 
+// Whether the outer query fixes its own row order (or has none to fix).
+bool OrdersItself(const Toks& t, size_t from, size_t to) {
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+        if (t[i].IsOp("("))
+            ++depth;
+        else if (t[i].IsOp(")"))
+            --depth;
+        else if (depth == 0 &&
+                 (t[i].Is("order") || t[i].Is("group") || t[i].Is("union") || t[i].Is("distinct") ||
+                  t[i].Is("top") || t[i].Is("except") || t[i].Is("intersect")))
+            return true;
+    }
+    return false;
+}
+
 Translation Translate(const Toks& toks, size_t from, size_t to, const TranslationContext& context) {
     Translation out;
     Emitter e(toks, context, out);
     out.Sql = e.Run(from, to);
+    // Catalog rows come in the order of the tables in FROM, each in its clustered order, as the small
+    // catalog plans of a real server give them; SQLite's join order must not change that.
+    bool select = from < to && toks[from].Is("select");
+    if (select && !e.CatalogAliases.empty() && !OrdersItself(toks, from, to)) {
+        std::string order;
+        for (const auto& alias : e.CatalogAliases)
+            order += (order.empty() ? " ORDER BY " : ", ") + alias + ".rowid";
+        out.Sql += order;
+    }
     out.Items = ItemTypes(toks, from, to, context);
     return out;
 }

@@ -42,10 +42,13 @@ TEST(Translator, TranslatesWhatTheProgramSends) {
         {"select count(1) from (select top 3 * from t) a",
          "SELECT count ( 1 ) from ( SELECT * from t LIMIT 3 ) a"},
         {"select @@version", "SELECT 'Microsoft SQL Server 2019'"},
-        {"select name from sys.objects o", "SELECT name from temp.\"sys_objects\" o"},
-        {"select * from SYS.IDENTITY_COLUMNS", "SELECT * from temp.\"sys_identity_columns\""},
-        {"SELECT name FROM master.dbo.sysdatabases", "SELECT name FROM temp.\"master_sysdatabases\""},
-        {"select * from INFORMATION_SCHEMA.COLUMNS", "SELECT * from temp.\"INFORMATION_SCHEMA_COLUMNS\""},
+        // Catalog rows keep the order of the tables in FROM, whatever plan SQLite picks.
+        {"select i.name from sys.indexes i join SYS.IDENTITY_COLUMNS on 1=1",
+         "SELECT \"i\".\"name\" from temp.\"sys_indexes\" i join temp.\"sys_identity_columns\" on 1 = 1 "
+         "ORDER BY "
+         "\"i\".rowid, temp.\"sys_identity_columns\".rowid"},
+        {"SELECT name FROM master.dbo.sysdatabases order by name",
+         "SELECT name FROM temp.\"master_sysdatabases\" order by name"},
         {"select * from Shop.dbo.t", "SELECT * from \"dbo\".\"t\""},
         {"where left(schema_name,3)<>'db_'", "where zt_left ( schema_name , 3 ) <> 'db_'"},
         {"select N'O''Brien', 0x00AB, 0x", "SELECT 'O''Brien' , X'00AB' , X''"},
