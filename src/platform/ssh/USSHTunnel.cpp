@@ -34,12 +34,11 @@ int ListenOnLoopback(int port) {
     return fd;
 }
 
-using TForwards = std::vector<std::unique_ptr<TSSHForward>>;
-
 // Poll slots: the stop signal, the listener and the SSH socket, then one per forwarded connection.
 enum TSlot { StopSlot, ListenSlot, SessionSlot, FirstForwardSlot };
 
-std::vector<pollfd> PollSet(int stopFd, int listenFd, int sessionFd, const TForwards& forwards) {
+std::vector<pollfd> PollSet(int stopFd, int listenFd, int sessionFd,
+                            const std::vector<std::unique_ptr<TSSHForward>>& forwards) {
     std::vector<pollfd> set{{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}, {sessionFd, POLLIN, 0}};
     for (const auto& forward : forwards)
         set.push_back({forward->ClientFd(), forward->WantedEvents(), 0});
@@ -87,33 +86,7 @@ void TSSHTunnel::Run() {
     ssh_event_add_session(event, session);
     TForwards forwards;
     try {
-        for (;;) {
-            std::vector<pollfd> set = PollSet(FStopFd, FListenFd, ssh_get_fd(session), forwards);
-            if (poll(set.data(), set.size(), -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw ESSHError(fmt::format("SSH tunnel wait failed: {}", std::strerror(errno)));
-            }
-            if (set[StopSlot].revents)
-                break;
-            // Incoming packets reach the forwards through their channel callbacks.
-            if (set[SessionSlot].revents &&
-                (ssh_event_dopoll(event, 0) == SSH_ERROR || !ssh_is_connected(session)))
-                throw ESSHError(fmt::format("The SSH connection was lost: {}", ssh_get_error(session)));
-            while (set[ListenSlot].revents) {
-                int client = accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (client < 0)
-                    break;
-                try {
-                    forwards.push_back(std::make_unique<TSSHForward>(session, client, FDestHost, FDestPort));
-                } catch (const ESSHError& e) {
-                    SetLastError(e.what());
-                    close(client); // the client sees its connection end
-                }
-            }
-            for (auto& forward : forwards)
-                forward->Pump();
-            std::erase_if(forwards, [](const auto& forward) { return forward->Finished(); });
+        while (WaitAndServe(event, forwards)) {
         }
     } catch (const std::exception& e) {
         SetLastError(e.what());
@@ -126,6 +99,44 @@ void TSSHTunnel::Run() {
     forwards.clear();
     ssh_event_remove_session(event, session);
     ssh_event_free(event);
+}
+
+// One round of the worker: waits for any socket, then moves what can move. False when asked to stop.
+bool TSSHTunnel::WaitAndServe(ssh_event event, TForwards& forwards) {
+    ssh_session session = FSession->Handle();
+    std::vector<pollfd> set = PollSet(FStopFd, FListenFd, ssh_get_fd(session), forwards);
+    if (poll(set.data(), set.size(), -1) < 0) {
+        if (errno == EINTR)
+            return true;
+        throw ESSHError(fmt::format("SSH tunnel wait failed: {}", std::strerror(errno)));
+    }
+    if (set[StopSlot].revents)
+        return false;
+    // Incoming packets reach the forwards through their channel callbacks.
+    if (set[SessionSlot].revents && (ssh_event_dopoll(event, 0) == SSH_ERROR || !ssh_is_connected(session)))
+        throw ESSHError(fmt::format("The SSH connection was lost: {}", ssh_get_error(session)));
+    if (set[ListenSlot].revents)
+        AcceptClients(forwards);
+    for (auto& forward : forwards)
+        forward->Pump();
+    std::erase_if(forwards, [](const auto& forward) { return forward->Finished(); });
+    return true;
+}
+
+// A client whose channel the server refuses sees its connection end; the tunnel goes on.
+void TSSHTunnel::AcceptClients(TForwards& forwards) {
+    for (;;) {
+        int client = accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        try {
+            forwards.push_back(
+                std::make_unique<TSSHForward>(FSession->Handle(), client, FDestHost, FDestPort));
+        } catch (const ESSHError& e) {
+            SetLastError(e.what());
+            close(client);
+        }
+    }
 }
 
 } // namespace zandolin

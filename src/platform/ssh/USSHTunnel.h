@@ -10,8 +10,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+struct ssh_event_struct;
 
 namespace zandolin {
+
+class TSSHForward;
 
 class TSSHTunnel {
 public:
@@ -30,7 +35,11 @@ public:
     std::string LastError() const;
 
 private:
+    using TForwards = std::vector<std::unique_ptr<TSSHForward>>;
+
     void Run();
+    bool WaitAndServe(ssh_event_struct* event, TForwards& forwards);
+    void AcceptClients(TForwards& forwards);
     void SetLastError(const std::string& message);
 
     std::unique_ptr<TSSHSession> FSession;
