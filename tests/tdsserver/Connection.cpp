@@ -315,6 +315,8 @@ private:
                 std::vector<Parameter> values(params.begin() + 3, params.end());
                 SessionPtr->ExecuteWithParameters(Prepared[handle].Sql,
                                                   Named(values, Prepared[handle].Declarations), Sink);
+            } else {
+                SessionPtr->DescribeOnly(Prepared[handle].Sql, Prepared[handle].Declarations, Sink);
             }
             return;
         }

@@ -40,6 +40,7 @@ public:
         return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diagnostic(SQL_HANDLE_STMT, Stmt);
     }
     bool Fetch() { return SQL_SUCCEEDED(SQLFetch(Stmt)); }
+    SQLHSTMT Handle() const { return Stmt; }
     std::string LastError() { return Diagnostic(SQL_HANDLE_STMT, Stmt); }
 
     // Column text as SQL_C_CHAR, read in pieces of `piece` bytes; "NULL" for NULL.
@@ -243,5 +244,32 @@ TEST(TestSqlServerHelper, BadFixtureFailsWithTheServersMessage) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Cannot find data type nosuchtype"), std::string::npos)
             << e.what();
+    }
+}
+
+TEST_F(TypesServer, PreparedStatementsDescribeBeforeAndRunRepeatedly) {
+    Odbc db(Server->OdbcConnectionString());
+    SQLHSTMT stmt = db.Handle();
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLPrepare(stmt, (SQLCHAR*)"select Id, Value from dbo.TypeInt where Id >= ? order by Id", SQL_NTS)));
+    SQLSMALLINT columns = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)));
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(db.Describe(2).Type, SQL_INTEGER);
+    SQLINTEGER id = 0;
+    SQLLEN idLength = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &id, 0, &idLength)));
+    for (int start : {4, 2}) {
+        id = start;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(stmt))) << db.LastError();
+        std::vector<std::string> values;
+        while (db.Fetch())
+            values.push_back(db.Text(2));
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        std::vector<std::string> expected = {"2147483647", "0", "-1", "NULL"};
+        if (start == 4)
+            expected = {"-1", "NULL"};
+        EXPECT_EQ(values, expected);
     }
 }

@@ -154,6 +154,27 @@ void Session::ExecuteWithParameters(std::string_view sql, const std::vector<Para
     Variables = std::move(saved);
 }
 
+void Session::DescribeOnly(std::string_view sql, const std::string& declarations, ResultSink& sink) {
+    auto saved = Variables;
+    bool savedFmtOnly = FmtOnly;
+    try {
+        Toks t = Lex(declarations);
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].Kind != TokKind::Variable)
+                continue;
+            size_t at = i + 1;
+            auto type = TypeFromTokens(t, at, t.size());
+            Variables[LowerAscii(t[i].Value)] = Variable{type.value_or(SqlType{TypeId::NVarChar, 4000}), {}};
+            i = at - 1;
+        }
+    } catch (const SyntaxError&) {
+    }
+    FmtOnly = true;
+    ExecuteBatch(sql, sink);
+    FmtOnly = savedFmtOnly;
+    Variables = std::move(saved);
+}
+
 void Session::RunList(const std::vector<Toks>& statements, ResultSink& sink) {
     for (size_t i = 0; i < statements.size();)
         i = RunAt(statements, i, sink);
@@ -214,6 +235,11 @@ void Session::CheckFault(const Toks& s) {
 
 void Session::RunStatement(const Toks& s, ResultSink& sink) {
     try {
+        // With FMTONLY only queries describe their columns; nothing is changed.
+        bool describes =
+            s.front().Is("select") || s.front().Is("with") || s.front().Is("set") || s.front().Is("declare");
+        if (FmtOnly && !describes)
+            return sink.StatementDone(DoneFinal, CmdNone, 0);
         CheckFault(s);
         Dispatch(s, sink);
     } catch (const SqlError& e) {

@@ -35,6 +35,9 @@ public:
     void ExecuteBatch(std::string_view sql, ResultSink& sink);
     // Runs a batch with parameters (sp_executesql, prepared statements): they act as variables.
     void ExecuteWithParameters(std::string_view sql, const std::vector<Parameter>& params, ResultSink& sink);
+    // Sends only the column metadata of the batch's results, as sp_prepare does; parameters are
+    // declared from "@P1 int,@P2 nvarchar(10)" and read as NULL.
+    void DescribeOnly(std::string_view sql, const std::string& declarations, ResultSink& sink);
 
     // TranslationContext
     std::string CurrentDatabase() const override { return Current->Name; }
