@@ -1,0 +1,80 @@
+#pragma once
+// The status of the item being converted: counters, texts and five events that the record
+// converter raises and an outputer turns into log lines or a progress display. Each event is
+// raised only when a handler is set.
+
+#include "app/UObject.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zandolin {
+
+using TStatusEvent = std::function<void()>;
+
+// Lets a window run handle pending user input (repaints, the Stop button) from inside the record
+// loop. Without a handler, as in a command-line run, Pump costs one test. With one, the handler
+// runs at most once per interval: handling input costs far more than converting a row.
+class TMessagePump {
+public:
+    static constexpr std::chrono::milliseconds DefaultInterval{30};
+
+    void SetHandler(std::function<void()> handler,
+                    std::chrono::steady_clock::duration interval = DefaultInterval);
+    bool HasHandler() const { return static_cast<bool>(Handler); }
+
+    void Pump() {
+        if (Handler)
+            PumpWhenDue();
+    }
+
+private:
+    void PumpWhenDue();
+
+    std::function<void()> Handler;
+    std::chrono::steady_clock::duration Interval = DefaultInterval;
+    std::chrono::steady_clock::time_point Due{};
+};
+
+class TConvertStatus : public TObject {
+    ZANDOLIN_CLASS(TConvertStatus)
+public:
+    // Milliseconds of the steady clock.
+    static double Now();
+
+    // Counters and texts cleared, start tick taken, OnStart raised.
+    void Start();
+    // End tick taken, OnEnd raised.
+    void Finish();
+    // An announced total that was wrong is corrected once the rows ran out without errors.
+    void SettleTotal();
+    void RaiseError();
+    void RaiseMessage();
+    void RaiseProgress() {
+        if (OnProgress)
+            OnProgress();
+    }
+    double ElapsedMs() const;
+    // Lets the window run handle pending input; nothing in a command-line run.
+    void ProcessMessages() { MessagePump.Pump(); }
+
+    TStatusEvent OnStart;
+    TStatusEvent OnEnd;
+    TStatusEvent OnError;
+    TStatusEvent OnMessage;
+    TStatusEvent OnProgress;
+    int64_t TotalRows = -1; // -1 when unknown
+    int64_t ConvertedRows = 0;
+    int64_t FailedRows = 0;
+    double StartTick = 0;
+    double EndTick = 0;
+    std::string MessageText;
+    std::string ErrorText;
+    std::string SourceDescription;
+    std::string DestDescription;
+    TMessagePump MessagePump;
+};
+
+} // namespace zandolin
