@@ -1,7 +1,8 @@
 #pragma once
 // A connection to one database through the provider named by ProviderName ("SQL Server", "SQLite").
-// Settings take effect at the next Connect. Data sets on the connection are closed before it
-// disconnects; a data set opened on a closed connection connects it first.
+// Changing a logon setting of an open connection closes it; provider options take effect at the next
+// Connect. Data sets on the connection are closed before it disconnects; a data set opened on a
+// closed connection connects it first.
 
 #include "app/UObject.h"
 #include "platform/uni/UUniDriver.h"
@@ -32,18 +33,18 @@ public:
     ~TUniConnection() override;
 
     const std::string& ProviderName() const { return FProviderName; }
-    void SetProviderName(std::string_view name) { FProviderName = name; }
+    void SetProviderName(std::string_view name) { Change(FProviderName, name); }
     const std::string& Server() const { return FParams.Server; }
-    void SetServer(std::string_view server) { FParams.Server = server; }
+    void SetServer(std::string_view server) { Change(FParams.Server, server); }
     int Port() const { return FParams.Port; }
-    void SetPort(int port) { FParams.Port = port; }
+    void SetPort(int port) { Change(FParams.Port, port); }
     // The database name, or the file path for SQLite.
     const std::string& Database() const { return FParams.Database; }
-    void SetDatabase(std::string_view database) { FParams.Database = database; }
+    void SetDatabase(std::string_view database) { Change(FParams.Database, database); }
     const std::string& Username() const { return FParams.Username; }
-    void SetUsername(std::string_view username) { FParams.Username = username; }
+    void SetUsername(std::string_view username) { Change(FParams.Username, username); }
     const std::string& Password() const { return FParams.Password; }
-    void SetPassword(std::string_view password) { FParams.Password = password; }
+    void SetPassword(std::string_view password) { Change(FParams.Password, password); }
     // Kept for the callers that switch it off; this layer never prompts.
     bool LoginPrompt() const { return FLoginPrompt; }
     void SetLoginPrompt(bool prompt) { FLoginPrompt = prompt; }
@@ -74,6 +75,12 @@ public:
 
 private:
     TUniDriverConnection& OpenSession();
+    template <typename T, typename V> void Change(T& setting, const V& value) {
+        if (setting == value)
+            return;
+        Disconnect();
+        setting = value;
+    }
 
     std::string FProviderName;
     TUniConnectParams FParams;

@@ -248,6 +248,17 @@ TEST(SqliteFiles, MissingFileIsAnErrorUnlessCreationIsAsked) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
+TEST(SqliteFiles, ANewFileNameClosesTheOpenConnection) {
+    TTempDir dir;
+    auto connection = SqliteConnection(dir.File("a.db"));
+    connection->ExecSQL("create table only_in_a (x)");
+    connection->SetDatabase(dir.File("a.db"));
+    EXPECT_TRUE(connection->Connected());
+    connection->SetDatabase(dir.File("b.db"));
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(ScalarText(*connection, "select count(*) from sqlite_master"), "0");
+}
+
 TEST(SqliteFiles, DisconnectClosesTheQueriesOnTheConnection) {
     TTempDir dir;
     auto connection = SqliteConnection(dir.File("a.db"));
