@@ -1,0 +1,22 @@
+#pragma once
+// The load type of a batch of destination tables: "Replace", "Append" or "Struct Only".
+
+#include "session/UDataConvertModel.h"
+
+#include <string>
+
+namespace zandolin {
+
+class TDestBatchDBOptions : public TDataConvertModel {
+    ZANDOLIN_CLASS(TDestBatchDBOptions)
+public:
+    // "LoadType" is stored as its text.
+    void SaveToFile(std::string_view fileName, std::string_view section) const override;
+    // Older batch files stored a number: "0" is "Replace", "1" is "Append".
+    void LoadFromFile(std::string_view fileName, std::string_view section) override;
+    bool IsSame(const TDataConvertModel& other) const override;
+
+    std::string LoadType;
+};
+
+} // namespace zandolin

@@ -1,0 +1,35 @@
+#pragma once
+// The destination table, how it is loaded, the key of an update, and the SQL script file that
+// may receive the statements instead of the database.
+
+#include "session/UDataConvertModel.h"
+
+#include <string>
+
+namespace zandolin {
+
+class TDestTableOptions : public TDataConvertModel {
+    ZANDOLIN_CLASS(TDestTableOptions)
+public:
+    // "LoadType" is stored as a number; "Struct Only" has none and is not stored.
+    static int LoadTypeNumber(std::string_view loadType);
+
+    // A model without a load type is saved as "Replace" and keeps it.
+    void SaveToFile(std::string_view fileName, std::string_view section) const override;
+    // Reads "DestTable" (or the older "Table"); an unknown load type number keeps the load type.
+    void LoadFromFile(std::string_view fileName, std::string_view section) override;
+    bool IsSame(const TDataConvertModel& other) const override;
+
+    // "Update" and "Upsert" find their rows by the update key.
+    bool UsesUpdateKey() const;
+
+    std::string DestSchema; // kept equal to the schema model's
+    std::string DestTable;
+    // "Append", "Replace", "Update", "Upsert" or "Struct Only".
+    mutable std::string LoadType;
+    std::string UpdateKey;
+    std::string SaveToSqlFile; // empty: write into the database
+    std::string SqlToSqlEncoding;
+};
+
+} // namespace zandolin
