@@ -1,0 +1,29 @@
+#pragma once
+// SQLite's pieces of CREATE TABLE: an identity column is the table's INTEGER PRIMARY KEY with
+// AUTOINCREMENT, and index names carry the table name because SQLite names indexes database-wide.
+
+#include "schema/UTableCreator.h"
+
+namespace zandolin {
+
+class TSqliteTableCreator : public TTableCreator {
+    ZANDOLIN_CLASS(TSqliteTableCreator)
+public:
+    TSqliteTableCreator();
+
+    // AUTOINCREMENT is only allowed on a column declared exactly INTEGER, whatever the source type
+    // (bigint, numeric(18,0) ...) was.
+    std::string ConvertFieldType(std::string_view type) const override;
+    std::string GetIdentityClause() const override { return " PRIMARY KEY AUTOINCREMENT"; }
+    bool IndexNameScopeIsTable() const override { return false; }
+    bool SupportsAutoIncrement() const override { return true; }
+
+protected:
+    std::unique_ptr<TDBHelper> CreateHelper() const override;
+    void FillFieldTypeChoices() override;
+    void FillUnkeyableTypes() override;
+    // SQLite has no escape inside [...]; double quotes always hold one identifier.
+    std::string QuoteNameWithBracket(std::string_view name) const override;
+};
+
+} // namespace zandolin
