@@ -1,8 +1,7 @@
 #include "engine/UTableStruct.h"
 
-#include "app/URttiUtil.h"
 #include "app/UStrUtil.h"
-#include "db/UDBUtil.h"
+#include "db/UDBConvertObjectFactory.h"
 #include "formats/UNumberFormatParser.h"
 
 #include <algorithm>
@@ -203,8 +202,7 @@ void TTableStruct::SetDatabaseType(std::string_view provider) {
         return;
     std::unique_ptr<TDateFormatParser> parser =
         provider.empty() ? std::make_unique<TDateFormatParser>()
-                         : TRttiUtil::Cast<TDateFormatParser>(
-                               TRttiUtil::CreateObject(GetDBClassName(provider, "DateFormatParser")));
+                         : TDBConvertObjectFactory::CreateDateFormatParser(provider);
     FDateParser = std::move(parser);
     FDatabaseType = provider;
 }

@@ -4,6 +4,7 @@
 #include "platform/UFolders.h"
 #include "platform/uni/UUniQuery.h"
 #include "platform/uni/UniTestSupport.h"
+#include "plugins/mssql/UMsSqlDBHelper.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 
 #include <filesystem>
@@ -307,6 +308,141 @@ TEST_F(UniDBReaderTest, BadFileLivesInTheDocumentsFolder) {
     Reader.TableName = "../Up/Out";
     EXPECT_EQ(Reader.GetBadFileName(), folder + "/.._up_out_bad.csv")
         << "a table name never leaves the folder";
+}
+
+// The reader against the test SQL Server through the real ODBC driver: every type's text.
+class UniDBReaderSqlServerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TRttiUtil::RegisterClass<TMsSqlDBHelper>("UMsSqlDBHelper");
+        TDateTimeAsText::Enable();
+        Server = new test::TestSqlServer("types.sql");
+    }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+
+    void SetUp() override {
+        Connection = test::SqlServerConnection(*Server);
+        Connection->Connect();
+        Reader.SetConnection(Connection.get());
+        Reader.SourceKind = "Query";
+    }
+
+    // The Value column of a type table in Id order; "<null>" for NULL.
+    std::vector<std::string> Values(const std::string& table) {
+        Reader.Sql = "select Value from dbo." + table + " order by Id";
+        Reader.Open();
+        std::vector<std::string> values;
+        for (; Reader.HasNext(); Reader.Next()) {
+            std::string_view text;
+            values.push_back(Reader.GetValueView(0, text) ? std::string(text) : "<null>");
+        }
+        return values;
+    }
+
+    std::vector<std::string> ValueOfRow() {
+        std::vector<std::string> values;
+        for (int i = 0; i < Reader.GetColumnCount(); ++i) {
+            std::string_view text;
+            values.push_back(Reader.GetValueView(i, text) ? std::string(text) : "<null>");
+        }
+        return values;
+    }
+
+    static test::TestSqlServer* Server;
+    std::unique_ptr<TUniConnection> Connection;
+    TUniDBReader Reader;
+};
+
+test::TestSqlServer* UniDBReaderSqlServerTest::Server = nullptr;
+
+TEST_F(UniDBReaderSqlServerTest, EveryTypeReadsAsItsExactText) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"TypeTinyint", {"0", "255", "42", "<null>"}},
+        {"TypeBigint", {"-9223372036854775808", "9223372036854775807", "0", "9007199254740993", "<null>"}},
+        {"TypeBit", {"False", "True", "<null>"}},
+        {"TypeDecimal",
+         {"9999999999999999999999999999.9999999999", "-9999999999999999999999999999.9999999999",
+          "0.0000000000", "-0.0000000001", "1234.5000000000", "<null>"}},
+        {"TypeMoney",
+         {"922337203685477.5807", "-922337203685477.5808", "0.0000", "-0.0001", "1234.5678", "<null>"}},
+        {"TypeFloat",
+         {"1.7976931348623157e+308", "-1.7976931348623157e+308", "2.2250738585072014e-308", "0", "0.1",
+          "<null>"}},
+        {"TypeReal", {"3.4028235e+38", "-3.4028235e+38", "1.1754944e-38", "0", "0.1", "<null>"}},
+        {"TypeDate", {"0001-01-01", "9999-12-31", "2024-02-29", "<null>"}},
+        {"TypeTime", {"00:00:00.0", "23:59:59.9999999", "13:14:15.1234567", "<null>"}},
+        {"TypeTime0", {"23:59:59", "13:14:15", "<null>"}},
+        {"TypeDatetime",
+         {"1753-01-01 00:00:00.0", "9999-12-31 23:59:59.997", "2024-02-29 13:14:15.997",
+          "2019-03-04 05:06:07.003", "<null>"}},
+        {"TypeSmalldatetime",
+         {"1900-01-01 00:00:00", "2079-06-06 23:59:00", "2024-02-29 13:14:00", "<null>"}},
+        {"TypeDatetime2",
+         {"0001-01-01 00:00:00.0", "9999-12-31 23:59:59.9999999", "2024-02-29 13:14:15.1234567",
+          "2019-03-04 05:06:07.0", "<null>"}},
+        {"TypeDatetime2p3", {"2019-03-04 05:06:07.123", "2019-03-04 05:06:07.005", "<null>"}},
+        {"TypeDatetimeoffset",
+         {"2024-02-29 13:14:15.1234567 -05:30", "9999-12-31 23:59:59.9999999 +14:00",
+          "2000-01-01 00:00:00.0 +00:00", "0001-01-01 00:00:00.0 -14:00", "<null>"}},
+        {"TypeChar", {"abc       ", "          ", "Café      ", "<null>"}},
+        {"TypeVarchar", {"plain text", "", "Grüße, señor", "ab  ", "<null>"}},
+        {"TypeVarcharMax", {"long text", "", "<null>"}},
+        {"TypeNchar", {"日本        ", "          ", "<null>"}},
+        {"TypeNvarchar", {"Grüße 日本語 😀", "", "O'Brien", "<null>"}},
+        {"TypeNtext", {"Ωmega", "", "<null>"}},
+        {"TypeBinary", {"00AB0000", "DEADBEEF", "<null>"}},
+        {"TypeVarbinary", {"00", "00AB10FF", "", "<null>"}},
+        {"TypeVarbinaryMax", {"0001020304", "", "<null>"}},
+        {"TypeImage", {"89504E47", "<null>"}},
+        {"TypeUniqueidentifier",
+         {"6F9619FF-8B86-D011-B42D-00C04FC964FF", "00000000-0000-0000-0000-000000000000",
+          "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "<null>"}},
+        {"TypeXml", {"<order id=\"1\"><item>Crème</item></order>", "<null>"}},
+    };
+    for (const auto& [table, values] : cases)
+        EXPECT_EQ(Values(table), values) << table;
+}
+
+TEST_F(UniDBReaderSqlServerTest, TableOfEveryTypeKeepsBlanksAndCountsRows) {
+    Reader.SourceKind = "Table";
+    Reader.Schema = "dbo";
+    Reader.TableName = "AllTypes";
+    Reader.Sql = "select c_char, c_nchar, c_varbinary, c_text from [dbo].[AllTypes] order by Id";
+    Reader.Open();
+    EXPECT_EQ(Reader.GetRowCount(), 2);
+    EXPECT_EQ(ValueOfRow(), (std::vector<std::string>{"ab   ", "日本   ", "00", ""}));
+    Reader.Next();
+    EXPECT_EQ(ValueOfRow(), (std::vector<std::string>{"<null>", "<null>", "<null>", "<null>"}));
+
+    Reader.Sql = "select * from [dbo].[AllTypes]";
+    Reader.OpenFirst(1);
+    EXPECT_EQ(Reader.Sql, "select top 1 * from [dbo].[AllTypes]");
+    EXPECT_EQ(Reader.GetColumnCount(), 32);
+    EXPECT_EQ(Reader.GetRowCount(), 1);
+}
+
+TEST_F(UniDBReaderSqlServerTest, TenMegabyteBinaryIsHexTextAndRawBytes) {
+    Reader.Sql = "select BigBytes from dbo.LargeValues order by Id";
+    Reader.Open();
+    ASSERT_TRUE(Reader.HasNext());
+    ASSERT_TRUE(Reader.IsBinaryValue(0));
+    std::string_view bytes, hex;
+    ASSERT_TRUE(Reader.GetBytesView(0, bytes));
+    ASSERT_EQ(bytes.size(), 10485760u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string_view("\x00\xFF\x7F\x80", 4));
+    ASSERT_TRUE(Reader.GetValueView(0, hex));
+    ASSERT_EQ(hex.size(), 2 * 10485760u);
+    EXPECT_EQ(hex.substr(0, 8), "00FF7F80");
+    EXPECT_EQ(hex.substr(hex.size() - 8), "00FF7F80");
+    // Read to the end: closing in the middle of a stream of large rows waits on the server.
+    Reader.Next();
+    ASSERT_TRUE(Reader.GetBytesView(0, bytes));
+    EXPECT_EQ(bytes.size(), 10485760u);
+    Reader.Next();
+    EXPECT_FALSE(Reader.HasNext());
 }
 
 } // namespace
