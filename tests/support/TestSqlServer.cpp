@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +62,8 @@ TestSqlServer::TestSqlServer(const std::string& fixture, std::vector<std::string
 
     Pid = fork();
     if (Pid == 0) {
+        // A test that dies without running destructors must not leave its server behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);

@@ -292,6 +292,22 @@ void ObjectName(sqlite3_context* ctx, int, sqlite3_value** v) {
     t ? ResultText(ctx, t->Name) : sqlite3_result_null(ctx);
 }
 
+void ColumnName(sqlite3_context* ctx, int, sqlite3_value** v) {
+    auto t = TableById(ctx, v[0]);
+    int id = int(sqlite3_value_int64(v[1]));
+    if (!t || id < 1 || id > int(t->Columns.size()))
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, t->Columns[size_t(id - 1)].Name);
+}
+
+void ObjectSchemaName(sqlite3_context* ctx, int, sqlite3_value** v) {
+    auto t = TableById(ctx, v[0]);
+    Database& db = Host(ctx).CurrentDatabase();
+    std::shared_lock lock(db.Mutex);
+    const SchemaDef* s = t ? db.FindSchema(t->SchemaId) : nullptr;
+    s ? ResultText(ctx, s->Name) : sqlite3_result_null(ctx);
+}
+
 void ColumnProperty(sqlite3_context* ctx, int, sqlite3_value** v) {
     auto t = TableById(ctx, v[0]);
     const ColumnDef* c = t ? t->FindColumn(Text(v[1])) : nullptr;
@@ -471,6 +487,8 @@ constexpr Registration Registrations[] = {
     {"object_id", 2, ObjectId, false},
     {"object_name", 1, ObjectName, false},
     {"columnproperty", 3, ColumnProperty, false},
+    {"col_name", 2, ColumnName, false},
+    {"object_schema_name", 1, ObjectSchemaName, false},
     {"objectproperty", 2, ObjectProperty, false},
     {"db_name", 0, DbName, false},
     {"db_name", 1, DbName, false},

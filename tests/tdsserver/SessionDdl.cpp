@@ -423,8 +423,10 @@ void Session::CreateView(const Toks& s, size_t i) {
     view->IsView = true;
     view->CreateDate = NowText();
     view->ViewDefinition = "CREATE VIEW " + JoinTokens(s, nameStart, s.size());
+    // The first row tells the types of computed columns that nothing else names.
     sqlite3_stmt* stmt = Prepare("SELECT * FROM " + qualified);
-    auto columns = Describe(stmt, body, false);
+    bool haveRow = sqlite3_step(stmt) == SQLITE_ROW;
+    auto columns = Describe(stmt, body, haveRow);
     sqlite3_finalize(stmt);
     for (const auto& c : columns) {
         ColumnDef def;

@@ -489,6 +489,8 @@ std::optional<SqlType> FunctionType(const Toks& t, size_t a, size_t close) {
         {"db_name", {TypeId::NVarChar, 128}},
         {"schema_name", {TypeId::NVarChar, 128}},
         {"object_name", {TypeId::NVarChar, 128}},
+        {"object_schema_name", {TypeId::NVarChar, 128}},
+        {"col_name", {TypeId::NVarChar, 128}},
         {"user_name", {TypeId::NVarChar, 128}},
         {"suser_sname", {TypeId::NVarChar, 128}},
         {"suser_name", {TypeId::NVarChar, 128}},
