@@ -9,6 +9,7 @@
 #include "db/UUniSqlExecutor.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniProvider.h"
+#include "schema/UTableCreator.h"
 
 namespace zandolin {
 namespace {
@@ -76,6 +77,10 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(std::string_view tex
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(std::string_view text) {
     return CreateByRole<TDBLogonOption>(text, "DBLogonOption");
+}
+
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(std::string_view text) {
+    return CreateByRole<TTableCreator>(text, "TableCreator");
 }
 
 std::unique_ptr<TUniProvider> TDBObjectFactory::CreateProvider(std::string_view text) {

@@ -17,6 +17,7 @@ class TDBLogon;
 class TDBLogonOption;
 class TUniConnection;
 class TUniProvider;
+class TTableCreator;
 class TUniSqlExecutor;
 
 class TDBObjectFactory : public TObject {
@@ -41,6 +42,7 @@ public:
     static std::unique_ptr<TUniSqlExecutor> CreateExecutor(TUniConnection* connection);
     static std::unique_ptr<TDBHelper> CreateDBHelper(std::string_view text);
     static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(std::string_view text);
+    static std::unique_ptr<TTableCreator> CreateTableCreator(std::string_view text);
     // The provider component that must exist before a connection of the kind opens.
     static std::unique_ptr<TUniProvider> CreateProvider(std::string_view text);
 

@@ -11,7 +11,9 @@
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniProvider.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"
+#include "plugins/mssql/UMsSqlTableCreator.h"
 #include "plugins/sqlite/USqliteDBClassInit.h"
+#include "plugins/sqlite/USqliteTableCreator.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -24,6 +26,9 @@ namespace fs = std::filesystem;
 // Classes registered under a database's role names that are not of the role's class.
 class TWrongDBHelper : public TObject {
     ZANDOLIN_CLASS(TWrongDBHelper)
+};
+class TWrongTableCreator : public TObject {
+    ZANDOLIN_CLASS(TWrongTableCreator)
 };
 class TWrongUniProvider : public TComponent {
     ZANDOLIN_CLASS(TWrongUniProvider)
@@ -38,6 +43,9 @@ protected:
         RegisterMsSqlDBClasses();
         TRttiUtil::RegisterClass<TWrongDBHelper>("UWrongDBHelper");
         TRttiUtil::RegisterClass<TWrongUniProvider>("WrongUniProvider");
+        TRttiUtil::RegisterClass<TMsSqlTableCreator>("UMsSqlTableCreator");
+        TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
+        TRttiUtil::RegisterClass<TWrongTableCreator>("UWrongTableCreator");
     }
 };
 
@@ -52,17 +60,18 @@ std::string MessageOf(const std::function<void()>& action) {
 
 TEST_F(TDBObjectFactoryTest, CreatesEachRoleClassOfBothDatabases) {
     struct TCase {
-        std::string_view Text, Helper, Option;
+        std::string_view Text, Helper, Option, Creator;
     };
     const TCase cases[] = {
-        {"MsSql", "TMsSqlDBHelper", "TMsSqlDBLogonOption"},
-        {"SQL Server", "TMsSqlDBHelper", "TMsSqlDBLogonOption"},
-        {"Sqlite", "TSqliteDBHelper", "TSqliteDBLogonOption"},
-        {"SQLite", "TSqliteDBHelper", "TSqliteDBLogonOption"},
+        {"MsSql", "TMsSqlDBHelper", "TMsSqlDBLogonOption", "TMsSqlTableCreator"},
+        {"SQL Server", "TMsSqlDBHelper", "TMsSqlDBLogonOption", "TMsSqlTableCreator"},
+        {"Sqlite", "TSqliteDBHelper", "TSqliteDBLogonOption", "TSqliteTableCreator"},
+        {"SQLite", "TSqliteDBHelper", "TSqliteDBLogonOption", "TSqliteTableCreator"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TDBObjectFactory::CreateDBHelper(c.Text)->ClassName(), c.Helper);
         EXPECT_EQ(TDBObjectFactory::CreateDBLogonOption(c.Text)->ClassName(), c.Option);
+        EXPECT_EQ(TDBObjectFactory::CreateTableCreator(c.Text)->ClassName(), c.Creator);
     }
     EXPECT_EQ(TDBObjectFactory::CreateProvider("MsSql")->GetProviderName(), "SQL Server");
     auto connection = TDBObjectFactory::CreateConnection("MsSql");
@@ -77,6 +86,8 @@ TEST_F(TDBObjectFactoryTest, UnknownAndWrongClassesFailWithTheRegistryMessages) 
               "Cast Error: TObject to TDBHelper, Real type: TWrongDBHelper");
     EXPECT_EQ(MessageOf([] { TDBObjectFactory::CreateProvider("Wrong"); }),
               "Cast Error: TComponent to TUniProvider, Real type: TWrongUniProvider");
+    EXPECT_EQ(MessageOf([] { TDBObjectFactory::CreateTableCreator("Wrong"); }),
+              "Cast Error: TObject to TTableCreator, Real type: TWrongTableCreator");
 }
 
 TEST_F(TDBObjectFactoryTest, SideFactoryOwnsLogonDictionaryAndExecutorOnOneConnection) {
