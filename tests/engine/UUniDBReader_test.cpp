@@ -1,4 +1,6 @@
 #include "app/UApp.h"
+#include "app/ULog.h"
+#include "app/UMemoryLogAppender.h"
 #include "app/URttiUtil.h"
 #include "engine/UUniDBReader.h"
 #include "platform/UFolders.h"
@@ -218,9 +220,21 @@ TEST_F(UniDBReaderTest, RowCountFallsBackToCountStatementThenToUnknown) {
     EXPECT_EQ(ReadAll().size(), 1u);
 }
 
-TEST_F(UniDBReaderTest, FailingStatementRaisesFromOpen) {
+TEST_F(UniDBReaderTest, FailingStatementRaisesFromOpenAfterLoggingIt) {
+    TMemoryLogAppender debug{llDebug, 0}, cmdline{llDebug, 0};
+    TLog::GetLogger().AddAppender(&debug);
+    TLog::GetLogger("cmdline").AddAppender(&cmdline);
     EXPECT_THROW(OpenQuery("select * from missing_table"), Exception);
+    TLog::GetLogger().RemoveAppender(&debug);
+    TLog::GetLogger("cmdline").RemoveAppender(&cmdline);
+
     EXPECT_FALSE(Reader.HasNext());
+    EXPECT_NE(debug.GetText().find("[debug]\tScript Error: select * from missing_table\r\n"),
+              std::string::npos)
+        << debug.GetText();
+    EXPECT_NE(cmdline.GetText().find("[error]\tRun sql error: select * from missing_table\r\n"),
+              std::string::npos)
+        << cmdline.GetText();
 }
 
 TEST_F(UniDBReaderTest, GotoIndexMovesForwardOnlyAndChecksTheCursor) {
@@ -422,6 +436,13 @@ TEST_F(UniDBReaderSqlServerTest, TableOfEveryTypeKeepsBlanksAndCountsRows) {
     EXPECT_EQ(Reader.Sql, "select top 1 * from [dbo].[AllTypes]");
     EXPECT_EQ(Reader.GetColumnCount(), 32);
     EXPECT_EQ(Reader.GetRowCount(), 1);
+}
+
+TEST_F(UniDBReaderSqlServerTest, BatchThatDeclaresAVariableRunsOnABidirectionalCursor) {
+    Reader.Sql = "declare @id int\nset @id = 2\nselect Value from dbo.TypeInt where Id = @id";
+    Reader.Open();
+    EXPECT_FALSE(Reader.GetQuery()->UniDirectional());
+    EXPECT_EQ(ValueOfRow(), (std::vector<std::string>{"2147483647"}));
 }
 
 TEST_F(UniDBReaderSqlServerTest, TenMegabyteBinaryIsHexTextAndRawBytes) {
