@@ -131,7 +131,8 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
             }
             const std::string& text =
                 patterns[k].K == ColumnPattern::Repeat ? patterns[k].Repeated : buffers[k];
-            bool blob = storage[k][0] == 'B';
+            // Repeated bytes are the value itself; a template's text ("0x00FF") is read like a literal.
+            bool blob = storage[k][0] == 'B' && patterns[k].K == ColumnPattern::Repeat;
             cells[k] = Cell{blob ? Cell::Blob : Cell::Text, 0, 0, text};
             if (storage[k][0] == 'I') {
                 int64_t v = 0;

@@ -271,7 +271,7 @@ std::string BinaryOf(const Cell& c) {
     if (c.K == Cell::Text && c.S.size() >= 2 && c.S[0] == '0' && (c.S[1] == 'x' || c.S[1] == 'X')) {
         std::string out;
         for (size_t i = 2; i + 1 < c.S.size(); i += 2)
-            out += char(std::stoi(std::string(c.S.substr(i, 2)), nullptr, 16));
+            out += char(HexDigit(c.S[i]) << 4 | HexDigit(c.S[i + 1]));
         return out;
     }
     if (c.K == Cell::Text || c.K == Cell::Blob)

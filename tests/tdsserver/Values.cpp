@@ -276,20 +276,19 @@ std::optional<std::string> ParseGuid(std::string_view text) {
         s = s.substr(1, 36);
     if (s.size() != 36)
         return std::nullopt;
-    std::string hex;
+    uint8_t b[16];
+    int n = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (s[i] != '-')
                 return std::nullopt;
-        } else if (!std::isxdigit(uint8_t(s[i]))) {
-            return std::nullopt;
-        } else {
-            hex += s[i];
+            continue;
         }
+        int high = HexDigit(s[i]), low = HexDigit(s[++i]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        b[n++] = uint8_t(high << 4 | low);
     }
-    uint8_t b[16];
-    for (int k = 0; k < 16; ++k)
-        b[k] = uint8_t(std::stoi(hex.substr(size_t(k) * 2, 2), nullptr, 16));
     // The first three groups travel little-endian.
     std::string wire(16, '\0');
     const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};

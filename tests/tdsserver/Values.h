@@ -41,5 +41,12 @@ std::optional<std::string> ParseGuid(std::string_view text);
 std::string FormatGuid(const uint8_t* wireBytes);
 
 std::string HexUpper(const uint8_t* p, size_t n);
+// Value of a hexadecimal digit, -1 for any other character.
+inline int HexDigit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
 
 } // namespace zandolin::tds
