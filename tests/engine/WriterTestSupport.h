@@ -12,6 +12,9 @@
 #include "plugins/mssql/UMsSqlDBHelper.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,5 +57,34 @@ inline std::vector<std::string> ColumnTexts(TUniConnection& connection, const st
         texts.push_back(query.Fields()[0].IsNull() ? "<null>" : query.Fields()[0].AsString());
     return texts;
 }
+
+// A SQLite destination file per test, with a second connection that sees only committed rows.
+class SqliteWriterTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterWriterTestClasses(); }
+
+    void SetUp() override {
+        Connection = SqliteConnection(Dir.File("dest.db"));
+        Connection->Connect();
+    }
+
+    void Exec(std::initializer_list<std::string_view> statements) {
+        for (std::string_view sql : statements)
+            Connection->ExecSQL(sql);
+    }
+
+    // Rows of the table that a second connection sees, i.e. the committed ones.
+    int CommittedRows(const std::string& table) {
+        if (!Observer) {
+            Observer = SqliteConnection(Dir.File("dest.db"), false);
+            Observer->Connect();
+        }
+        return std::stoi(ColumnTexts(*Observer, "select count(*) from [" + table + "]").at(0));
+    }
+
+    TTempDir Dir;
+    std::unique_ptr<TUniConnection> Connection;
+    std::unique_ptr<TUniConnection> Observer;
+};
 
 } // namespace zandolin::test

@@ -1,0 +1,39 @@
+#pragma once
+// A writer into a database table: the destination structure says which columns are written and
+// how, and the statement builder makes the SQL for them.
+
+#include "engine/UDataWriter.h"
+#include "engine/USqlCreator.h"
+
+#include <memory>
+#include <string>
+
+namespace zandolin {
+
+class TDBTableStruct;
+
+class TDBWriter : public TDataWriter {
+    ZANDOLIN_CLASS(TDBWriter)
+public:
+    TDBWriter();
+    ~TDBWriter() override;
+
+    // The write columns of the structure; empty without one.
+    const TStringList& GetFieldNames() override;
+    bool NeedsSourceTableStruct() override { return false; }
+    // Some date layout of the destination asks for detection from the sample.
+    bool NeedsSourceSample() override;
+    void ReadSourceSample(const TSampleRows& rows) override;
+
+    // Keeps the destination structure (not owned) and hands it to the statement builder.
+    virtual void SetTableStruct(TDBTableStruct* tableStruct);
+    TDBTableStruct* GetTableStruct() const { return TableStruct; }
+    std::string GetLoadType() const;
+    TSqlCreator& GetSqlCreator() const { return *SqlCreator; }
+
+protected:
+    TDBTableStruct* TableStruct = nullptr; // not owned; the destination model's
+    std::unique_ptr<TSqlCreator> SqlCreator;
+};
+
+} // namespace zandolin

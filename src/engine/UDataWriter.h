@@ -1,0 +1,53 @@
+#pragma once
+// A data writer receives the rows of a conversion one value at a time and stores them. The record
+// loop drives it: BeforeWork once, then per row BeginRecord, one value per column and Write, and
+// AfterWork once at the end. Column indexes are positions in GetFieldNames.
+//
+// Values reach a writer in one of two ways:
+//   SetValue(index, text)              a text from a source that cannot say NULL itself (a file):
+//                                      the markers "null" and "(null)" stand for NULL there.
+//   SetSourceValue(index, text, null)  a value of a source that marks NULL (a database reader):
+//   SetSourceBytes(index, bytes)       NULL is NULL, every other text is taken as it is, and the
+//                                      raw bytes of a binary value go in as bytes.
+// A text or bytes view only has to stay valid until the call returns.
+
+#include "app/UObject.h"
+#include "formats/UDateFormatParser.h"
+
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+class TStringList;
+class TTableStruct;
+
+class TDataWriter : public TObject {
+    ZANDOLIN_CLASS(TDataWriter)
+public:
+    // The destination fields in write order.
+    virtual const TStringList& GetFieldNames() = 0;
+    virtual void BeforeWork() {}
+    virtual void AfterWork() {}
+    virtual void BeginRecord() {}
+    virtual void SetValue(int /*index*/, std::string_view /*text*/) {}
+    // Writers that keep no NULL of their own store a NULL as the empty text.
+    virtual void SetSourceValue(int index, std::string_view text, bool isNull);
+    // Writers without binary columns store the bytes as upper-case hex text, as readers show them.
+    virtual void SetSourceBytes(int index, std::string_view bytes);
+    virtual void Write() {}
+    // When true, a failed Write is recorded in the rejected-row file as GetBadText.
+    virtual bool ProvidesBadText() { return false; }
+    virtual void GetBadText(std::string& text) { text.clear(); }
+    // One line that describes the destination in the conversion status.
+    virtual void GetDestDesc(std::string& text) { text.clear(); }
+    virtual bool NeedsSourceTableStruct() { return true; }
+    virtual void InitBySourceTableStruct(TTableStruct* /*tableStruct*/) {}
+    virtual bool NeedsSourceSample() { return false; }
+    virtual void ReadSourceSample(const TSampleRows& /*rows*/) {}
+
+    // "DataWriter class " + class name + "\r\n" + " Desc: " + GetDestDesc, for the debug log.
+    std::string GetDescription();
+};
+
+} // namespace zandolin

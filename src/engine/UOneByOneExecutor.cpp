@@ -1,0 +1,386 @@
+#include "engine/UOneByOneExecutor.h"
+
+#include "app/UException.h"
+#include "app/ULog.h"
+#include "app/UStrUtil.h"
+#include "app/UStringList.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "engine/USqlCreator.h"
+#include "engine/UTableStruct.h"
+#include "formats/UValueTexts.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace zandolin {
+namespace {
+
+struct TBooleanWord {
+    std::string_view Word;
+    bool Value;
+};
+
+constexpr std::array<TBooleanWord, 10> BooleanWords = {{{"true", true},
+                                                        {"false", false},
+                                                        {"t", true},
+                                                        {"f", false},
+                                                        {"yes", true},
+                                                        {"no", false},
+                                                        {"y", true},
+                                                        {"n", false},
+                                                        {"on", true},
+                                                        {"off", false}}};
+
+// Database types that hold bytes whatever field kind the access layer reports for them.
+constexpr std::array<std::string_view, 5> BinaryDBTypes = {"blob", "bit varying", "binary", "varbinary",
+                                                           "image"};
+
+bool IsBinaryKind(TFieldType kind) {
+    return IsBinaryLargeFieldKind(kind) || kind == ftBytes || kind == ftTypedBinary;
+}
+
+bool IsBinaryDBType(std::string_view dbType) {
+    std::string_view name = TrimView(dbType.substr(0, dbType.find('(')));
+    for (std::string_view binary : BinaryDBTypes)
+        if (SameText(name, binary))
+            return true;
+    return false;
+}
+
+bool IsNumberKind(TFieldType kind) {
+    return IsNumericFieldKind(kind) || kind == ftFMTBcd || kind == ftByte || kind == ftLongWord ||
+           kind == ftExtended || kind == ftSingle;
+}
+
+bool IsWholeNumberKind(TFieldType kind) {
+    switch (kind) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A plain decimal number that every regional form writes the same way.
+bool IsPlainNumber(std::string_view text) {
+    size_t i = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// Numbers are never rounded here: a whole number that fits 64 bits is bound exactly as an integer,
+// only a fraction, an exponent or more digits make it a double. False when the text is no number.
+bool BindNumberText(TUniParam& param, std::string_view text) {
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    int64_t whole = 0;
+    auto [wholeEnd, wholeError] = std::from_chars(text.data(), end, whole);
+    if (wholeError == std::errc() && wholeEnd == end) {
+        param.SetLargeInt(whole);
+        return true;
+    }
+    // from_chars also reads "inf" and "nan", which no source means as a number.
+    size_t first = text.starts_with('-') ? 1 : 0;
+    if (first >= text.size() ||
+        !(std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.'))
+        return false;
+    double value = 0;
+    auto [realEnd, realError] = std::from_chars(text.data(), end, value);
+    if (realError != std::errc() || realEnd != end || !std::isfinite(value))
+        return false;
+    param.SetFloat(value);
+    return true;
+}
+
+std::string_view InsideBrackets(std::string_view text) {
+    size_t open = text.find('(');
+    if (open == std::string_view::npos)
+        return text;
+    std::string_view rest = text.substr(open + 1);
+    return rest.substr(0, rest.find(')'));
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Decodes hex text (an optional "0x" first) into `bytes`; false when the text is no hex text.
+bool DecodeHex(std::string_view text, std::string& bytes) {
+    if (text.starts_with("0x") || text.starts_with("0X"))
+        text.remove_prefix(2);
+    if (text.empty() || text.size() % 2 != 0)
+        return false;
+    bytes.resize(text.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+void EncodeHex(std::string_view bytes, std::string& text) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    text.resize(bytes.size() * 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = digits[byte >> 4];
+        text[2 * i + 1] = digits[byte & 0x0F];
+    }
+}
+
+} // namespace
+
+TOneByOneExecutor::TOneByOneExecutor() = default;
+
+TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+void TOneByOneExecutor::SetQuery(TUniQuery* query) {
+    TDBWriteExecutor::SetQuery(query);
+    DBHelper = TDBObjectFactory::CreateDBHelper(Connection().ProviderName());
+}
+
+TUniConnection& TOneByOneExecutor::Connection() const {
+    if (!Query || !Query->Connection())
+        throw Exception("TOneByOneExecutor: the query has no connection");
+    return *Query->Connection();
+}
+
+void TOneByOneExecutor::Start() {
+    DateValuesLog.clear();
+    ProviderName = LowerCase(Connection().ProviderName());
+    IsSqlServer = ProviderName == "sql server";
+    BatchSize = DBHelper->GetCommitCount();
+    UseUnicode = Connection().SpecificOptions().BoolValue("UseUnicode", false);
+    UseTransactions = DBHelper->UseCommitBatches();
+    // A conversion abandoned by an error left its transaction open.
+    if (UseTransactions && Connection().InTransaction())
+        Connection().Rollback();
+    if (Query->Prepared())
+        Query->Unprepare();
+    Query->SetSQL(SqlCreator->GetWriteStatement());
+    try {
+        PrepareStatement();
+    } catch (const std::exception& error) {
+        RaiseStatementError(error.what());
+    }
+}
+
+void TOneByOneExecutor::PrepareStatement() {
+    Query->Prepare();
+    if (UseTransactions)
+        Connection().StartTransaction();
+    FindParams();
+}
+
+void TOneByOneExecutor::FindParams() {
+    const int count = SqlCreator->GetFieldCount();
+    Params.assign(count, nullptr);
+    Kinds.assign(count, ftUnknown);
+    Bindings.assign(count, TBinding::Text);
+    Scratch.assign(count, std::string());
+    for (int i = 0; i < count; ++i) {
+        Params[i] = &Query->ParamByName(SqlCreator->GetParamName(i));
+        Kinds[i] = SqlCreator->GetFieldKind(i);
+        Bindings[i] = BindingOf(i);
+    }
+}
+
+TOneByOneExecutor::TBinding TOneByOneExecutor::BindingOf(int index) const {
+    const TFieldType kind = Kinds[index];
+    if (IsBinaryKind(kind) || IsBinaryDBType(SqlCreator->GetDBType(index)))
+        return TBinding::Binary;
+    if (IsTextLargeFieldKind(kind))
+        return TBinding::TextLob;
+    if (kind == ftBoolean)
+        return TBinding::Boolean;
+    if (IsNumberKind(kind))
+        return TBinding::Number;
+    if (IsDateTimeFieldKind(kind))
+        return TBinding::Date;
+    return TBinding::Text;
+}
+
+void TOneByOneExecutor::Finish() {
+    if (UseTransactions && Connection().InTransaction())
+        Connection().Commit();
+    Query->Unprepare();
+    DateValuesLog.clear();
+}
+
+void TOneByOneExecutor::BeginRecord() {
+    DateValuesLog.clear();
+}
+
+void TOneByOneExecutor::SetSourceValue(int64_t, int index, std::string_view data, TValueMark mark) {
+    if (index < 0 || index >= static_cast<int>(Params.size()))
+        throw Exception("TOneByOneExecutor.SetValue: no write column " + std::to_string(index));
+    try {
+        Bind(index, data, mark);
+    } catch (const std::exception& error) {
+        throw Exception("TOneByOneExecutor.SetValue " + SqlCreator->GetFieldName(index) + "\r\n" +
+                        error.what());
+    }
+}
+
+bool TOneByOneExecutor::IsNullMarker(int index, std::string_view data, TValueMark mark) const {
+    if (mark == TValueMark::Null)
+        return true;
+    if (mark == TValueMark::Bytes)
+        return false;
+    return (mark == TValueMark::Unmarked && IsNullText(data)) || SqlCreator->IsNullText(index, data);
+}
+
+void TOneByOneExecutor::Bind(int index, std::string_view data, TValueMark mark) {
+    if (IsNullMarker(index, data, mark)) {
+        Params[index]->SetNull(Kinds[index]);
+        return;
+    }
+    if (mark == TValueMark::Bytes && Bindings[index] != TBinding::Binary) {
+        // Bytes in a column of another kind are written as the hex text that readers show.
+        EncodeHex(data, Scratch[index]);
+        data = Scratch[index];
+        mark = TValueMark::Text;
+    }
+    switch (Bindings[index]) {
+    case TBinding::Binary:
+        return BindBinary(index, data, mark);
+    case TBinding::Number:
+        return BindNumber(index, data);
+    case TBinding::Boolean:
+        return BindBoolean(index, data);
+    case TBinding::Date:
+        return BindDate(index, data, mark);
+    case TBinding::Text:
+    case TBinding::TextLob:
+        return BindText(index, data);
+    }
+}
+
+// Texts go in untrimmed; an empty text stays an empty text, also in a large-object column.
+void TOneByOneExecutor::BindText(int index, std::string_view data) {
+    // UTF-8 reaches every database unchanged; a wide type makes SQL Server keep it as Unicode.
+    const bool wide = UseUnicode || IsSqlServer;
+    TFieldType type = wide ? ftWideString : ftString;
+    if (Bindings[index] == TBinding::TextLob)
+        type = wide || Kinds[index] == ftOraClob ? ftWideMemo : Kinds[index];
+    Params[index]->SetText(data, type);
+}
+
+// Binary columns take bytes: raw bytes as they are, hex text decoded again, any other text as
+// its own bytes. Never hex characters and never a number.
+void TOneByOneExecutor::BindBinary(int index, std::string_view data, TValueMark mark) {
+    TUniParam& param = *Params[index];
+    if (mark != TValueMark::Bytes && DecodeHex(data, Scratch[index]))
+        param.SetBytesRef(Scratch[index], ftBlob);
+    else
+        param.SetBytes(data, ftBlob);
+}
+
+void TOneByOneExecutor::BindNumber(int index, std::string_view data) {
+    TUniParam& param = *Params[index];
+    std::string_view text = TrimView(data);
+    if (IsNotApplicableText(text)) {
+        param.SetNull(Kinds[index]);
+        return;
+    }
+    if (text.find('(') != std::string_view::npos)
+        text = InsideBrackets(text);
+    // Plain numbers skip the rewrite: it would give the same digits back.
+    if (SqlCreator->GetNumberFormat(index, text) == TNumberFormat::nfNormal && IsPlainNumber(text) &&
+        BindNumberText(param, text))
+        return;
+    std::string number = SqlCreator->ParseNumber(index, text, "DB");
+    const std::string& separator = SqlCreator->GetNumberParser().DecimalSeparator();
+    if (!separator.empty() && separator != ".")
+        number = ReplaceAll(number, separator, ".");
+    if (!BindNumberText(param, number))
+        throw EConvertError("'" + number + "' is not a valid " +
+                            (IsWholeNumberKind(Kinds[index]) ? "integer" : "floating point") + " value");
+}
+
+// "yes" and "no" are read as they are meant; a text that is no boolean is refused rather than
+// stored as false.
+void TOneByOneExecutor::BindBoolean(int index, std::string_view data) {
+    TUniParam& param = *Params[index];
+    std::string_view text = TrimView(data);
+    if (IsNotApplicableText(text)) {
+        param.SetNull(ftBoolean);
+        return;
+    }
+    for (const TBooleanWord& word : BooleanWords)
+        if (SameText(text, word.Word)) {
+            param.SetBoolean(word.Value);
+            return;
+        }
+    if (!BindNumberText(param, text))
+        throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
+    param.SetBoolean(param.Rep() == TUniValueRep::Int64 ? param.IntValue() != 0 : param.FloatValue() != 0);
+}
+
+// A source that can say NULL keeps its real day-zero dates; only texts that are no date at all
+// become NULL then.
+void TOneByOneExecutor::BindDate(int index, std::string_view data, TValueMark mark) {
+    std::string_view text = TrimView(data);
+    DateValuesLog.append(SqlCreator->GetFieldName(index)).append("=>\"").append(text).append("\"    ");
+    const bool noDate =
+        mark == TValueMark::Unmarked ? TSqlCreator::IsNullDate(text) : TSqlCreator::IsNoDateText(text);
+    if (noDate)
+        Params[index]->SetNull(Kinds[index]);
+    else
+        Params[index]->SetText(SqlCreator->ConvertDate(index, text), ftString);
+}
+
+void TOneByOneExecutor::Write(int64_t counter) {
+    LastCounter = counter;
+    try {
+        Query->Execute();
+    } catch (const std::exception& error) {
+        if (LastCounter <= 20 && !DateValuesLog.empty()) {
+            TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + DateValuesLog);
+            DateValuesLog.clear();
+        }
+        RaiseStatementError(error.what());
+    }
+    if (UseTransactions && BatchSize > 0 && (counter + 1) % BatchSize == 0) {
+        Connection().Commit();
+        Connection().StartTransaction();
+    }
+    DateValuesLog.clear();
+}
+
+void TOneByOneExecutor::RaiseStatementError(std::string_view message) const {
+    TStringList lines;
+    lines.SetText(Query->SQL());
+    throw Exception(lines.Text() + "\r\n" + std::string(message));
+}
+
+} // namespace zandolin

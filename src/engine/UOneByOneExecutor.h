@@ -1,0 +1,63 @@
+#pragma once
+// The row-by-row write strategy: one parameterised statement, prepared once, executed for every row,
+// committed every GetCommitCount rows. Parameters are looked up once, in Start, and keep their
+// buffers between rows, so binding a value allocates nothing once the first rows went through.
+
+#include "engine/UDBWriteExecutor.h"
+#include "platform/uni/UFieldTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zandolin {
+
+class TDBHelper;
+class TUniConnection;
+class TUniParam;
+
+class TOneByOneExecutor : public TDBWriteExecutor {
+    ZANDOLIN_CLASS(TOneByOneExecutor)
+public:
+    TOneByOneExecutor();
+    ~TOneByOneExecutor() override;
+
+    // Keeps the query and creates the dialect helper of its connection's provider.
+    void SetQuery(TUniQuery* query) override;
+    void Start() override;
+    void Finish() override;
+    void BeginRecord() override;
+    void SetSourceValue(int64_t counter, int index, std::string_view data, TValueMark mark) override;
+    void Write(int64_t counter) override;
+
+private:
+    // How a column's values are bound, decided once per column.
+    enum class TBinding { Text, TextLob, Binary, Number, Boolean, Date };
+
+    TUniConnection& Connection() const;
+    void PrepareStatement();
+    void FindParams();
+    TBinding BindingOf(int index) const;
+    bool IsNullMarker(int index, std::string_view data, TValueMark mark) const;
+    void Bind(int index, std::string_view data, TValueMark mark);
+    void BindText(int index, std::string_view data);
+    void BindBinary(int index, std::string_view data, TValueMark mark);
+    void BindNumber(int index, std::string_view data);
+    void BindBoolean(int index, std::string_view data);
+    void BindDate(int index, std::string_view data, TValueMark mark);
+    // A failure with the statement text first, as the writer's errors read.
+    [[noreturn]] void RaiseStatementError(std::string_view message) const;
+
+    std::string DateValuesLog; // the date values of the current row, for the error log
+    std::string ProviderName;  // lower case
+    bool UseUnicode = false;
+    bool IsSqlServer = false;
+    bool UseTransactions = false;
+    std::unique_ptr<TDBHelper> DBHelper;
+    std::vector<TUniParam*> Params;
+    std::vector<TFieldType> Kinds;
+    std::vector<TBinding> Bindings;
+    std::vector<std::string> Scratch; // per column: decoded bytes or hex text bound by reference
+};
+
+} // namespace zandolin

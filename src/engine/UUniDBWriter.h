@@ -1,0 +1,72 @@
+#pragma once
+// The database writer of the access layer: writes into a table of the destination connection
+// through a write strategy. Plug-in writers derive from it and fill four hooks: SelectWriteMode,
+// CheckBeforeWork (may refuse the table, setting Cancelled), PrepareTarget (after the table was
+// emptied for "Replace") and FinishTarget (after the strategy finished).
+
+#include "engine/UDBWriteExecutor.h"
+#include "engine/UDBWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zandolin {
+
+class TUniConnection;
+class TUniQuery;
+
+class TUniDBWriter : public TDBWriter {
+    ZANDOLIN_CLASS(TUniDBWriter)
+public:
+    TUniDBWriter();
+    ~TUniDBWriter() override;
+
+    // Binds the writer's statement to the destination connection (not owned).
+    void SetConnection(TUniConnection* connection);
+    TUniConnection* GetConnection() const;
+
+    // Checks the columns, empties the table for "Replace", creates the strategy and starts it.
+    void BeforeWork() override;
+    // Finishes the strategy (committing what is pending) and frees it.
+    void AfterWork() override;
+    void BeginRecord() override;
+    void SetValue(int index, std::string_view text) override;
+    void SetSourceValue(int index, std::string_view text, bool isNull) override;
+    void SetSourceBytes(int index, std::string_view bytes) override;
+    // Runs the row; only a row that went in advances the record counter.
+    void Write() override;
+    bool ProvidesBadText() override;
+    void GetBadText(std::string& text) override;
+    // "To Table: " + the qualified table name.
+    void GetDestDesc(std::string& text) override;
+
+    // Rows written since BeforeWork.
+    int64_t GetRecordCounter() const { return RecordCounter; }
+    const std::string& GetWriteMode() const { return WriteMode; }
+    bool IsWorking() const { return Executor != nullptr; }
+
+protected:
+    virtual void SelectWriteMode();
+    virtual void CheckBeforeWork() {}
+    virtual void PrepareTarget() {}
+    virtual void FinishTarget() {}
+
+    TUniQuery& GetQuery() const { return *Query; }
+    // Runs a statement of a hook on the destination connection.
+    void ExecSQL(std::string_view sql);
+
+    std::unique_ptr<TDBWriteExecutor> Executor; // exists between BeforeWork and AfterWork
+    std::unique_ptr<TUniQuery> Query;
+    int64_t RecordCounter = 0;
+    bool Cancelled = false;
+    std::string WriteMode;
+
+private:
+    TDBWriteExecutor& Working();
+    void EmptyTable();
+    void StartExecutor();
+    std::unique_ptr<TDBWriteExecutor> CreateExecutor() const;
+};
+
+} // namespace zandolin
