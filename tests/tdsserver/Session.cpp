@@ -44,6 +44,13 @@ void Session::OpenConnection() {
     sqlite3_limit(Db, SQLITE_LIMIT_ATTACHED, 125);
     RegisterFunctions(Db, *this);
     RegisterGeneratorModule(Db, ServerRef);
+    sqlite3_progress_handler(Db, 200000, OnProgress, this);
+}
+
+// A statement that works long without sending rows (a count over millions) still notices a cancel.
+int Session::OnProgress(void* self) {
+    auto* session = static_cast<Session*>(self);
+    return session->ActiveSink && session->ActiveSink->PollCancel() ? 1 : 0;
 }
 
 // Attaches the schema files of the current database and, when asked, reloads the catalog tables,
@@ -241,6 +248,10 @@ void Session::RunStatement(const Toks& s, ResultSink& sink) {
         if (FmtOnly && !describes)
             return sink.StatementDone(DoneFinal, CmdNone, 0);
         CheckFault(s);
+        struct ActiveGuard {
+            ResultSink*& Slot;
+            ~ActiveGuard() { Slot = nullptr; }
+        } guard{ActiveSink = &sink};
         Dispatch(s, sink);
     } catch (const SqlError& e) {
         sink.Message(e.Message, true);
@@ -370,7 +381,9 @@ std::string Session::SqliteMessage() const {
     return sqlite3_errmsg(Db);
 }
 
-void Session::ThrowSqlite(int) {
+void Session::ThrowSqlite(int rc) {
+    if (rc == SQLITE_INTERRUPT)
+        throw Cancelled();
     bool abortBatch = true;
     ServerMessage m = MessageFromSqlite(SqliteMessage(), *Current, "", abortBatch);
     throw SqlError(m, abortBatch);

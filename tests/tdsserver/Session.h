@@ -120,8 +120,11 @@ private:
     const SchemaDef& SchemaOrThrow(const std::string& name) const;
     std::shared_ptr<TableDef> TableOrThrow(const ObjectName& name) const;
 
+    static int OnProgress(void* self);
+
     ServerModel& ServerRef;
     FaultOptions Faults;
+    ResultSink* ActiveSink = nullptr; // of the running statement, for cancels during long SQLite work
     Database* Current = nullptr;
     sqlite3* Db = nullptr;
     uint64_t AttachedGeneration = 0, CatalogGeneration = 0;

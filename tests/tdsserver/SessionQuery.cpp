@@ -299,6 +299,8 @@ void Session::RunChange(const Toks& s, const std::string& sql, uint16_t command,
     int rc;
     while ((rc = sqlite3_step(guard.Stmt)) == SQLITE_ROW) {
     }
+    if (rc == SQLITE_INTERRUPT)
+        throw Cancelled();
     if (rc != SQLITE_DONE) {
         bool abortBatch = true;
         std::string verb = command == CmdInsert ? "INSERT" : command == CmdUpdate ? "UPDATE" : "DELETE";

@@ -347,6 +347,17 @@ class EveryType(unittest.TestCase):
         self.assertEqual(value.isoformat(), "2024-02-29T13:14:15.123456-05:30")
         self.assertEqual(ns, 123456700)
 
+    def test_cancel_stops_a_long_count(self):
+        cursor = self.db.cursor()
+        timer = threading.Timer(0.3, cursor.cancel)
+        timer.start()
+        with self.assertRaises(pyodbc.Error) as caught:
+            cursor.execute("select count(1) from dbo.Numbers where Label like '%x%'")
+            cursor.fetchall()
+        timer.join()
+        self.assertIn("cancel", str(caught.exception).lower())
+        self.assertEqual(rows(cursor, "select count(1) from dbo.TypeInt"), [(5,)])
+
     def test_cancel_during_a_large_result_leaves_the_connection_usable(self):
         cursor = self.db.cursor()
         cursor.execute("select * from dbo.Numbers")
@@ -377,6 +388,25 @@ class EveryType(unittest.TestCase):
         self.assertIn("10000000 rows copied", out.stdout, out.stdout + out.stderr)
         # The whole result is 550 MB of text; the server may grow by buffers, never by rows.
         self.assertLess(peak[0] - before, 64 * 1024, f"RSS grew from {before} kB to {peak[0]} kB")
+
+
+class GeneratedBenchRows(unittest.TestCase):
+    def test_generated_rows_read_the_same_with_and_without_sqlite(self):
+        server = RunningServer("bench.sql")
+        try:
+            cursor = server.connect().cursor()
+            streamed = rows(cursor, "select top 10 * from dbo.Rows100k")
+            filtered = rows(cursor, "select * from dbo.Rows100k where Id <= 10")
+            self.assertEqual(streamed, filtered)
+            self.assertEqual(streamed[1], (2, 9007199200000002, decimal.Decimal("2.0002"), "Kunde Nr. 2 – Zoë",
+                                           "order note 2 for the warehouse",
+                                           datetime.datetime(2024, 12, 12, 2, 2, 2), False, 0.00225,
+                                           "6F9619FF-8B86-D011-B42D-000000000002",
+                                           b"\x00\x00\x00\x02\x00\xff\x00\xff"))
+            self.assertIsNone(streamed[9][4])
+            self.assertEqual(rows(cursor, "select count(1) from dbo.Rows100k where Note is null"), [(10000,)])
+        finally:
+            server.stop()
 
 
 if __name__ == "__main__":
