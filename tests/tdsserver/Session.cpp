@@ -268,6 +268,13 @@ void Session::RunStatement(const Toks& s, ResultSink& sink) {
         sink.Message(error.Message, true);
         sink.StatementDone(DoneError, CmdNone, 0);
         throw error;
+    } catch (const std::logic_error& e) {
+        // A number that does not parse (SET TEXTSIZE x, a bad pattern) fails the statement, not the
+        // connection.
+        SqlError error({50000, 1, 16, std::string("The statement could not be run: ") + e.what()});
+        sink.Message(error.Message, true);
+        sink.StatementDone(DoneError, CmdNone, 0);
+        throw error;
     }
 }
 
