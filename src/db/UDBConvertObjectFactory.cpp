@@ -4,6 +4,7 @@
 #include "app/URttiUtil.h"
 #include "db/UDBUtil.h"
 #include "engine/UUniDBReader.h"
+#include "engine/UUniDBWriter.h"
 #include "formats/UDateFormatParser.h"
 #include "platform/uni/UUniConnection.h"
 
@@ -44,6 +45,15 @@ std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateBufferedReader() const
     std::unique_ptr<TDBReader> reader = CreateReader();
     reader->SetFetchRows(ReadBufferRows());
     return reader;
+}
+
+std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter() const {
+    auto writer = TRttiUtil::Cast<TDBWriter>(TRttiUtil::CreateObject(GetDBClassName(GetDBType(), "Writer")));
+    auto* uniWriter = dynamic_cast<TUniDBWriter*>(writer.get());
+    if (!uniWriter)
+        throw EInvalidCast("Invalid class typecast");
+    uniWriter->SetConnection(Connection);
+    return writer;
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(std::string_view text) {

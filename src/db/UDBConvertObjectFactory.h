@@ -1,6 +1,7 @@
 #pragma once
 // One side's conversion objects, created for the side's connection by the database kind of its
-// provider: the reader of its queries and the date format parser of its date texts.
+// provider: the reader of its queries, the writer into its tables and the date format parser of
+// its date texts.
 
 #include "app/UObject.h"
 
@@ -12,6 +13,7 @@ namespace zandolin {
 
 class TDateFormatParser;
 class TDBReader;
+class TDBWriter;
 class TUniConnection;
 
 class TDBConvertObjectFactory : public TObject {
@@ -28,6 +30,9 @@ public:
     // As CreateReader, fetching the configured read buffer of rows per round trip (50 when the
     // configured value is below 1 or above 65535).
     std::unique_ptr<TDBReader> CreateBufferedReader() const;
+    // The database's writer ("U<Type>Writer.T<Type>Writer"), which must be a TUniDBWriter, bound to
+    // the connection.
+    std::unique_ptr<TDBWriter> CreateWriter() const;
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(std::string_view text);
 
 private:

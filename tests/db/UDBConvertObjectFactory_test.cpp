@@ -1,7 +1,9 @@
 #include "app/UDBReadSettings.h"
 #include "app/URttiUtil.h"
 #include "db/UDBConvertObjectFactory.h"
+#include "engine/UDBWriter.h"
 #include "engine/UUniDBReader.h"
+#include "engine/UUniDBWriter.h"
 #include "formats/UDateFormatParser.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"
@@ -15,6 +17,14 @@ namespace zandolin {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Writers registered under the role name of made-up databases: one of the access layer, one not.
+class TRightWriter : public TUniDBWriter {
+    ZANDOLIN_CLASS(TRightWriter)
+};
+class TWrongWriter : public TDBWriter {
+    ZANDOLIN_CLASS(TWrongWriter)
+};
 
 class TDBConvertObjectFactoryTest : public testing::Test {
 protected:
@@ -70,6 +80,24 @@ TEST_F(TDBConvertObjectFactoryTest, DateFormatParserIsCreatedByName) {
     EXPECT_EQ(TDBConvertObjectFactory::CreateDateFormatParser("SQLite")->ClassName(),
               "TSqliteDateFormatParser");
     EXPECT_THROW(TDBConvertObjectFactory::CreateDateFormatParser("Oracle"), EClassNotFound);
+}
+
+TEST_F(TDBConvertObjectFactoryTest, WriterIsCreatedByNameBoundToTheConnectionAndMustBeOfTheAccessLayer) {
+    TRttiUtil::RegisterClass<TRightWriter>("URightWriter");
+    TRttiUtil::RegisterClass<TWrongWriter>("UWrongWriter");
+    TUniConnection connection;
+    TDBConvertObjectFactory factory;
+    factory.SetConnection(&connection);
+
+    connection.SetProviderName("Right");
+    std::unique_ptr<TDBWriter> writer = factory.CreateWriter();
+    ASSERT_EQ(writer->ClassName(), "TRightWriter");
+    EXPECT_EQ(static_cast<TUniDBWriter*>(writer.get())->GetConnection(), &connection);
+
+    connection.SetProviderName("Wrong");
+    EXPECT_THROW(factory.CreateWriter(), EInvalidCast);
+    connection.SetProviderName("Oracle");
+    EXPECT_THROW(factory.CreateWriter(), EClassNotFound);
 }
 
 } // namespace
