@@ -1,0 +1,120 @@
+#include "session/UConvertSession.h"
+
+#include "app/UFileUtil.h"
+#include "app/ULog.h"
+#include "app/UStrUtil.h"
+#include "engine/UConvertItem.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertSessionObjectFactory.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/UItemMapOptions.h"
+#include "session/USourceSetOptions.h"
+
+namespace zandolin {
+
+namespace {
+
+// Adds the model to the owning list and returns it typed.
+template <class TModel>
+TModel* Own(std::vector<std::unique_ptr<TDataConvertModel>>& models, std::unique_ptr<TModel> model) {
+    TModel* typed = model.get();
+    models.push_back(std::move(model));
+    return typed;
+}
+
+} // namespace
+
+TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions,
+                                 const TConvertSessionObjectFactory& factory)
+    : Factory(factory) {
+    auto sourceSet = factory.NewSourceSetOptions(*typeOptions);
+    auto destSet = factory.NewDestSetOptions(*typeOptions);
+    auto itemMap = factory.NewItemMapOptions(*typeOptions);
+    itemMap->SetSourceSet(sourceSet.get());
+    itemMap->SetDestSet(destSet.get());
+    // This order is the order of the keys in the file and of loading.
+    TypeOptions = Own(Models, std::move(typeOptions));
+    SourceSetOptions = Own(Models, std::move(sourceSet));
+    DestSetOptions = Own(Models, std::move(destSet));
+    ItemMapOptions = Own(Models, std::move(itemMap));
+    RowsSelectOptions = Own(Models, std::make_unique<TConvertRowsSelectOptions>());
+    MiscOptions = Own(Models, std::make_unique<TConvertMiscOptions>());
+    Item = std::make_unique<TConvertItem>();
+}
+
+TConvertSession::~TConvertSession() = default;
+
+void TConvertSession::Load(std::string_view fileName) {
+    TTaskSession::Load(fileName);
+    const std::string section = UsedSectionName();
+    for (const auto& model : Models) {
+        model->LoadFromFile(FileName, section);
+        model->Refresh();
+    }
+    if (TypeOptions->ConvertType.empty())
+        TypeOptions->ConvertType = Factory.GetKindByExt(ExtractFileExt(FileName));
+}
+
+bool TConvertSession::IsSame(const TTaskSession& other) const {
+    const auto* same = dynamic_cast<const TConvertSession*>(&other);
+    if (same == nullptr || Models.size() != same->Models.size())
+        return false;
+    for (size_t i = 0; i < Models.size(); ++i)
+        if (!Models[i]->IsSame(*same->Models[i]))
+            return false;
+    return true;
+}
+
+void TConvertSession::SaveModels(std::string_view fileName) {
+    const std::string section = UsedSectionName();
+    for (const auto& model : Models)
+        model->SaveToFile(fileName, section);
+}
+
+bool TConvertSession::IsBlank() const {
+    return FileName.empty() && (DestSetOptions->GetDescription().empty() || GetItemCount() == 0);
+}
+
+std::unique_ptr<TTaskSession> TConvertSession::NewEmptyCopy() const {
+    auto typeOptions = std::make_unique<TConvertTypeOptions>();
+    typeOptions->ConvertType = TypeOptions->ConvertType;
+    typeOptions->SourceType = TypeOptions->SourceType;
+    typeOptions->DestType = TypeOptions->DestType;
+    typeOptions->SourceStoreType = TypeOptions->SourceStoreType;
+    if (typeOptions->SourceType.empty() || typeOptions->DestType.empty()) {
+        typeOptions->SourceType = TextBefore(typeOptions->ConvertType, "To");
+        typeOptions->DestType = TextAfter(typeOptions->ConvertType, "To");
+    }
+    return Factory.NewSession(*typeOptions);
+}
+
+std::string TConvertSession::GetDescription() const {
+    return "From : " + SourceSetOptions->GetDescription() + "\r\n" +
+           "To : " + DestSetOptions->GetDescription();
+}
+
+int TConvertSession::GetItemCount() const {
+    return ItemMapOptions->GetItemCount();
+}
+
+void TConvertSession::ConfigOne(int index) {
+    ItemMapOptions->SelectItem(index);
+    TLogger& log = TLog::GetLogger();
+    if (log.IsEnabled(llDebug))
+        for (const auto& model : Models)
+            log.Debug(model->GetDesc());
+    Item->IsMultiItem = GetItemCount() > 1;
+    Item->ConvertTypeOptions = TypeOptions;
+    Item->SourceOptions = &SourceSetOptions->GetSourceOptions();
+    Item->DestOptions = &DestSetOptions->GetDestOptions();
+    Item->RowsSelectOptions = RowsSelectOptions;
+    Item->MiscOptions = MiscOptions;
+}
+
+void TConvertSession::AfterConvertOne(int index) {
+    ItemMapOptions->AfterConvertOne(index);
+}
+
+} // namespace zandolin
