@@ -4,6 +4,7 @@
 #include "Packets.h"
 #include "Session.h"
 #include "Tokens.h"
+#include "WireFormat.h"
 
 #include <cstdio>
 #include <fmt/format.h>
@@ -13,8 +14,6 @@
 namespace zandolin::tds {
 
 namespace {
-
-constexpr uint8_t Collation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
 
 // Writes statement outcomes as tokens. The DONE of a statement is held back until the next token,
 // so that the last one of a request goes out without the "more" flag.
@@ -180,7 +179,7 @@ private:
         Writer.EnvChange(EnvChangeType::Database, SessionPtr->DatabaseName(), "master");
         Writer.Info(
             {5701, 2, 0, fmt::format("Changed database context to '{}'.", SessionPtr->DatabaseName())});
-        Writer.EnvChangeBytes(EnvChangeType::Collation, Bytes(Collation, Collation + 5), {});
+        Writer.EnvChangeBytes(EnvChangeType::Collation, Bytes(wire::Collation, wire::Collation + 5), {});
         Writer.EnvChange(EnvChangeType::Language, "us_english", "");
         Writer.Info({5703, 1, 0, "Changed language setting to us_english."});
         Writer.LoginAck("Microsoft SQL Server", Tds74);

@@ -6,6 +6,7 @@
 #include "Functions.h"
 #include "Lexer.h"
 #include "Options.h"
+#include "Parameters.h"
 #include "ResultSink.h"
 #include "Translator.h"
 #include "TypeCodec.h"

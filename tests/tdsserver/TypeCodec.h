@@ -56,13 +56,4 @@ void PutNull(Bytes& out, const SqlType& t);
 // Throws ConversionError when the cell cannot become a value of the type.
 void PutValue(Bytes& out, const SqlType& t, const Cell& cell);
 
-// Reads a parameter's TYPE_INFO and value from an RPC request.
-struct Parameter {
-    std::string Name;
-    bool Output = false;
-    SqlType Type;
-    Value Val;
-};
-Parameter ReadParameter(Reader& r);
-
 } // namespace zandolin::tds
