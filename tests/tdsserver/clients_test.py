@@ -181,6 +181,16 @@ class SampleShop(unittest.TestCase):
         self.assertEqual([(d[0], d[1]) for d in self.cursor.description], [("", datetime.datetime), ("N", int)])
         self.assertEqual(self.cursor.fetchall()[0][1], 3)
 
+    def test_batches_give_several_results_and_switch_databases(self):
+        c = self.server.connect().cursor()
+        c.execute("set nocount on; select 1 as a; select N'x' as b union all select N'y'; print 'done'")
+        self.assertEqual(c.fetchall()[0][0], 1)
+        self.assertTrue(c.nextset())
+        self.assertEqual([r[0] for r in c.fetchall()], ["x", "y"])
+        c.execute("use master")
+        self.assertEqual(rows(c, "select db_name()"), [("master",)])
+        self.assertEqual(rows(c, "select count(1) from sys.tables"), [(0,)])
+
     def test_errors_carry_numbers_and_texts(self):
         cases = [
             ("select * from dbo.Nope", 208, "Invalid object name 'dbo.Nope'."),
