@@ -40,9 +40,12 @@ void TNItemSourceSetOptions::LoadFromFile(std::string_view fileName, std::string
     SourceOptions->Refresh();
 }
 
+// The table of the source options is the item selected last, not a stored value: only their
+// column selection is compared.
 bool TNItemSourceSetOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TNItemSourceSetOptions*>(&other);
-    return same && Choice->IsSame(*same->Choice) && SourceOptions->IsSame(*same->SourceOptions);
+    return same && Choice->IsSame(*same->Choice) &&
+           SourceOptions->TSourceOptions::IsSame(*same->SourceOptions);
 }
 
 void TNItemSourceSetOptions::Refresh() {
