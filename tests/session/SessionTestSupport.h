@@ -4,6 +4,7 @@
 // product's session object factory.
 
 #include "platform/UFolders.h"
+#include "plugins/sqlite/USqliteTableCreator.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UDBToDBSessionObjectFactory.h"
 #include "session/UDestOptions.h"
@@ -16,7 +17,11 @@ namespace zandolin::test {
 
 class SessionTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { TOptionsTestClasses::Register(); }
+    static void SetUpTestSuite() {
+        TOptionsTestClasses::Register();
+        // Registering twice changes nothing, so this stays right once the plug-ins register it.
+        TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
+    }
 
     void SetUp() override { UseTarget(); }
     void TearDown() override {
