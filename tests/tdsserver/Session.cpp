@@ -331,13 +331,14 @@ void Session::Dispatch(const Toks& s, ResultSink& sink) {
     }
     if (first.Is("else"))
         throw SyntaxErrorNear("ELSE", true);
-    if (first.IsName()) {
+    bool arguments = s.size() == 1 || s[1].Kind != TokKind::Op || s[1].IsOp(".") || s[1].IsOp("-");
+    if (first.IsName() && arguments) {
         // A batch that starts with a procedure name executes it.
         Toks t = s;
         t.insert(t.begin(), Tok{TokKind::Word, "EXEC", "EXEC", 0});
         return RunExec(t, sink);
     }
-    throw SyntaxErrorNear(first.Text, false);
+    throw SyntaxErrorNear(first.IsName() && s.size() > 1 ? s[1].Text : first.Text, false);
 }
 
 // ---- SQLite plumbing ----
