@@ -34,6 +34,7 @@ void TMsSqlWriter::PrepareTarget() {
 void TMsSqlWriter::FinishTarget() {
     if (IdentityInsert)
         SwitchIdentityInsert("OFF");
+    IdentityInsert = false;
 }
 
 void TMsSqlWriter::SwitchIdentityInsert(std::string_view state) {
