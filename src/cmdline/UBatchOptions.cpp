@@ -1,0 +1,58 @@
+#include "cmdline/UBatchOptions.h"
+
+#include "app/UException.h"
+#include "platform/UFolders.h"
+#include "platform/UTextFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace zandolin {
+
+namespace {
+
+// Anyone may run the script; the passwords it relies on stay in the session file, which only its
+// owner can read.
+constexpr mode_t ScriptMode = 0755;
+
+} // namespace
+
+TBatchOptions::TBatchOptions() : ExecutablePath(GetExecutablePath()) {}
+
+bool TBatchOptions::Validate() {
+    if (SessionFile.empty())
+        ErrorMessage = "Please enter sessoin file name.";
+    else if (LogFile.empty())
+        ErrorMessage = "Please enter log file name.";
+    else if (BatchFile.empty())
+        ErrorMessage = "Please enter batch file name.";
+    else
+        return true;
+    return false;
+}
+
+void TBatchOptions::WriteBatchFile() {
+    WriteFileAtomic(BatchFile, GetBatchText(), ScriptMode);
+    // The atomic write honours the umask; the script must be runnable whatever it is.
+    if (chmod(BatchFile.c_str(), ScriptMode) != 0)
+        throw EInOutError("Cannot set the mode of " + BatchFile + ": " + std::strerror(errno));
+}
+
+std::string TBatchOptions::GetBatchText() const {
+    return "#!/bin/sh\nexec " + ShellQuote(ExecutablePath) + "  " + SessionKey + "=" +
+           ShellQuote(SessionFile) + " logfile=" + ShellQuote(LogFile) + "\n";
+}
+
+std::string ShellQuote(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+} // namespace zandolin

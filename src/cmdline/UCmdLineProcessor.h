@@ -1,0 +1,64 @@
+#pragma once
+// Base of the command-line run: keeps the parameters (name=value, names without regard to case),
+// opens the log of the run on "logfile" and attaches it to the "cmdline" logger, and guards the
+// run so that whatever escapes it is logged. Without a log file, error lines go to standard error.
+//
+// The run also ends with an exit code for scripts and cron: 0 when everything succeeded, 1 when an
+// item failed or was only partly converted, 2 when logon, a file or the parameters failed.
+
+#include "app/UObject.h"
+#include "app/UStringList.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandolin {
+
+class TConsoleLogAppender;
+class TConvertSessionObjectFactory;
+class TFileLogAppender;
+class TLogger;
+
+enum TCmdLineExitCode : int { ceSuccess = 0, ceItemsFailed = 1, ceSetupFailed = 2 };
+
+class TCmdLineProcessor : public TObject {
+    ZANDOLIN_CLASS(TCmdLineProcessor)
+public:
+    explicit TCmdLineProcessor(std::vector<std::string> parameters);
+    ~TCmdLineProcessor() override;
+
+    // Prepare, then DoExecute inside a guard that logs an escaping exception at error level.
+    bool Execute();
+    virtual bool CanExecute() { return true; }
+    // False without parameters; otherwise takes them and opens the log of the run.
+    bool Prepare();
+
+    void SetSessionObjectFactory(TConvertSessionObjectFactory* factory) { SessionObjectFactory = factory; }
+    // The value of the first parameter of that name, trimmed; empty when there is none.
+    std::string GetParamValue(std::string_view name) const;
+    static std::string ParamValue(const TStringList& params, std::string_view name);
+    const TStringList& GetParams() const { return Params; }
+    const std::string& GetLogFileName() const { return LogFileName; }
+    int GetExitCode() const { return ExitCode; }
+
+protected:
+    virtual bool DoExecute() { return false; }
+    // Keeps the most serious outcome of the run.
+    void NoteExitCode(int code);
+    TLogger& Log() const { return *Logger; }
+
+    TStringList Params;
+    std::string LogFileName;
+    TConvertSessionObjectFactory* SessionObjectFactory = nullptr; // not owned
+    TLogger* Logger = nullptr;                                    // the "cmdline" logger
+
+private:
+    std::vector<std::string> Arguments;
+    std::unique_ptr<TFileLogAppender> LogAppender;
+    std::unique_ptr<TConsoleLogAppender> ConsoleAppender;
+    int ExitCode = ceSuccess;
+};
+
+} // namespace zandolin

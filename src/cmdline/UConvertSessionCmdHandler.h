@@ -1,0 +1,29 @@
+#pragma once
+// Runs one session file from the command line: loads the session, runs it with an executor and
+// reports to the log file through the factory's outputer (with a status line on a terminal).
+
+#include "app/UObject.h"
+
+#include <string_view>
+
+namespace zandolin {
+
+class TConvertSessionObjectFactory;
+
+class TConvertSessionCmdHandler : public TObject {
+    ZANDOLIN_CLASS(TConvertSessionCmdHandler)
+public:
+    explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory);
+
+    // Returns the exit code of the run (TCmdLineExitCode). A session that cannot be loaded raises.
+    int Run(std::string_view sessionFile, std::string_view logFile);
+
+    // Whether to show the status line; on by default when standard error is a terminal.
+    void SetShowProgress(bool value) { ShowProgress = value; }
+
+private:
+    TConvertSessionObjectFactory& Factory; // not owned
+    bool ShowProgress;
+};
+
+} // namespace zandolin

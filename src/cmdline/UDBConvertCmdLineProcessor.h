@@ -1,0 +1,57 @@
+#pragma once
+// The command-line run of the database conversion: logs on to both databases (from command-line
+// keys, or from the "SourceDB"/"TargetDB" sections of the session file), then runs a workspace of
+// session files, one session file, or one SQL script file, and reports everything to the log.
+
+#include "cmdline/UCmdLineProcessor.h"
+
+#include <string>
+#include <string_view>
+
+namespace zandolin {
+
+class TDBConvertObjectFactory;
+class TDBObjectFactory;
+
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+    ZANDOLIN_CLASS(TDBConvertCmdLineProcessor)
+public:
+    using TCmdLineProcessor::TCmdLineProcessor;
+
+    // Not owned; either may be absent, and the two may be the same object.
+    void SetSourceDBObjectFactory(TDBObjectFactory* factory) { SourceDBObjectFactory = factory; }
+    void SetDestDBObjectFactory(TDBObjectFactory* factory) { DestDBObjectFactory = factory; }
+    void SetSourceConvertObjectFactory(TDBConvertObjectFactory* factory) {
+        SourceConvertObjectFactory = factory;
+    }
+    void SetDestConvertObjectFactory(TDBConvertObjectFactory* factory) { DestConvertObjectFactory = factory; }
+
+    // Whether a parameter name, lower-cased, contains "database" or "server".
+    static bool IsLogonParamName(std::string_view name);
+
+protected:
+    bool DoExecute() override;
+
+private:
+    bool Logon();
+    bool LogonSource(bool byCmd);
+    bool LogonTarget(bool byCmd);
+    bool HasCmdLogonParams() const;
+    bool SessionFileHasSection(std::string_view section) const;
+    void RunWorkspace();
+    void RunSession();
+    void RunSqlFile();
+    void ExecuteSqlFile(TDBObjectFactory& factory);
+    TDBObjectFactory* SqlFileFactory() const;
+
+    std::string WorkspaceFile;
+    std::string SessionFile;
+    std::string SqlFile;
+    std::string SqlSide;
+    TDBObjectFactory* SourceDBObjectFactory = nullptr;
+    TDBObjectFactory* DestDBObjectFactory = nullptr;
+    TDBConvertObjectFactory* SourceConvertObjectFactory = nullptr;
+    TDBConvertObjectFactory* DestConvertObjectFactory = nullptr;
+};
+
+} // namespace zandolin

@@ -1,0 +1,23 @@
+#pragma once
+// Script options that also carry both databases' logons: writing the script first stores the logons
+// in the session file's "SourceDB" and "TargetDB" sections, from which the command-line run logs on
+// without asking anybody. The script itself never holds a password.
+
+#include "cmdline/UBatchOptions.h"
+
+namespace zandolin {
+
+class TDBLogonOption;
+
+class TLogonBatchOptions : public TBatchOptions {
+    ZANDOLIN_CLASS(TLogonBatchOptions)
+public:
+    // Each present logon's own check first, then the file names.
+    bool Validate() override;
+    void WriteBatchFile() override;
+
+    TDBLogonOption* SourceLogonOption = nullptr; // not owned; may be absent
+    TDBLogonOption* TargetLogonOption = nullptr; // not owned; may be absent
+};
+
+} // namespace zandolin

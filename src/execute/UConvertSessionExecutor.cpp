@@ -1,0 +1,200 @@
+#include "execute/UConvertSessionExecutor.h"
+
+#include "app/UApp.h"
+#include "app/UExceptionStat.h"
+#include "app/ULog.h"
+#include "app/URttiUtil.h"
+#include "app/UStrUtil.h"
+#include "engine/UConvertItem.h"
+#include "engine/UGridDataConverter.h"
+#include "execute/UBatchOutputer.h"
+#include "execute/UConvertOutputer.h"
+#include "session/UConvertSession.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/USourceOptions.h"
+#include "session/USourceSetOptions.h"
+
+#include <fmt/format.h>
+
+namespace zandolin {
+
+namespace {
+
+TLogger& Log() {
+    return TLog::GetLogger();
+}
+
+std::string MessageOf(const std::exception& error) {
+    return error.what();
+}
+
+} // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() : Converter(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+    TSessionExecutor::SetSession(session);
+    ConvertSession = TRttiUtil::Cast<TConvertSession>(session);
+    Converter->SetItem(ConvertSession ? &ConvertSession->GetItem() : nullptr);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    if (TApp::IsGUI() && ConvertSession)
+        ConvertSession->DumpToRecentFile();
+    bool result = false;
+    try {
+        if (!ConvertSession)
+            throw Exception("No session to execute.");
+        ItemCount = ConvertSession->GetItemCount();
+        if (BatchOutputer) {
+            BatchOutputer->Clear();
+            BatchOutputer->SetItemCount(ItemCount);
+        }
+        ConvertOutputer = TRttiUtil::Cast<TConvertOutputer>(Outputer);
+        if (!ConvertOutputer)
+            throw Exception("No outputer to report to.");
+        ConvertOutputer->SetStatus(&Converter->GetStatus());
+        ConvertOutputer->Attach();
+        DoExecute();
+        result = true;
+    } catch (const std::exception& e) {
+        if (Outputer)
+            Outputer->Output(e.what());
+        Log().Error("In TConvertSessionExecutor.Execute, " + MessageOf(e));
+    }
+    // The status raises events only during a run; the outputer may not outlive this executor.
+    if (ConvertOutputer)
+        ConvertOutputer->Detach();
+    TExceptionStat::ReportErrors("Convert Has Exception.");
+    return result;
+}
+
+void TConvertSessionExecutor::Stop() {
+    Stopped = true;
+    Converter->Stop();
+    if (Outputer)
+        Outputer->Output("Stopped");
+}
+
+void TConvertSessionExecutor::DoExecute() {
+    const std::string word = TConvertTypeOptions::GetPluralWord(ConvertSession->GetTypeOptions().SourceType);
+    TotalRecords = 0;
+    FailedItems.Clear();
+    SucceededItems.Clear();
+    Report("Start Convert");
+    int begun = 0;
+    for (int i = 0; i < ItemCount && !Stopped; ++i) {
+        ++begun;
+        std::string itemName;
+        if (ConvertPair(i, itemName))
+            FinishPair(i, itemName);
+        else
+            FailedItems.Add(itemName);
+    }
+    Stopped = false;
+    Report(fmt::format("Total Convert Records: {}", TotalRecords));
+    Report("End Convert");
+    ReportSummary(begun, word);
+    if (BatchOutputer)
+        BatchOutputer->Finish(TotalRecords);
+    ConvertSession->GetSourceSetOptions().SetSucceeded(SucceededItems);
+}
+
+bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
+    try {
+        ConvertSession->ConfigOne(index);
+        itemName = ConvertSession->GetSourceSetOptions().GetSourceOptions().GetSourceDesc();
+    } catch (const std::exception& e) {
+        ReportFailure(fmt::format("ConvertSession.ConfigOne({})", index), e);
+        if (itemName.empty())
+            itemName = fmt::format("Item on index: {}", index);
+        return false;
+    }
+    if (!ConvertSession->GetItem().LoadsData())
+        return true;
+    try {
+        Converter->Execute();
+    } catch (const std::exception& e) {
+        std::string reason(Converter->GetCurrentStep());
+        if (reason.empty())
+            reason = MessageOf(e);
+        Log().Debug(
+            fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason, Converter->GetRecordIndex()));
+        ReportFailure("GridDataConverter.Execute", e);
+        return false;
+    }
+    return true;
+}
+
+void TConvertSessionExecutor::FinishPair(int index, const std::string& itemName) {
+    try {
+        ConvertSession->AfterConvertOne(index);
+    } catch (const std::exception& e) {
+        Log().Debug(fmt::format("ConvertSession.AfterConvertOne({}): {}", index, MessageOf(e)));
+    }
+    // A pair that only creates its table never ran the converter, whose counts are a previous pair's.
+    const bool loaded = ConvertSession->GetItem().LoadsData();
+    const TConvertStatus& status = Converter->GetStatus();
+    const int64_t records = loaded ? status.ConvertedRows : 0;
+    TotalRecords += records;
+    const bool partly = loaded && (Converter->IsStopped() || status.FailedRows > 0);
+    (partly ? FailedItems : SucceededItems).Add(itemName);
+    ReportPairStatus(partly ? StatusPartly : StatusSuccess, records);
+}
+
+void TConvertSessionExecutor::ReportSummary(int begun, const std::string& word) {
+    if (ItemCount <= 1)
+        return;
+    const int failed = FailedItems.Count();
+    Report(fmt::format("Total {} {}", ItemCount, word));
+    Report(fmt::format("Converted {} {}", begun, word));
+    Report(fmt::format("Succeeded {} {}", begun - failed, word));
+    Report(fmt::format("Failed (partly) {} {}", failed, word));
+    if (failed == 0)
+        return;
+    Report(fmt::format("Failed (partly) {}:", word));
+    for (const std::string& name : FailedItems)
+        Report(name);
+}
+
+void TConvertSessionExecutor::Report(std::string_view text) {
+    Outputer->Output(text);
+    Log().Debug(text);
+}
+
+void TConvertSessionExecutor::ReportFailure(std::string_view place, const std::exception& error) {
+    const std::string message = MessageOf(error);
+    Outputer->Output("Convert Failed");
+    Outputer->Output(fmt::format("ConvertSessionExecutor.Convert {} Exception", place));
+    Outputer->Output(message);
+    if (Trim(message) == "I/O error 32")
+        Outputer->Output("Please close data file if it is opened in other application.");
+    ReportPairStatus(StatusFailed, 0);
+    Log().Error(fmt::format("In {}, {}", place, message));
+}
+
+void TConvertSessionExecutor::ReportPairStatus(std::string_view status, int64_t records) {
+    if (!BatchOutputer)
+        return;
+    // The names are read from the selected options, which may be half-configured after a failure.
+    auto name = [](auto getName) {
+        try {
+            return getName();
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    BatchOutputer->SetSourceItem(
+        name([this] { return ConvertSession->GetSourceSetOptions().GetSourceOptions().GetItemName(); }));
+    BatchOutputer->SetStatus(status);
+    if (status != StatusFailed)
+        BatchOutputer->SetRecords(records);
+    BatchOutputer->SetDestItem(
+        name([this] { return ConvertSession->GetDestSetOptions().GetDestOptions().GetItemName(); }));
+}
+
+} // namespace zandolin
