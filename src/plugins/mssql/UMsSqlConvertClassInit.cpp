@@ -1,0 +1,16 @@
+#include "plugins/mssql/UMsSqlConvertClassInit.h"
+
+#include "app/URttiUtil.h"
+#include "formats/UDateFormatParser.h"
+#include "plugins/mssql/UMsSqlTableCreator.h"
+#include "plugins/mssql/UMsSqlWriter.h"
+
+namespace zandolin {
+
+void RegisterMsSqlConvertClasses() {
+    TRttiUtil::RegisterClass<TMsSqlWriter>("UMsSqlWriter");
+    TRttiUtil::RegisterClass<TMsSqlTableCreator>("UMsSqlTableCreator");
+    TRttiUtil::RegisterClass<TMsSqlDateFormatParser>("UMsSqlDateFormatParser");
+}
+
+} // namespace zandolin
