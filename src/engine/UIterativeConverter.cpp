@@ -21,6 +21,7 @@ TLogger& TIterativeConverter::Logger() {
 }
 
 bool TIterativeConverter::Execute() {
+    CurrentStep = {}; // a failure before the loop names no step of this item
     try {
         Init();
         StartConvert();

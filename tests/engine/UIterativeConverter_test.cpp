@@ -26,9 +26,14 @@ public:
     int64_t GetRecordIndex() override { return FirstIndex + Position; }
     std::vector<std::string> Calls;
     bool ThrowInRow = false;
+    bool FailInit = false;
 
 protected:
-    void Init() override { Calls.push_back("Init"); }
+    void Init() override {
+        Calls.push_back("Init");
+        if (FailInit)
+            throw Exception("cannot open the source");
+    }
     void StartConvert() override {
         TIterativeConverter::StartConvert();
         Calls.push_back("StartConvert");
@@ -155,6 +160,10 @@ TEST_F(TIterativeConverterTest, AnExceptionInTheLoopAbandonsTheWorkFinalizesAndI
     EXPECT_THROW(converter.Execute(), Exception);
     EXPECT_EQ(converter.GetCurrentStep(), "ConvertOneRecord");
     EXPECT_EQ(converter.Calls, (std::vector<std::string>{"Init", "StartConvert", "AbandonWork", "Finalize"}));
+
+    converter.FailInit = true; // the next item fails before its loop: no step of the last item remains
+    EXPECT_THROW(converter.Execute(), Exception);
+    EXPECT_EQ(converter.GetCurrentStep(), "");
 }
 
 } // namespace
