@@ -1,0 +1,288 @@
+#include "app/ULog.h"
+#include "engine/ConverterTestSupport.h"
+#include "execute/ULogConvertOutputer.h"
+#include "platform/UFolders.h"
+#include "platform/uni/UniTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TCaptureAppender : public TLogAppender {
+public:
+    explicit TCaptureAppender(uint8_t level) { Level = level; }
+    void Append(std::string_view text) override { Messages.emplace_back(text); }
+    // The messages of a level whose text starts with one of the prefixes, without the level tag.
+    std::vector<std::string> Lines(std::string_view tag,
+                                   std::initializer_list<std::string_view> prefixes) const {
+        std::vector<std::string> lines;
+        for (const std::string& message : Messages) {
+            if (!message.starts_with(tag))
+                continue;
+            std::string text = message.substr(tag.size());
+            for (std::string_view prefix : prefixes)
+                if (text.starts_with(prefix)) {
+                    lines.push_back(text);
+                    break;
+                }
+        }
+        return lines;
+    }
+    std::vector<std::string> Messages;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A SQLite source file and a SQLite destination file with the conversion between them.
+class TGridDataConverterTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { test::RegisterConversionClasses(); }
+
+    void SetUp() override {
+        Source = test::SqliteSide(Dir.File("source.db"));
+        Dest = test::SqliteSide(Dir.File("dest.db"));
+        Source->Exec({"create table src (ID text, Name text)"});
+        Dest->Exec({"create table t (ID integer, Name varchar(20) not null)"});
+        Conversion = std::make_unique<test::TConversion>(*Source, *Dest);
+        Conversion->FromQuery("select ID, Name from src order by rowid");
+        TLog::GetLogger().AddAppender(&Log);
+        fs::remove(BadFile());
+    }
+    void TearDown() override {
+        TLog::GetLogger().RemoveAppender(&Log);
+        fs::remove(BadFile());
+    }
+
+    // A query source has no table name: its rejected-row file is "_bad.csv".
+    static std::string BadFile() { return GetDocumentsFolder() + "/Zandolin/_bad.csv"; }
+
+    std::vector<std::vector<std::string>> DestRows() {
+        TUniQuery query;
+        query.SetConnection(&Dest->Connection());
+        query.SetSQL("select ID, Name from t order by rowid");
+        query.Open();
+        return test::ReadAll(query);
+    }
+
+    test::TTempDir Dir;
+    std::unique_ptr<test::TSide> Source, Dest;
+    std::unique_ptr<test::TConversion> Conversion;
+    TCaptureAppender Log{llDebug};
+};
+
+TEST_F(TGridDataConverterTest, RowsFailingToBindOrToWriteAreCountedReportedAndRejected) {
+    Source->Exec({"insert into src values ('1', 'a'), ('2', 'b'), ('x', 'c'), ('4', null), "
+                  "('5', 'say \"hi\"' || char(13) || char(10) || 'bye')"});
+    Conversion->ToTable("t");
+    std::vector<std::string> errors;
+    TConvertStatus& status = Conversion->Status();
+    status.OnError = [&] { errors.push_back(status.ErrorText); };
+
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_EQ(status.TotalRows, 5);
+    EXPECT_EQ(status.FailedRows, 2);
+    EXPECT_EQ(status.ConvertedRows, 3);
+    EXPECT_EQ(DestRows(),
+              (std::vector<std::vector<std::string>>{{"1", "a"}, {"2", "b"}, {"5", "say \"hi\"\r\nbye"}}));
+
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_TRUE(errors[0].starts_with("Set Value Error, at  Row 3, Col: 0 [ID], Value: x\r\n")) << errors[0];
+    EXPECT_NE(errors[0].find("TOneByOneExecutor.SetValue ID"), std::string::npos) << errors[0];
+    EXPECT_TRUE(errors[1].starts_with("Write Data Error, at:  Row 4\r\n"
+                                      "Col: 0  Value: 4  Length: 1\r\n"
+                                      "Col: 1  Value:   Length: 0\r\n\r\n"))
+        << errors[1];
+    EXPECT_NE(errors[1].find("t.Name"), std::string::npos) << errors[1];
+    EXPECT_EQ(errors[2], "On record index 6, Please see the Bad File: " + BadFile() + ".");
+
+    // Both rejected rows, as the source gave them (a NULL is left unquoted, unlike an empty text).
+    EXPECT_EQ(ReadFile(BadFile()), "\xEF\xBB\xBF\"x\",\"c\"\r\n\"4\",\r\n");
+    const auto errorLines = Log.Lines("[error]\t", {""});
+    ASSERT_EQ(errorLines.size(), 3u); // two failed rows and the rejected-row file
+    EXPECT_EQ(Log.Lines("[debug]\t", {"TGridDataConverter.ConvertOneRecord"}),
+              (std::vector<std::string>{
+                  "TGridDataConverter.ConvertOneRecord DataWriter.SetValue(0)",
+                  "TGridDataConverter.ConvertOneRecord DataWriter.Write  Row 4: " +
+                      errors[1].substr(errors[1].find("\r\n\r\n") + 4),
+              }));
+}
+
+TEST_F(TGridDataConverterTest, TheSessionsErrorLimitEndsTheLoop) {
+    Source->Exec({"insert into src values ('x', 'a'), ('y', 'b'), ('z', 'c'), ('4', 'd')"});
+    Conversion->Misc.ErrorsToAllow = 1;
+    Conversion->ToTable("t");
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_EQ(Conversion->Converter.GetProcessedCount(), 2);
+    EXPECT_EQ(Conversion->Status().FailedRows, 2);
+    EXPECT_EQ(Conversion->Status().MessageText, "Maxinum error count (1) exceeded. ");
+    EXPECT_TRUE(DestRows().empty());
+}
+
+TEST_F(TGridDataConverterTest, ACleanConversionLogsItsStepsAndItsOutputerLines) {
+    Source->Exec({"insert into src values ('1', 'a'), ('2', 'b')"});
+    Conversion->ToTable("t");
+    TLogConvertOutputer outputer;
+    outputer.FileName = Dir.File("run.log");
+    outputer.SetStatus(&Conversion->Status());
+    outputer.Attach();
+    std::vector<std::string> events;
+    TConvertStatus& status = Conversion->Status();
+    status.OnStart = [&] { events.push_back("start"); };
+    status.OnProgress = [&] { events.push_back("progress " + std::to_string(status.ConvertedRows)); };
+
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_EQ(DestRows(), (std::vector<std::vector<std::string>>{{"1", "a"}, {"2", "b"}}));
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "progress 1", "progress 2"}));
+    EXPECT_EQ(Log.Lines("[debug]\t", {"TGridDataConverter.", "CalcTotalRows: "}),
+              (std::vector<std::string>{
+                  "TGridDataConverter.Init ConvertItem.Prepare",
+                  "TGridDataConverter.Init DataReader",
+                  "TGridDataConverter.Init DataWriter",
+                  "TGridDataConverter.Init BadFileCreator",
+                  "TGridDataConverter.SetupNeedDebugOnRecordLevel: -1",
+                  "TGridDataConverter.Init DataReader.Open",
+                  "TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen",
+                  "TGridDataConverter.Init BadFileCreator.StartCreate",
+                  "CalcTotalRows: 2",
+                  "TGridDataConverter.StartConvert DataWriter.BeforeWork",
+                  "TGridDataConverter.StartConvert DataReader.GotoIndex",
+                  "TGridDataConverter.StartConvert Done",
+                  "TGridDataConverter.EndConvert DataWriter.AfterWork",
+                  "TGridDataConverter.EndConvert Done",
+              }));
+    const std::regex lines("\\[[^\\]]+\\] From Query: select ID, Name from src order by rowid\r\n"
+                           "\\[[^\\]]+\\] To Table: \\[t\\]\r\n"
+                           "\\[[^\\]]+\\] 2 records    Elapsed: \\d\\d:\\d\\d:\\d\\d\r\n");
+    EXPECT_TRUE(std::regex_match(ReadFile(outputer.FileName), lines)) << ReadFile(outputer.FileName);
+    EXPECT_FALSE(fs::exists(BadFile()));
+}
+
+TEST_F(TGridDataConverterTest, AnEmptySourceStillRunsTheWriterAndRemovesAnOldRejectedRowFile) {
+    Dest->Exec({"insert into t values (9, 'old')"});
+    fs::create_directories(fs::path(BadFile()).parent_path());
+    std::ofstream(BadFile()) << "from an earlier run\r\n";
+    Conversion->ToTable("t", "Replace");
+
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_TRUE(DestRows().empty()); // "Replace" emptied the table before the first row
+    EXPECT_EQ(Conversion->Status().TotalRows, 0);
+    EXPECT_EQ(Conversion->Status().ConvertedRows, 0);
+    EXPECT_FALSE(fs::exists(BadFile()));
+}
+
+TEST_F(TGridDataConverterTest, StoppingBetweenRowsCommitsWhatWasWritten) {
+    Source->Exec({"with recursive n(i) as (select 1 union all select i + 1 from n where i < 250) "
+                  "insert into src select i, 'row ' || i from n"});
+    Conversion->ToTable("t");
+    TConvertStatus& status = Conversion->Status();
+    status.OnProgress = [&] {
+        if (status.ConvertedRows == 100)
+            Conversion->Converter.Stop();
+    };
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_EQ(DestRows().size(), 100u);
+    EXPECT_EQ(status.TotalRows, 250); // a stopped item keeps the announced total
+}
+
+TEST_F(TGridDataConverterTest, ARowsWindowSkipsAndLimitsWhetherOrNotTheSourceKnowsItsCount) {
+    Source->Exec({"with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) "
+                  "insert into src select i, 'row ' || i from n"});
+    Conversion->Rows.LoadRowsType = "Part";
+    Conversion->Rows.SkipRows = 2;
+    Conversion->Rows.LoadRows = 3;
+    // The quoted alias keeps the cursor from counting: the second source does not know its rows.
+    for (const char* sql : {"select ID, Name from src order by rowid",
+                            "select ID, Name as \"x pivot\" from src order by rowid"}) {
+        Conversion->FromQuery(sql);
+        Conversion->ToTable("t", "Replace");
+        EXPECT_TRUE(Conversion->Execute()) << sql;
+        EXPECT_EQ(DestRows(),
+                  (std::vector<std::vector<std::string>>{{"3", "row 3"}, {"4", "row 4"}, {"5", "row 5"}}))
+            << sql;
+        EXPECT_EQ(Conversion->Status().TotalRows, 3) << sql;
+    }
+}
+
+TEST_F(TGridDataConverterTest, ItemsLoadingIntoOneTableShareTheWriterOfTheFirstUntilTheLast) {
+    Source->Exec({"insert into src values ('1', 'a'), ('2', 'b')"});
+    Dest->Exec({"insert into t values (9, 'old')"});
+    Conversion->ToTable("t", "Replace");
+    TDestOptions& dest = Conversion->DestOptions;
+    dest.IsNTo1 = true;
+    dest.IsFirstItem = true;
+    Conversion->FromQuery("select ID, Name from src order by rowid");
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_TRUE(Dest->Connection().InTransaction()) << "the first item's rows wait for the last item";
+
+    dest.IsFirstItem = false;
+    dest.IsLastItem = true;
+    Conversion->FromQuery("select ID + 10, Name from src order by rowid");
+    EXPECT_TRUE(Conversion->Execute());
+    EXPECT_FALSE(Dest->Connection().InTransaction());
+    EXPECT_EQ(DestRows(),
+              (std::vector<std::vector<std::string>>{{"1", "a"}, {"2", "b"}, {"11", "a"}, {"12", "b"}}));
+}
+
+// The last commit fails (a deferred foreign key): the item must not end as converted.
+TEST_F(TGridDataConverterTest, AFailedLastCommitFailsTheItemAndRollsItBack) {
+    Source->Exec({"insert into src values ('1', 'a')"});
+    Dest->Exec(
+        {"pragma foreign_keys = on", "create table parent (id integer primary key)", "drop table t",
+         "create table t (ID integer references parent (id) deferrable initially deferred, Name text)"});
+    Conversion->ToTable("t");
+    bool ended = false;
+    Conversion->Status().OnEnd = [&] { ended = true; };
+
+    EXPECT_THROW(Conversion->Execute(), Exception);
+    EXPECT_TRUE(Conversion->Status().ErrorText.starts_with("On record index 2, "))
+        << Conversion->Status().ErrorText;
+    EXPECT_NE(Conversion->Status().ErrorText.find("FOREIGN KEY"), std::string::npos);
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(Dest->Connection().InTransaction());
+    EXPECT_TRUE(DestRows().empty());
+}
+
+// The source server drops the connection in the middle of a table of ten million rows.
+TEST(TGridDataConverterFaultTest, ALostSourceFailsTheItemAndLeavesOnlyCommittedBatches) {
+    test::RegisterConversionClasses();
+    test::TestSqlServer server("types.sql", {"--drop-after-rows", "2500"});
+    test::TTempDir dir;
+    auto source = test::SqlServerSide(server);
+    auto dest = test::SqliteSide(dir.File("dest.db"));
+    dest->Exec(
+        {"create table Numbers (N integer, Label varchar(20), Amount numeric(12,2), Stamp varchar(255))"});
+    test::TConversion conversion(*source, *dest, "TableToTable");
+    conversion.FromTable("dbo", "Numbers");
+    conversion.ToTable("Numbers");
+
+    try {
+        conversion.Execute();
+        FAIL() << "the item must fail";
+    } catch (const ESourceReadError& error) {
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("Read Data Error, at:  Row ")) << message;
+        EXPECT_NE(message.find("Numbers"), std::string::npos) << message;
+    }
+    EXPECT_EQ(conversion.Status().FailedRows, 1);
+    EXPECT_EQ(test::ScalarText(dest->Connection(), "pragma integrity_check"), "ok");
+    EXPECT_EQ(test::ScalarText(dest->Connection(), "select count(*) from Numbers"), "2000");
+    EXPECT_EQ(test::ScalarText(dest->Connection(), "select max(N) from Numbers"), "2000");
+    EXPECT_FALSE(dest->Connection().InTransaction());
+}
+
+} // namespace
+} // namespace zandolin
