@@ -12,7 +12,9 @@
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UniTestSupport.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"
+#include "plugins/mssql/UMsSqlWriter.h"
 #include "plugins/sqlite/USqliteDBClassInit.h"
+#include "plugins/sqlite/USqliteWriter.h"
 #include "support/TestSqlServer.h"
 
 #include <fstream>
@@ -30,6 +32,8 @@ struct TOptionsTestClasses : TApp {
         RegisterMsSqlDBClasses();
         TRttiUtil::RegisterClass<TSqliteDateFormatParser>("USqliteDateFormatParser");
         TRttiUtil::RegisterClass<TMsSqlDateFormatParser>("UMsSqlDateFormatParser");
+        TRttiUtil::RegisterClass<TSqliteWriter>("USqliteWriter");
+        TRttiUtil::RegisterClass<TMsSqlWriter>("UMsSqlWriter");
         SetDateTimeAsText(true);
     }
 };
