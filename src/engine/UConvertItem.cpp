@@ -1,0 +1,122 @@
+#include "engine/UConvertItem.h"
+
+#include "app/ULog.h"
+#include "engine/UBadFileCreator.h"
+#include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
+#include "engine/UFilterDataReader.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestOptions.h"
+#include "session/USourceOptions.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace zandolin {
+
+namespace {
+
+void LogStep(std::string_view step) {
+    TLog::GetLogger().Debug(step);
+}
+
+} // namespace
+
+TConvertItem::TConvertItem() : BadFileCreator(std::make_unique<TBadFileCreator>()) {}
+
+// The rejected-row file goes first: it may still point at the rows window.
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::Prepare() {
+    LogStep("SourceOptions.PrepareConvert");
+    TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    LogStep("SourceOptions.DataReader");
+    DataReader = SourceOptions->GetDataReader();
+    if (!KeepsFirstItemWriter()) {
+        LogStep("DestOptions.PrepareConvert");
+        DestOptions->PrepareConvert();
+        LogStep("DestOptions.DataWriter");
+        DataWriter = DestOptions->GetDataWriter();
+    }
+    if (!DataWriter)
+        throw EConvertItemError("TConvertItem.Prepare: the destination has no writer");
+    LogStep("ConfigDataReaderWithConvertRowsSelectOptions");
+    ConfigDataReaderWithConvertRowsSelectOptions();
+    if (DataWriter->NeedsSourceTableStruct()) {
+        LogStep("FDataWriter.InitBySourceTableStruct");
+        DataWriter->InitBySourceTableStruct(SourceOptions->GetTableStruct());
+    }
+    if (WantsSourceSample() && DataWriter->NeedsSourceSample()) {
+        LogStep("FDataWriter.ReadSourceSample");
+        // The writer's field i receives the i-th selected column, so its sample is taken that way.
+        DataWriter->ReadSourceSample(SourceOptions->GetSelectedSampleRows());
+    }
+    LogDescriptions();
+}
+
+bool TConvertItem::KeepsFirstItemWriter() const {
+    return DestOptions->IsNTo1 && !DestOptions->IsFirstItem;
+}
+
+bool TConvertItem::WantsSourceSample() const {
+    return IsMultiItem || (ConvertTypeOptions && ConvertTypeOptions->DestType == "Table");
+}
+
+void TConvertItem::LogDescriptions() const {
+    TLogger& logger = TLog::GetLogger();
+    logger.Debug(SourceOptions->GetDesc());
+    logger.Debug(DestOptions->GetDesc());
+    logger.Debug(DataReader->GetDesc());
+    logger.Debug(DataWriter->GetDescription());
+}
+
+void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
+    RowWindow.reset();
+    if (!RowsSelectOptions || !RowsSelectOptions->IsPart())
+        return;
+    // A count from a hand-edited file below zero means none, not a window that starts before row 1.
+    const int64_t skipRows = std::max<int64_t>(RowsSelectOptions->SkipRows, 0);
+    const int64_t loadRows = std::max<int64_t>(RowsSelectOptions->LoadRows, 0);
+    RowWindow = std::make_unique<TPartRowDataReader>(DataReader, skipRows + 1, loadRows);
+    DataReader = RowWindow.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+    BadFileCreator->SetReader(DataReader);
+    CheckSkipRows();
+    CheckColumnCount();
+}
+
+void TConvertItem::CheckSkipRows() {
+    if (!RowWindow)
+        return;
+    const int64_t total = RowWindow->GetReader()->GetRowCount();
+    const int64_t skipRows = RowWindow->GetStartIndex() - 1;
+    // An unknown count (-1) is not checked: the window skips and limits as it reads.
+    if (total > 0 && total <= skipRows)
+        throw EConvertItemError(fmt::format("Error: Skip rows ({}) >= Total rows ({})", skipRows, total));
+}
+
+void TConvertItem::CheckColumnCount() {
+    const int readCount = DataReader->GetColumnCount();
+    const int writeCount = DataWriter->GetFieldNames().Count();
+    if (writeCount < readCount)
+        throw EConvertItemError(fmt::format("ReadColumnCount: {} > WriteColumnCount: {}, "
+                                            "SourceOptions.SelectedColumnCount: {}, "
+                                            "SourceOptions.OriginColumnCount: {}. ",
+                                            readCount, writeCount, SourceOptions->SelectedColumnCount(),
+                                            SourceOptions->OriginColumnCount()));
+}
+
+bool TConvertItem::LoadsData() const {
+    return DestOptions->LoadsData();
+}
+
+int TConvertItem::GetErrorsToAllow() const {
+    return MiscOptions->ErrorsToAllow;
+}
+
+} // namespace zandolin
