@@ -4,6 +4,7 @@
 #include "app/UFileUtil.h"
 #include "app/URttiUtil.h"
 #include "app/UStrUtil.h"
+#include "execute/UConvertSessionExecutor.h"
 #include "execute/ULogConvertOutputer.h"
 #include "session/U1ItemDestSetOptions.h"
 #include "session/U1ItemSourceSetOptions.h"
@@ -91,6 +92,12 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(std::
     std::unique_ptr<TConvertSession> session = NewSession(*typeOptions);
     session->Load(fileName);
     return session;
+}
+
+std::unique_ptr<TSessionExecutor>
+TConvertSessionObjectFactory::NewSessionExecutor(std::string_view fileName) {
+    (void)fileName;
+    return std::make_unique<TConvertSessionExecutor>();
 }
 
 std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewOutputer(std::string_view fileName,

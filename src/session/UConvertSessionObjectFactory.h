@@ -40,6 +40,8 @@ public:
     // The extension, with its dot, compared with case.
     bool IsSessionFile(std::string_view fileName) const override;
     std::unique_ptr<TConvertSession> LoadSession(std::string_view fileName) override;
+    // A convert session executor.
+    std::unique_ptr<TSessionExecutor> NewSessionExecutor(std::string_view fileName) override;
     // A log outputer writing to logFile.
     std::unique_ptr<TOutputer> NewOutputer(std::string_view fileName, std::string_view logFile) override;
 

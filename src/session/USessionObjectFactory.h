@@ -1,6 +1,6 @@
 #pragma once
 // What the command line and the window need from the maker of a product's sessions: recognising a
-// session file, loading it, and the outputer of a run.
+// session file, loading it, and the executor and outputer of a run.
 
 #include "app/UObject.h"
 
@@ -11,6 +11,7 @@ namespace zandolin {
 
 class TConvertSession;
 class TOutputer;
+class TSessionExecutor;
 
 class TSessionObjectFactory : public TObject {
     ZANDOLIN_CLASS(TSessionObjectFactory)
@@ -19,6 +20,8 @@ public:
     virtual bool IsSessionFile(std::string_view fileName) const = 0;
     // The session stored in the file, of the kind its contents (else its extension) name.
     virtual std::unique_ptr<TConvertSession> LoadSession(std::string_view fileName) = 0;
+    // The executor that runs a session of the file.
+    virtual std::unique_ptr<TSessionExecutor> NewSessionExecutor(std::string_view fileName) = 0;
     // The outputer of a run without a window, writing to logFile.
     virtual std::unique_ptr<TOutputer> NewOutputer(std::string_view fileName, std::string_view logFile) = 0;
 };

@@ -1,3 +1,5 @@
+#include "execute/UOutputer.h"
+#include "execute/USessionExecutor.h"
 #include "session/SessionTestSupport.h"
 #include "session/U1ItemSourceSetOptions.h"
 #include "session/UConvertSession.h"
@@ -55,6 +57,11 @@ TEST_F(ConvertSessionObjectFactoryTest, KnowsTheFourKindsByExtension) {
     EXPECT_FALSE(Factory.IsSessionFile("/s/a.sql"));
     EXPECT_EQ(Factory.GetKindByExt(".sql"), "");
     EXPECT_EQ(Factory.GetFileSetting("TableToFile"), TSessionFileSetting{});
+
+    EXPECT_EQ(Factory.NewSessionExecutor("/s/a.uld")->ClassName(), "TConvertSessionExecutor");
+    auto outputer = Factory.NewOutputer("/s/a.uld", "/s/run.log");
+    EXPECT_EQ(outputer->ClassName(), "TLogConvertOutputer");
+    EXPECT_EQ(outputer->FileName, "/s/run.log");
 }
 
 TEST_F(ConvertSessionObjectFactoryTest, FindsRoleClassesAndNamesWhatIsMissing) {
