@@ -4,9 +4,10 @@
 #include "session/OptionsTestSupport.h"
 #include "session/UTableDestOptions.h"
 
-#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace zandolin {
 namespace {
@@ -156,7 +157,11 @@ TEST_F(TableDestOptionsTest, ScriptFileTakesTheStatementsInsteadOfTheDatabase) {
     writer->Write();
     writer->AfterWork();
     EXPECT_EQ(RowsOfT(), "1:Ann") << "the database is not touched";
-    EXPECT_TRUE(std::filesystem::file_size(Dir.File("out.sql")) > 0);
+    std::ifstream file(Dir.File("out.sql"), std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(script.rfind("delete from [t];\r\ninsert into [t] ([ID],[Name],[Born],[Amount])", 0), 0u)
+        << script;
+    EXPECT_NE(script.find("'Bob'"), std::string::npos) << script;
 }
 
 TEST_F(TableDestOptionsTest, UpdateWithoutItsKeyAmongTheFieldsIsRefused) {
