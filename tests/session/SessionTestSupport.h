@@ -4,7 +4,7 @@
 // product's session object factory.
 
 #include "platform/UFolders.h"
-#include "plugins/sqlite/USqliteTableCreator.h"
+#include "plugins/sqlite/USqliteConvertClassInit.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UDBToDBSessionObjectFactory.h"
 #include "session/UDestOptions.h"
@@ -19,8 +19,7 @@ class SessionTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         TOptionsTestClasses::Register();
-        // Registering twice changes nothing, so this stays right once the plug-ins register it.
-        TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
+        RegisterSqliteConvertClasses(); // the target's table creator
     }
 
     void SetUp() override { UseTarget(); }

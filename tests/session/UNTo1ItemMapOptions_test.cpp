@@ -1,4 +1,7 @@
 #include "app/UStrUtil.h"
+#include "execute/UConvertSessionExecutor.h"
+#include "execute/ULogConvertOutputer.h"
+#include "platform/uni/UUniQuery.h"
 #include "session/SessionTestSupport.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertTypeOptions.h"
@@ -45,6 +48,34 @@ TEST_F(NTo1ItemMapOptionsTest, MarksTheFirstAndTheLastOfTheSimilarTables) {
             EXPECT_EQ(dest.GetTable(), "d");
         }
     }
+}
+
+TEST_F(NTo1ItemMapOptionsTest, SimilarTablesAreAppendedIntoOneTableReplacedOnce) {
+    UseSqliteSource({"create table s1 (x integer)", "create table s2 (x integer)",
+                     "create table s3 (x integer)", "insert into s1 values (1), (2)",
+                     "insert into s2 values (3)", "insert into s3 values (4), (5), (6)"});
+    UseTarget({"create table d (x integer)", "insert into d values (99)"});
+    TDBToDBSessionObjectFactory factory;
+    auto session = factory.NewSession(*TConvertTypeOptions::FromConvertType("TableSetToTable"));
+    auto& set = dynamic_cast<TNItemSourceSetOptions&>(session->GetSourceSetOptions());
+    dynamic_cast<TSchemaChoiceOptions&>(set.GetChoice())
+        .GetItemsOptions()
+        .SelectedItems.SetCommaText("s1,s2,s3");
+    auto& dest = dynamic_cast<TTableDestOptions&>(session->GetDestSetOptions().GetDestOptions());
+    dest.SetTable("d");
+    dest.SetLoadType("Replace");
+
+    TLogConvertOutputer outputer;
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute());
+    EXPECT_TRUE(executor.GetFailedItems().IsEmpty());
+    TUniQuery query;
+    query.SetConnection(&Target->Connection());
+    query.SetSQL("select count(*), sum(x) from d");
+    query.Open();
+    EXPECT_EQ(query.Fields()[0].AsString() + "|" + query.Fields()[1].AsString(), "6|21");
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "app/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "engine/UConvertItem.h"
+#include "execute/UConvertSessionExecutor.h"
+#include "execute/ULogConvertOutputer.h"
+#include "platform/UTextFile.h"
+#include "platform/uni/UUniQuery.h"
 #include "schema/UTableInfo.h"
 #include "session/SessionTestSupport.h"
 #include "session/UConvertSession.h"
@@ -99,6 +103,37 @@ TEST_F(NToNItemMapOptionsTest, CreatesTablesToBeCreatedFromSqlServerTables) {
     EXPECT_FALSE(DestColumns(*session).GetIsNewTable());
     EXPECT_EQ(Dest(*session).GetDestItemCount(), 8);
     EXPECT_EQ(Source(*session).SelectedColumnCount(), 8);
+}
+
+TEST_F(NToNItemMapOptionsTest, ABatchRunFillsNewTablesAndRunsAgainOverThem) {
+    test::TestSqlServer server;
+    UseSqlServerSource(server);
+    auto session = NewBatch("dbo", {{true, "Products", "To Be Created"},
+                                    {true, "Order Lines", "to be created"},
+                                    {true, "Events", "To Be Created"}});
+    const auto run = [&] {
+        TLogConvertOutputer outputer;
+        outputer.FileName = File("run.log");
+        TConvertSessionExecutor executor;
+        executor.SetSession(session.get());
+        executor.SetOutputer(&outputer);
+        EXPECT_TRUE(executor.Execute());
+        EXPECT_TRUE(executor.GetFailedItems().IsEmpty()) << ReadFileBytes(File("run.log"));
+        return executor.GetTotalRecords();
+    };
+    EXPECT_EQ(run(), 4 + 4 + 1000);
+    EXPECT_EQ(TargetTables(), (Strings{"Events", "Order Lines", "Products"}));
+    EXPECT_EQ(DestColumns(*session).FieldsMaps.Count(), 3);
+
+    // Saved and run again: the tables exist now, are replaced, and are filled through their maps.
+    session->Save(File("all.ula"));
+    session = Factory.LoadSession(File("all.ula"));
+    EXPECT_EQ(run(), 4 + 4 + 1000);
+    TUniQuery query;
+    query.SetConnection(&Target->Connection());
+    query.SetSQL("select count(*), sum(Quantity) from [Order Lines]");
+    query.Open();
+    EXPECT_EQ(query.Fields()[0].AsString() + "|" + query.Fields()[1].AsString(), "4|18");
 }
 
 TEST_F(NToNItemMapOptionsTest, SkipsExcludedPairsAndReadsStoredFieldMaps) {
