@@ -121,6 +121,10 @@ void TTableItemMapDestColumnOptions::BindTranslator() {
 void TTableItemMapDestColumnOptions::AfterSelect(std::string_view sourceName) {
     BindTranslator();
     if (!IsNewTable) {
+        // Filling an existing table by column position could put values into the wrong columns.
+        if (FieldsMaps.IndexOfName(sourceName) < 0)
+            throw EItemMapError("FieldsMaps: no field map of " + std::string(sourceName) +
+                                " for its existing table " + Translator.DestOptions->GetItemName());
         Translator.Read(FieldsMaps.Values(sourceName));
         return;
     }

@@ -157,7 +157,12 @@ TEST_F(NToNItemMapOptionsTest, SkipsExcludedPairsAndReadsStoredFieldMaps) {
     EXPECT_THROW(session->ConfigOne(2), Exception);
 
     DestColumns(*session).FieldsMaps.Clear(); // an existing table without a map is not guessed at
-    EXPECT_THROW(session->ConfigOne(0), EItemMapError);
+    try {
+        session->ConfigOne(0);
+        FAIL();
+    } catch (const EItemMapError& e) {
+        EXPECT_STREQ(e.what(), "FieldsMaps: no field map of a for its existing table a2");
+    }
 }
 
 TEST_F(NToNItemMapOptionsTest, PairsAndFieldMapsRoundTripThroughTheSessionFile) {
