@@ -3,6 +3,7 @@
 #include "app/UException.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "session/UConvertSessionObjectFactory.h"
+#include "session/USessionManager.h"
 
 #include <exception>
 #include <utility>
@@ -55,6 +56,9 @@ void TConvertApp::BuildParts() {
     LogonBatchFileCreator = std::make_unique<TLogonBatchFileCreator>();
     LogonBatchFileCreator->SourceLogonOption = GetSourceLogonOption();
     LogonBatchFileCreator->TargetLogonOption = GetDestLogonOption();
+    TLogonBatchFileCreator* creator = LogonBatchFileCreator.get();
+    SessionManager = std::make_unique<TSessionManager>(
+        [creator](const std::string& sessionFile) { creator->ShowDialogForSession(sessionFile); });
 }
 
 void TConvertApp::Destroy() {
@@ -63,6 +67,7 @@ void TConvertApp::Destroy() {
     Built = false;
     SessionObjectFactory.reset();
     Done();
+    SessionManager.reset();
     LogonBatchFileCreator.reset();
     if (TheConvertApp == this)
         TheConvertApp = nullptr;

@@ -15,6 +15,7 @@ namespace zandolin {
 class TConvertSessionObjectFactory;
 class TDBLogonOption;
 class TLogonBatchFileCreator;
+class TSessionManager;
 
 class TConvertApp : public TApp {
     ZANDOLIN_CLASS(TConvertApp)
@@ -35,6 +36,7 @@ public:
     virtual TDBLogonOption* GetDestLogonOption() const = 0;
 
     TConvertSessionObjectFactory* GetSessionObjectFactory() const { return SessionObjectFactory.get(); }
+    TSessionManager* GetSessionManager() const { return SessionManager.get(); }
     TLogonBatchFileCreator* GetLogonBatchFileCreator() const { return LogonBatchFileCreator.get(); }
     // The process-wide session object factory; null while no application object is built.
     static TConvertSessionObjectFactory* ProcessSessionObjectFactory();
@@ -53,6 +55,7 @@ protected:
     static TConvertApp* Adopted();
 
     std::unique_ptr<TConvertSessionObjectFactory> SessionObjectFactory;
+    std::unique_ptr<TSessionManager> SessionManager;
     std::unique_ptr<TLogonBatchFileCreator> LogonBatchFileCreator;
 
 private:
