@@ -6,6 +6,7 @@
 #include "platform/uni/UUniError.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fmt/format.h>
 
 namespace zandolin {
@@ -13,7 +14,7 @@ namespace zandolin {
 namespace {
 
 constexpr const char* DefaultDriver = "FreeTDS";
-constexpr SQLULEN LoginTimeoutSeconds = 15;
+constexpr SQLULEN DefaultLoginTimeout = 15; // seconds
 constexpr int MetaDataFetchRows = 100;
 
 SQLCHAR* Chars(const std::string& text) {
@@ -47,6 +48,25 @@ std::string Value(std::string_view value) {
 
 bool IsFreeTds(std::string_view driver) {
     return LowerCase(driver).find("freetds") != std::string::npos;
+}
+
+// A timeout option in whole seconds, 0 for none; a value that is no such number is refused rather than
+// guessed, so a mistyped timeout can never turn into waiting forever.
+SQLULEN TimeoutOption(const TUniOptions& options, std::string_view name, SQLULEN fallback) {
+    std::string value = options.Value(name);
+    std::string_view text = TrimView(value);
+    if (text.empty())
+        return fallback;
+    SQLULEN seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw EUniError(fmt::format("The option {} must be a number of seconds, not '{}'", name, text));
+    return seconds;
+}
+
+void SetConnectTimeout(SQLHDBC dbc, SQLINTEGER attribute, SQLULEN seconds, std::string_view what) {
+    CheckOdbc(SQLSetConnectAttr(dbc, attribute, reinterpret_cast<SQLPOINTER>(seconds), 0), SQL_HANDLE_DBC,
+              dbc, what);
 }
 
 } // namespace
@@ -116,8 +136,11 @@ std::unique_ptr<TOdbcSession> TOdbcSession::Open(const TUniConnectParams& params
     SQLSetEnvAttr(session->FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, session->FEnv, &session->FDbc), SQL_HANDLE_ENV, session->FEnv,
               "SQLAllocHandle");
-    SQLSetConnectAttr(session->FDbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(LoginTimeoutSeconds), 0);
+    SetConnectTimeout(session->FDbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      TimeoutOption(params.Options, "LoginTimeout", DefaultLoginTimeout), "LoginTimeout");
+    SetConnectTimeout(session->FDbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                      TimeoutOption(params.Options, "ConnectionTimeout", 0), "ConnectionTimeout");
+    SQLULEN queryTimeout = TimeoutOption(params.Options, "QueryTimeout", 0);
     std::string text = OdbcConnectionString(params);
     SQLRETURN rc = SQLDriverConnect(session->FDbc, nullptr, Chars(text), SQL_NTS, nullptr, 0, nullptr,
                                     SQL_DRIVER_NOPROMPT);
@@ -130,6 +153,8 @@ std::unique_ptr<TOdbcSession> TOdbcSession::Open(const TUniConnectParams& params
     } catch (const EUniError&) {
         // a server that does not know the setting has no such limit either
     }
+    // Set after the session's own setup, which the login timeout already bounds.
+    session->FQueryTimeout = queryTimeout;
     return session;
 }
 
@@ -183,7 +208,7 @@ std::string TOdbcSession::ServerVersion() {
 }
 
 std::unique_ptr<TUniDriverStatement> TOdbcSession::CreateStatement() {
-    return NewOdbcStatement(FDbc);
+    return NewOdbcStatement(FDbc, FQueryTimeout);
 }
 
 // A trailing ORDER BY is not allowed in a derived table (unless TOP or OFFSET needs it).

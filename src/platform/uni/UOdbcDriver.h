@@ -2,6 +2,13 @@
 // The SQL Server provider's session and statements over ODBC. Results are read through column-wise
 // bound row arrays of "rows per fetch" rows; a result with a (MAX), text, image or xml column is read
 // row by row so that those values can be read whole with SQLGetData.
+//
+// Timeouts, in seconds, from the connection's provider options (0 waits without limit):
+//   "LoginTimeout"      connecting and logging in (default 15);
+//   "ConnectionTimeout" any other request on the connection that is not a statement (default 0);
+//   "QueryTimeout"      each wait for a statement's results, also between rows (default 0: a long
+//                       conversion must not fail because one large query takes a while; set it to
+//                       stop waiting for a server that stalls).
 
 #include "platform/uni/UUniDriver.h"
 
@@ -45,6 +52,7 @@ private:
     bool FConnected = false;
     bool FInTransaction = false;
     std::string FDatabase;
+    SQLULEN FQueryTimeout = 0;
 };
 
 // Raises the diagnostics of `handle` (below) when `rc` is not a success.

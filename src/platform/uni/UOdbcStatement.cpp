@@ -108,11 +108,15 @@ SQLSMALLINT NullSqlType(TFieldType kind) {
 
 class TOdbcStatement : public TUniDriverStatement {
 public:
-    explicit TOdbcStatement(SQLHDBC dbc) {
+    TOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout) {
         CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FStmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+        if (queryTimeout > 0)
+            CheckOdbc(
+                SQLSetStmtAttr(FStmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout), 0),
+                SQL_HANDLE_STMT, FStmt, "SQL_ATTR_QUERY_TIMEOUT");
     }
     ~TOdbcStatement() override {
-        SQLFreeStmt(FStmt, SQL_CLOSE);
+        CloseResult();
         SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
     }
 
@@ -129,7 +133,8 @@ public:
         } else {
             CheckOdbc(rc, SQL_HANDLE_STMT, FStmt, "SQLExecDirect");
         }
-        return FindResultSet();
+        FResultPending = FindResultSet();
+        return FResultPending;
     }
 
     int64_t RowsAffected() const override { return FRowsAffected; }
@@ -153,6 +158,11 @@ public:
     }
 
     void CloseResult() override {
+        // A result left before its end is cancelled: the server stops sending it, where closing alone
+        // may let a driver read and discard every remaining row first.
+        if (FResultPending)
+            SQLCancel(FStmt);
+        FResultPending = false;
         SQLFreeStmt(FStmt, SQL_CLOSE);
         SQLFreeStmt(FStmt, SQL_UNBIND);
         FRowsInSet = 0;
@@ -298,8 +308,10 @@ private:
     bool FetchRowSet() {
         FRowsFetched = 0;
         SQLRETURN rc = SQLFetch(FStmt);
-        if (rc == SQL_NO_DATA)
+        if (rc == SQL_NO_DATA) {
+            FResultPending = false;
             return false;
+        }
         CheckOdbc(rc, SQL_HANDLE_STMT, FStmt, "SQLFetch");
         FRowsInSet = FRowsFetched;
         FNextRow = 0;
@@ -393,6 +405,7 @@ private:
 
     SQLHSTMT FStmt = SQL_NULL_HSTMT;
     std::string FSql;
+    bool FResultPending = false; // a result set is open and not read to its end
     int64_t FRowsAffected = 0;
     std::vector<TBoundParam> FParams;
     std::vector<TOdbcColumn> FColumns;
@@ -404,8 +417,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc) {
-    return std::make_unique<TOdbcStatement>(dbc);
+std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout) {
+    return std::make_unique<TOdbcStatement>(dbc, queryTimeout);
 }
 
 } // namespace zandolin

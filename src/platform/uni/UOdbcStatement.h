@@ -1,5 +1,6 @@
 #pragma once
-// A statement of the SQL Server provider on the ODBC connection `dbc`.
+// A statement of the SQL Server provider on the ODBC connection `dbc`. A `queryTimeout` of 0 seconds
+// waits for the server without limit.
 
 #include "platform/uni/UUniDriver.h"
 
@@ -8,6 +9,6 @@
 
 namespace zandolin {
 
-std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc);
+std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout);
 
 } // namespace zandolin

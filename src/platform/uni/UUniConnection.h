@@ -49,7 +49,8 @@ public:
     bool LoginPrompt() const { return FLoginPrompt; }
     void SetLoginPrompt(bool prompt) { FLoginPrompt = prompt; }
     // Provider options by name: "UseUnicode", "Authentication" ("auServer"/"auWindows"), "Driver" (the
-    // ODBC driver, default "FreeTDS"), "EncryptionAlgorithm", "EncryptionKey", "ForceCreateDatabase" ...
+    // ODBC driver, default "FreeTDS"), "LoginTimeout"/"ConnectionTimeout"/"QueryTimeout" (SQL Server,
+    // seconds, see UOdbcDriver.h), "EncryptionAlgorithm", "EncryptionKey", "ForceCreateDatabase" ...
     TUniOptions& SpecificOptions() { return FParams.Options; }
     const TUniOptions& SpecificOptions() const { return FParams.Options; }
 
