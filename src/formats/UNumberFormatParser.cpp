@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdint>
 #include <locale.h>
+#include <optional>
 
 namespace zandolin {
 
@@ -23,12 +24,45 @@ bool Contains(const auto& words, std::string_view word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// "12-" is how some ledgers write -12; then "." groups thousands and "," marks the fraction.
+// A text that has both separators says which one is decimal: the last ("1,234.50", "1.234,50").
+std::optional<char> DecimalMarkOfBoth(std::string_view text) {
+    size_t comma = text.rfind(',');
+    size_t dot = text.rfind('.');
+    if (comma == std::string_view::npos || dot == std::string_view::npos)
+        return std::nullopt;
+    return comma > dot ? ',' : '.';
+}
+
+// Drops the thousands separator and makes the decimal mark ".".
+std::string PlainNumber(std::string_view text, char decimalMark) {
+    const char group = decimalMark == ',' ? '.' : ',';
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (c != group)
+            result += c == decimalMark ? '.' : c;
+    return result;
+}
+
+// "12-" is how some ledgers write -12; then "." groups thousands and "," marks the fraction,
+// unless the text itself shows the opposite by having both.
 std::string RewriteDecimalComma(std::string_view text) {
     std::string moved(text);
     if (text.ends_with('-'))
         moved = "-" + std::string(text.substr(0, text.find('-')));
-    return ReplaceAll(ReplaceAll(moved, ".", ""), ",", ".");
+    return PlainNumber(moved, DecimalMarkOfBoth(moved).value_or(','));
+}
+
+std::string RewriteNormal(std::string_view text) {
+    return PlainNumber(text, DecimalMarkOfBoth(text).value_or('.'));
+}
+
+// A column classed boolean by a word may still hold numbers: any non-zero integer is true.
+bool IsTrueText(std::string_view text) {
+    std::string_view trimmed = TrimView(text);
+    if (std::optional<int64_t> number = TryStrToInt64(trimmed))
+        return *number != 0;
+    return Contains(TrueWords, LowerCase(trimmed));
 }
 
 bool IsHexText(std::string_view text) {
@@ -95,6 +129,8 @@ TNumberFormatParser::TNumberFormatParser(std::string decimalSeparator)
 bool TNumberFormatParser::IsDecimalComma(std::string_view text) const {
     if (text.ends_with('-'))
         return true;
+    if (std::optional<char> mark = DecimalMarkOfBoth(text))
+        return *mark == ',';
     size_t comma = text.find(',');
     if (comma == std::string_view::npos || comma + 1 == text.size())
         return false;
@@ -129,7 +165,7 @@ std::string TNumberFormatParser::RewriteSql(std::string_view text, TNumberFormat
     case TNumberFormat::nfNethedland:
         return RewriteDecimalComma(text);
     case TNumberFormat::nfBoolean:
-        return Contains(TrueWords, LowerCase(TrimView(text))) ? "1" : "0";
+        return IsTrueText(text) ? "1" : "0";
     case TNumberFormat::nfHex:
         return HexToDecimal(text);
     case TNumberFormat::nfDollar:
@@ -139,7 +175,7 @@ std::string TNumberFormatParser::RewriteSql(std::string_view text, TNumberFormat
     case TNumberFormat::nfNumberLong:
         return WrappedInteger(text, "NumberLong(");
     case TNumberFormat::nfNormal:
-        return ReplaceAll(text, ",", "");
+        return RewriteNormal(text);
     case TNumberFormat::nfUndefined:
         break;
     }
@@ -148,8 +184,11 @@ std::string TNumberFormatParser::RewriteSql(std::string_view text, TNumberFormat
 
 std::string TNumberFormatParser::RewriteRegional(std::string_view text, TNumberFormat format) const {
     const bool commaRegion = FDecimalSeparator == ",";
+    const bool separatorClass = format == TNumberFormat::nfNethedland || format == TNumberFormat::nfNormal;
     std::string result;
-    if (format == TNumberFormat::nfNethedland)
+    if (separatorClass && DecimalMarkOfBoth(text))
+        result = commaRegion ? ReplaceAll(RewriteSql(text, format), ".", ",") : RewriteSql(text, format);
+    else if (format == TNumberFormat::nfNethedland)
         result = commaRegion ? std::string(text) : RewriteDecimalComma(text);
     else if (format == TNumberFormat::nfNormal)
         result = commaRegion ? ReplaceAll(text, ".", ",") : ReplaceAll(text, ",", "");

@@ -207,6 +207,23 @@ TEST_F(SqlCreatorTest, NumberClassIsFoundOnceFromTheFirstValue) {
     EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "10");
 }
 
+// Script literals of later rows keep their value when they are written unlike the column's first.
+TEST_F(SqlCreatorTest, LaterScriptValuesKeepTheirValueUnderTheFirstValuesClass) {
+    std::string statement =
+        Table("SQLite", "", {{"Amount", ftFloat, ""}, {"Flag", ftBoolean, ""}}).GetWriteStatement();
+    const std::pair<std::string_view, std::string_view> amounts[] = {
+        {"1,5", "1.5"}, {"(1,234.50)", "1234.50"}, {"1.234,50", "1234.50"}};
+    for (auto [value, literal] : amounts)
+        EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, 0, value),
+                  ReplaceAll(statement, ":p_Amount_0", literal))
+            << value;
+    const std::pair<std::string_view, std::string_view> flags[] = {{"True", "1"}, {"1", "1"}, {"0", "0"}};
+    for (auto [value, literal] : flags)
+        EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, 1, value),
+                  ReplaceAll(statement, ":p_Flag_0", literal))
+            << value;
+}
+
 TEST_F(SqlCreatorTest, FieldOfDatabaseType) {
     Table("SQL Server", "dbo", {{"ID", ftInteger, "int"}, {"Ver", ftBytes, "timestamp"}});
     EXPECT_TRUE(Creator.HasFieldOfDBType("timestamp"));

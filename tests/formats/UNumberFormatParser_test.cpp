@@ -25,6 +25,13 @@ const TNumberCase NumberCases[] = {
     {"1,000,000", ".", nfNormal, "1000000", "1000000"},
     {"1,000,000", ",", nfNormal, "1000000", "1,000,000"},
     {"12-", ".", nfNethedland, "-12", "-12"},
+    // Both separators: the last one is the decimal mark, whatever the region.
+    {"1,234.50", ".", nfNormal, "1234.50", "1234.50"},
+    {"1,234.50", ",", nfNormal, "1234.50", "1234,50"},
+    {"1.234,50", ".", nfNethedland, "1234.50", "1234.50"},
+    {"1.234,50", ",", nfNethedland, "1234.50", "1234,50"},
+    {"1,234,567.89", ".", nfNormal, "1234567.89", "1234567.89"},
+    {"1,234.50-", ".", nfNethedland, "-1234.50", "-1234.50"},
     {"12.5", ",", nfNormal, "12.5", "12,5"},
     {"12.5", "/", nfNormal, "12.5", "12/5"},
     {"Yes", ".", nfBoolean, "1", "1"},
@@ -53,6 +60,28 @@ TEST(TNumberFormatParser, ClassifiesAndRewritesInBothNotations) {
         ASSERT_EQ(NumberFormatName(parser.Classify(c.Text)), NumberFormatName(c.Format));
         EXPECT_EQ(parser.Rewrite(c.Text, c.Format, "SQL"), c.Sql);
         EXPECT_EQ(parser.Rewrite(c.Text, c.Format, "DB"), c.Regional);
+    }
+}
+
+// A column is classed by its first value; later values of the other notation keep their value.
+TEST(TNumberFormatParser, LaterValuesOfAColumnKeepTheirValueUnderTheFirstValuesClass) {
+    struct TCase {
+        std::string_view Text;
+        TNumberFormat ColumnFormat;
+        std::string_view Sql;
+    };
+    const TCase cases[] = {
+        {"1,234.50", nfNethedland, "1234.50"},
+        {"1.234,50", nfNormal, "1234.50"},
+        {"1", nfBoolean, "1"},
+        {"-1", nfBoolean, "1"},
+        {"0", nfBoolean, "0"},
+        {"false", nfBoolean, "0"},
+    };
+    TNumberFormatParser parser{"."};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " as " + std::string(NumberFormatName(c.ColumnFormat)));
+        EXPECT_EQ(parser.Rewrite(c.Text, c.ColumnFormat, "SQL"), c.Sql);
     }
 }
 
