@@ -23,6 +23,13 @@ std::string FieldText(const TUniFields& fields, std::string_view name) {
     return fields.FieldByName(name).AsString();
 }
 
+// A bare numeric column (SQLite's "numeric") has no precision: "numeric(,)" would be no type at all.
+std::string WithPrecision(const std::string& type, const std::string& precision, const std::string& scale) {
+    if (precision.empty())
+        return type;
+    return type + "(" + precision + (scale.empty() ? "" : "," + scale) + ")";
+}
+
 // A column type with its length, precision and scale as the generic column reader spells it.
 // `lengthTypes` take "(DATA_LENGTH)"; `maxLengthTypes` write an unlimited length (-1) as "(MAX)".
 std::string ColumnTypeText(const TUniFields& row, std::initializer_list<std::string_view> lengthTypes,
@@ -32,7 +39,7 @@ std::string ColumnTypeText(const TUniFields& row, std::initializer_list<std::str
         return std::find(names.begin(), names.end(), type) != names.end();
     };
     if (type == "decimal" || type == "numeric")
-        return type + "(" + FieldText(row, "DATA_PRECISION") + "," + FieldText(row, "DATA_SCALE") + ")";
+        return WithPrecision(type, FieldText(row, "DATA_PRECISION"), FieldText(row, "DATA_SCALE"));
     if (isOneOf(maxLengthTypes)) {
         const std::string length = FieldText(row, "DATA_LENGTH");
         return type + "(" + (length == "-1" ? std::string("MAX") : length) + ")";

@@ -79,6 +79,13 @@ TEST_F(SqliteDictionaryTest, TableInfoReadsColumnsKeysIdentityDefaultsAndIndexes
     EXPECT_EQ(Dictionary.GetFieldTypes("", OrdersTable)->Values("Kunde Näme"), "varchar(50)");
 }
 
+TEST_F(SqliteDictionaryTest, NumericTypesWithoutPrecisionStayBare) {
+    Exec({"CREATE TABLE amounts (n NUMERIC, d decimal, r REAL, p NUMERIC(10), s DECIMAL(12,3))"});
+    const Strings expected = {"n=numeric", "d=decimal", "r=real", "p=numeric(10)", "s=decimal(12,3)"};
+    EXPECT_EQ(Dictionary.GetTableInfo("", "amounts")->FieldTypes.Items(), expected);
+    EXPECT_EQ(Dictionary.GetFieldTypes("", "amounts")->Items(), expected);
+}
+
 TEST_F(SqliteDictionaryTest, CompositeKeyAndUniqueIndexFields) {
     Exec({"CREATE TABLE pairs (a INTEGER, b VARCHAR(10), c INT, d INT, PRIMARY KEY (a, b))",
           "CREATE UNIQUE INDEX ux_c ON pairs (c)", "CREATE UNIQUE INDEX ux_cd ON pairs (c, d)"});
