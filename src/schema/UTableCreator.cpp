@@ -186,6 +186,9 @@ void TTableCreator::RequireBuildInputs() const {
 // own NOT NULL flags are not carried over, so a partial column map never trips over them.
 void TTableCreator::PrepareNotNulls() {
     TTableInfo& info = *TableInfo;
+    // Both databases allow NULL in a unique index: the column of a one-column unique index is made
+    // NOT NULL only when its source column was, so rows holding NULL there are not rejected.
+    const TStringList sourceNotNulls = info.NotNulls;
     info.NotNulls.Clear();
     for (int i = 0; i < info.PrimaryKeys.Count(); ++i)
         if (TTableInfo::ReadFlag(info.PrimaryKeys.ValueFromIndex(i)))
@@ -193,7 +196,7 @@ void TTableCreator::PrepareNotNulls() {
     for (int i = 0; i < info.IndexKinds.Count(); ++i) {
         const std::string columns = info.IndexFields.Values(info.IndexKinds.Names(i));
         if (SameText(info.IndexKinds.ValueFromIndex(i), "UNIQUE") && !columns.empty() &&
-            columns.find(',') == std::string::npos)
+            columns.find(',') == std::string::npos && TTableInfo::ReadFlag(sourceNotNulls.Values(columns)))
             info.NotNulls.SetValue(columns, "-1");
     }
 }

@@ -130,6 +130,7 @@ TEST_F(TableCreatorRunTest, FailuresStopWhereTheyHappen) {
 
     // The table alone, its indexes later.
     auto later = MakeTable("v", {{"a", "integer"}});
+    later->NotNulls.SetValue("a", "-1");
     AddIndex(*later, "ix_a", "a", "UNIQUE");
     Creator.SetTableInfo(later.get());
     ASSERT_TRUE(Creator.CreateTableOnly());
@@ -139,6 +140,18 @@ TEST_F(TableCreatorRunTest, FailuresStopWhereTheyHappen) {
     EXPECT_EQ(
         Creator.GetSqlText(),
         "create table [v] (\r\n[a] integer not null \r\n)\r\ncreate unique index ix_a_v on [v] ([a])\r\n");
+}
+
+// A nullable unique source column stays nullable: its NULL rows load, and still only once per value.
+TEST_F(TableCreatorRunTest, NullableUniqueColumnKeepsItsNulls) {
+    auto info = MakeTable("w", {{"id", "integer", "", true}, {"email", "text"}});
+    info->NotNulls.SetValue("email", "0");
+    AddIndex(*info, "ix_email", "email", "UNIQUE");
+    Creator.SetTableInfo(info.get());
+    ASSERT_TRUE(Creator.CreateTable());
+    Connection->ExecSQL("insert into w (id, email) values (1, null), (2, null), (3, 'a@b')");
+    EXPECT_EQ(Scalar("select count(*) from w"), "3");
+    EXPECT_THROW(Connection->ExecSQL("insert into w (id, email) values (4, 'a@b')"), Exception);
 }
 
 TEST(TableCreatorBuildTest, WithoutDescriptionOrExecutorNothingRuns) {

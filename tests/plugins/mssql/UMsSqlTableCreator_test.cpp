@@ -60,6 +60,7 @@ TEST(MsSqlTableCreatorTest, CreatedTableReadsBackFromTheCatalog) {
                            {"code", "varchar(10)"},
                            {"qty", "int", "0"}},
                           "dbo");
+    info->NotNulls.SetValue("code", "-1");
     AddIndex(*info, "ux_code", "code", "UNIQUE");
     AddIndex(*info, "ix_qty_code", "qty,code", "NON_UNIQUE");
     creator.SetTableInfo(info.get());

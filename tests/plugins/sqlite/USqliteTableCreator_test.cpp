@@ -55,6 +55,7 @@ TEST_F(SqliteTableCreatorTest, EachTableShapeRunsAndReadsBack) {
                             {"created", "datetime", "(datetime('now','localtime'))", false, false, true},
                             {"stamp", "datetime", "CURRENT_TIMESTAMP", false, false, true}});
              AddIndex(*info, "ix_name", "name", "NON_UNIQUE");
+             info->NotNulls.SetValue("qty", "-1"); // a NOT NULL source column of a unique index stays so
              AddIndex(*info, "ux_qty", "qty", "UNIQUE");
              AddIndex(*info, "ix_id_name", "id,name", "NON_UNIQUE"); // holds a key column: left out
              AddIndex(*info, "ix_Orders", "qty,name", "UNIQUE");     // already ends with the table name
