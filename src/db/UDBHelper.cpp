@@ -74,8 +74,18 @@ std::string TDBHelper::QuoteList(const TStringList& names) const {
     return JoinList(quoted);
 }
 
+bool TDBHelper::IsBracketQuoted(std::string_view name) {
+    if (name.size() < 2 || name.front() != '[' || name.back() != ']')
+        return false;
+    std::string_view inner = name.substr(1, name.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (inner[i] == ']' && (++i == inner.size() || inner[i] != ']'))
+            return false;
+    return true;
+}
+
 std::string TDBHelper::QuoteWithBrackets(std::string_view name) {
-    if (name.find('[') != std::string_view::npos)
+    if (IsBracketQuoted(name))
         return std::string(name);
     // A doubled "]" keeps a name like "a]b" one identifier instead of ending it
     // early.

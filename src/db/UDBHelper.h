@@ -51,9 +51,12 @@ public:
     std::string QuoteList(const TStringList& names) const;
 
 protected:
-    // "[name]" with "]" doubled; a name that holds "[" is taken as quoted
-    // already.
+    // "[name]" with "]" doubled; a name that is a whole bracketed identifier
+    // is taken as quoted already.
     static std::string QuoteWithBrackets(std::string_view name);
+    // "[...]" as a whole, with every inner "]" doubled: any other name could
+    // end the identifier early and change the statement it is put in.
+    static bool IsBracketQuoted(std::string_view name);
     // The items joined by "," without blanks.
     static std::string JoinList(const TStringList& items);
 };

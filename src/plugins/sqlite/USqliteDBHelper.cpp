@@ -5,9 +5,12 @@
 namespace zandolin {
 
 std::string TSqliteDBHelper::QuoteIdentifier(std::string_view name) const {
-    // SQLite has no escape inside [...]: a name holding "]" goes into double
+    // SQLite has no escape inside [...]: only a bracketed name without an inner
+    // "]" is quoted already, and any other name holding "]" goes into double
     // quotes instead.
-    if (name.find(']') == std::string_view::npos || name.find('[') != std::string_view::npos)
+    if (IsBracketQuoted(name) && name.find(']') == name.size() - 1)
+        return std::string(name);
+    if (name.find(']') == std::string_view::npos)
         return QuoteWithBrackets(name);
     std::string quoted = "\"";
     for (char c : name)

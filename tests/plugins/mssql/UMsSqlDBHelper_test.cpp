@@ -18,8 +18,12 @@ TEST(TMsSqlDBHelper, QuotesIdentifiersWithBrackets) {
         {"Orders", "[Orders]"},
         {"Order Details", "[Order Details]"},
         {"[Order Details]", "[Order Details]"},
-        {"a[b", "a[b"},
-        {"[dbo].[t]", "[dbo].[t]"},
+        {"a[b", "[a[b]"},
+        {"x [y", "[x [y]"},
+        {"[a]]b]", "[a]]b]"},
+        // Only a whole bracketed identifier is taken as quoted already.
+        {"[dbo].[t]", "[[dbo]].[t]]]"},
+        {"[a]; drop table y; --[b]", "[[a]]; drop table y; --[b]]]"},
         // A closing bracket inside the name is doubled, so the name cannot end
         // the identifier.
         {"x]; drop table y; --", "[x]]; drop table y; --]"},

@@ -17,11 +17,14 @@ TEST(TSqliteDBHelper, QuotesIdentifiers) {
         {"Orders", "[Orders]"},
         {"Order Details", "[Order Details]"},
         {"[Order Details]", "[Order Details]"},
-        {"a[b", "a[b"},
+        {"a[b", "[a[b]"},
+        {"x [y", "[x [y]"},
         // SQLite has no escape inside brackets: such a name goes into double
-        // quotes.
+        // quotes, also when it merely starts and ends like a bracketed name.
         {"x]; drop table y; --", "\"x]; drop table y; --\""},
         {"a]\"b", "\"a]\"\"b\""},
+        {"[a]; drop table y; --[b]", "\"[a]; drop table y; --[b]\""},
+        {"[a]]b]", "\"[a]]b]\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(helper.QuoteIdentifier(c.input), c.expected) << c.input;
