@@ -89,14 +89,18 @@ server_cpu() {
     sed 's/^.*) //' "/proc/$server_pid/stat" | awk -v hz="$ticks_per_second" '{ printf "%.2f", ($12 + $13) / hz }'
 }
 
-# measure CMD...: runs CMD under GNU time and adds its wall and CPU seconds to wall/cpu and its
-# peak RSS to rss (the largest of a pipeline's commands). CMD's output goes to $work/out.txt.
+# measure CMD...: runs CMD under GNU time and adds its wall and CPU seconds to wall/cpu, the
+# server's CPU seconds meanwhile to server, and its peak RSS to rss (the largest of a pipeline's
+# commands). CMD's output goes to $work/out.txt and $work/err.txt.
 measure() {
-    local rc=0 line
+    local rc=0 line before
+    before=$(server_cpu)
     /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>"$work/err.txt" || rc=$?
     line=$(tail -n 1 "$work/time.txt")
-    read -r wall cpu rss < <(awk -v w="$wall" -v c="$cpu" -v r="$rss" -v line="$line" 'BEGIN {
-        split(line, f, " "); printf "%.2f %.2f %d\n", w + f[1], c + f[2] + f[3], (f[4] > r ? f[4] : r) }')
+    read -r wall cpu rss server < <(awk -v w="$wall" -v c="$cpu" -v r="$rss" -v s="$server" \
+        -v before="$before" -v after="$(server_cpu)" -v line="$line" 'BEGIN {
+        split(line, f, " ")
+        printf "%.2f %.2f %d %.2f\n", w + f[1], c + f[2] + f[3], (f[4] > r ? f[4] : r), s + after - before }')
     return $rc
 }
 
@@ -181,10 +185,8 @@ for size in "${sizes[@]}"; do
             if [ "$pipeline" = zandolin ] && [ "$zandolin_available" = 0 ]; then
                 continue
             fi
-            wall=0 cpu=0 rss=0 count=0 status=failed
-            before=$(server_cpu)
+            wall=0 cpu=0 rss=0 server=0 count=0 status=failed
             "pipeline_$pipeline" "$table" "$rows"
-            server=$(awk -v a="$before" -v b="$(server_cpu)" 'BEGIN { printf "%.2f", b - a }')
             if [ "$status" = ok ] && [ "$count" != "$rows" ]; then
                 say "$pipeline copied $count of $rows rows"
                 status=failed
