@@ -212,20 +212,28 @@ private:
                 if (Verbose)
                     std::fprintf(stderr, "spid %d batch: %s\n", Spid, sql.c_str());
                 SessionPtr->ExecuteBatch(sql, Sink);
-                return Sink.FinishBatch();
+                Sink.FinishBatch();
+                break;
             }
             case PacketType::Rpc:
-                return Rpc(payload);
+                Rpc(payload);
+                break;
             case PacketType::TransactionManager:
-                return Transaction(payload);
+                Transaction(payload);
+                break;
             case PacketType::Attention:
                 return Sink.Acknowledge();
             default:
                 throw ProtocolError(fmt::format("unsupported packet type {}", int(type)));
             }
         } catch (const Cancelled&) {
-            Sink.Acknowledge();
+            return Sink.Acknowledge();
         }
+        // A cancel read off the socket while the response was being written (the last rows of a
+        // result, or a long value sent in pieces) still needs its acknowledgement, or the client
+        // waits for it forever.
+        if (Channel.AttentionRequested())
+            Sink.Acknowledge();
     }
 
     // Transactions are acknowledged; every statement commits on its own in this server.

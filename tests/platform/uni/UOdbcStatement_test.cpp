@@ -39,9 +39,8 @@ TEST(SqlServerEarlyClose, AMillionRowResultClosedAfterItsFirstRow) {
         CloseAfterTheFirstRow("bench.sql", "select * from dbo.Rows1M", fetchRows);
 }
 
-// Disabled until the test server acknowledges a cancel that it reads while writing the last row of a
-// result: it ends that result as if nothing was asked, and the driver waits forever for the answer.
-TEST(SqlServerEarlyClose, DISABLED_TenMegabyteValuesClosedAfterTheFirstRow) {
+// The cancel reaches the server while it writes the last row's long values in pieces.
+TEST(SqlServerEarlyClose, TenMegabyteValuesClosedAfterTheFirstRow) {
     // 20 MB of values still to come, sent as pieces of long values
     CloseAfterTheFirstRow("types.sql", "select Id, BigText, BigBytes from dbo.LargeValues order by Id", 1);
 }
