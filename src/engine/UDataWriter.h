@@ -1,7 +1,8 @@
 #pragma once
 // A data writer receives the rows of a conversion one value at a time and stores them. The record
 // loop drives it: BeforeWork once, then per row BeginRecord, one value per column and Write, and
-// AfterWork once at the end. Column indexes are positions in GetFieldNames.
+// AfterWork once at the end (AbortWork instead when the conversion failed). Column indexes are positions in
+// GetFieldNames.
 //
 // Values reach a writer in one of two ways:
 //   SetValue(index, text)              a text from a source that cannot say NULL itself (a file):
@@ -29,6 +30,8 @@ public:
     virtual const TStringList& GetFieldNames() = 0;
     virtual void BeforeWork() {}
     virtual void AfterWork() {}
+    // Called instead of AfterWork when the conversion failed: undoes what was not committed yet.
+    virtual void AbortWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int /*index*/, std::string_view /*text*/) {}
     // Writers that keep no NULL of their own store a NULL as the empty text.

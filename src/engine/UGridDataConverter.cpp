@@ -6,8 +6,6 @@
 #include "engine/UConvertItem.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
-#include "engine/UUniDBWriter.h"
-#include "platform/uni/UUniConnection.h"
 #include "session/UDestOptions.h"
 
 #include <fmt/format.h>
@@ -241,15 +239,10 @@ void TGridDataConverter::Finalize() {
 // Only the item's own work is undone: a set loading several sources into one table shares one
 // transaction across its items.
 void TGridDataConverter::AbandonWork() {
-    auto* writer = dynamic_cast<TUniDBWriter*>(DataWriter);
-    if (!writer || SharesWriter())
+    if (!DataWriter || SharesWriter())
         return;
-    TUniConnection* connection = writer->GetConnection();
     try {
-        if (connection && connection->InTransaction()) {
-            connection->Rollback();
-            Logger().Info("TGridDataConverter: rows since the last commit were rolled back");
-        }
+        DataWriter->AbortWork();
     } catch (const std::exception& error) {
         Logger().Error(std::string("TGridDataConverter: rollback failed: ") + error.what());
     }

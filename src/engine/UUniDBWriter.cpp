@@ -1,6 +1,7 @@
 #include "engine/UUniDBWriter.h"
 
 #include "app/UException.h"
+#include "app/ULog.h"
 #include "app/UStrUtil.h"
 #include "app/UStringList.h"
 #include "engine/UDBTableStruct.h"
@@ -98,6 +99,19 @@ void TUniDBWriter::AfterWork() {
     }
     executor.reset();
     FinishTarget();
+}
+
+void TUniDBWriter::AbortWork() {
+    const bool working = Executor != nullptr;
+    Executor.reset();
+    TUniConnection* connection = GetConnection();
+    if (connection && connection->InTransaction()) {
+        connection->Rollback();
+        TLog::GetLogger().Info("TUniDBWriter.AbortWork: rows since the last commit were rolled back");
+    }
+    // A target switched for the work (SQL Server's IDENTITY_INSERT) is switched back even then.
+    if (working)
+        FinishTarget();
 }
 
 TDBWriteExecutor& TUniDBWriter::Working() {

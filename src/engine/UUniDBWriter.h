@@ -30,6 +30,9 @@ public:
     void BeforeWork() override;
     // Finishes the strategy (committing what is pending) and frees it.
     void AfterWork() override;
+    // Rolls back the open transaction and frees the strategy without finishing it; committed
+    // batches stay.
+    void AbortWork() override;
     void BeginRecord() override;
     void SetValue(int index, std::string_view text) override;
     void SetSourceValue(int index, std::string_view text, bool isNull) override;

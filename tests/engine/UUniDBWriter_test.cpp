@@ -151,6 +151,23 @@ TEST_F(UniDBWriterTest, TransactionLeftOpenIsRolledBackBeforeReplace) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"5:e"}));
 }
 
+// A failed conversion leaves neither uncommitted rows nor a strategy behind, and the target is
+// switched back as after a finished one.
+TEST_F(UniDBWriterTest, AbortWorkRollsBackWhatWasNotCommitted) {
+    Open("Append");
+    Writer.BeforeWork();
+    WriteRow("4", "d");
+    ASSERT_TRUE(Connection->InTransaction());
+    Writer.AbortWork();
+    EXPECT_FALSE(Writer.IsWorking());
+    EXPECT_FALSE(Connection->InTransaction());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a", "2:b", "3:c"}));
+    EXPECT_EQ(Writer.Calls,
+              (std::vector<std::string>{"Check", "Prepare:3", "Select:one_by_one", "Finish:3"}));
+    Writer.AbortWork(); // nothing is left to undo
+    EXPECT_EQ(Writer.Calls.size(), 4u);
+}
+
 TEST_F(UniDBWriterTest, Descriptions) {
     Open("Append");
     std::string text;
