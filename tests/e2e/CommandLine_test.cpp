@@ -179,6 +179,9 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
     const std::string missingTable = Session(
         "missing.ula", "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
                        "SourceSchema=dbo\nLoadType=Replace\nTableMaps=-1;Nowhere;To Be Created\n");
+    const std::string unreadable = Session(
+        "unreadable.ula", "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                          "TableMaps=maybe;x\n");
     const std::string badSql = File("bad.sql");
     test::WriteCrLfFile(badSql, "create table fine (a integer);\nthis is not sql;\n");
 
@@ -197,6 +200,7 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
         {WithLogonKeys({"workspace=" + File("none.txt")}), 2,
          "[error]\tworkspace file: " + File("none.txt") + " not exists."},
         {WithLogonKeys({"session=" + missingTable}), 1, "Convert Failed"},
+        {WithLogonKeys({"session=" + unreadable}), 2, "[error]\tTableMaps: ..."},
         {WithLogonKeys({"dest_sql=" + badSql}), 1, "[error]\texception: ..."},
         {WithLogonKeys({"dest_sql=" + File("absent.sql")}), 2, "[error]\texception: ..."},
         {{"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(Server->Port()), "mssql_database=Shop",
