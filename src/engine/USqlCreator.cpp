@@ -377,19 +377,32 @@ void TSqlCreator::SetNumericFieldHints(const TStringList& kinds) {
 }
 
 std::string TSqlCreator::ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text) {
+    return ReplaceParamByLiteral(statement, i, text, text == "null");
+}
+
+std::string TSqlCreator::ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text,
+                                               bool isNull) {
     const TColumn& column = Columns.at(i);
     std::string placeholder = ":" + column.ParamName;
-    std::string_view value = IsNullValue(column.Name, text) ? std::string_view("null") : text;
     std::string literal;
-    if (IsDateField(column.Name))
-        literal = DateLiteral(i, placeholder, value);
+    if (isNull || IsNullValue(column.Name, text))
+        literal = NullLiteral(i, placeholder);
+    else if (IsDateField(column.Name))
+        literal = DateLiteral(i, placeholder, text);
     else if (column.Kind == ftBoolean)
-        literal = BooleanLiteral(i, value);
+        literal = BooleanLiteral(i, text);
     else if (IsNumberField(column.Name))
-        literal = NumberLiteral(i, value);
+        literal = NumberLiteral(i, text);
     else
-        literal = value == "null" ? "null" : TextLiteral(value);
+        literal = TextLiteral(text);
     return ReplacePlaceholder(statement, placeholder, literal);
+}
+
+// A NULL date replaces the whole value expression, so no conversion function gets a NULL.
+std::string TSqlCreator::NullLiteral(int i, std::string& expression) const {
+    if (IsDateField(Columns[i].Name))
+        expression = Columns[i].ValueExpr;
+    return "null";
 }
 
 // A null-like date replaces the whole value expression, so no conversion function gets a NULL.

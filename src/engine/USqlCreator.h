@@ -87,8 +87,13 @@ public:
     void SetNumericFieldHints(const TStringList& kinds);
 
     // The statement with write column i's parameter replaced by the literal of `text`, for SQL
-    // script files. Only whole parameter tokens outside quoted texts are replaced.
-    virtual std::string ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text);
+    // script files. Only whole parameter tokens outside quoted texts are replaced. The text "null"
+    // stands for NULL here: the value comes from a source that cannot say NULL itself.
+    std::string ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text);
+    // The same for a value of a source that marks NULL: only `isNull` (or the column's null text)
+    // gives NULL, and a text "null" stays a text.
+    virtual std::string ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text,
+                                              bool isNull);
 
 private:
     struct TColumn {
@@ -115,6 +120,7 @@ private:
     std::string UpdateStatement() const;
     std::string UpsertStatement() const;
 
+    std::string NullLiteral(int i, std::string& expression) const;
     std::string DateLiteral(int i, std::string& expression, std::string_view text);
     std::string BooleanLiteral(int i, std::string_view text);
     std::string NumberLiteral(int i, std::string_view text);

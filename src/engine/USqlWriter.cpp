@@ -79,13 +79,14 @@ void TSqlWriter::SetValue(int index, std::string_view text) {
     Current = SqlCreator->ReplaceParamByLiteral(Current, index, text);
 }
 
+// A database says NULL itself: its text "null" is a text like any other.
 void TSqlWriter::SetSourceValue(int index, std::string_view text, bool isNull) {
-    SetValue(index, isNull ? std::string_view("null") : text);
+    Current = SqlCreator->ReplaceParamByLiteral(Current, index, text, isNull);
 }
 
 void TSqlWriter::SetSourceBytes(int index, std::string_view bytes) {
     const std::string hex = BytesToHex(bytes);
-    std::string filled = SqlCreator->ReplaceParamByLiteral(Current, index, hex);
+    std::string filled = SqlCreator->ReplaceParamByLiteral(Current, index, hex, false);
     // The text literal starts where the statement first differs from the one before.
     const size_t at =
         std::mismatch(Current.begin(), Current.end(), filled.begin(), filled.end()).first - Current.begin();

@@ -170,6 +170,35 @@ TEST_F(SqlCreatorTest, ReplaceParamByLiteral) {
     }
 }
 
+// A source that marks NULL: the mark gives null in every kind of column, the text "null" only
+// where it cannot be a value (and the column's own null text still does).
+TEST_F(SqlCreatorTest, ReplaceParamByLiteralOfAValueWithItsNullMark) {
+    std::string statement =
+        Table("SQL Server", "dbo",
+              {{"Name", ftString, ""}, {"Qty", ftInteger, ""}, {"Born", ftDateTime, "datetime"}})
+            .GetWriteStatement();
+    struct TCase {
+        int Column;
+        std::string Value;
+        bool IsNull;
+        std::string Placeholder, Literal;
+    };
+    const std::vector<TCase> cases = {
+        {0, "null", false, ":p_Name_0", "'null'"},
+        {0, "(null)", false, ":p_Name_0", "'(null)'"},
+        {0, "", false, ":p_Name_0", "''"},
+        {0, "", true, ":p_Name_0", "null"},
+        {1, "", true, ":p_Qty_0", "null"},
+        {1, "7", false, ":p_Qty_0", "7"},
+        {2, "", true, "convert(datetime,:p_Born_0)", "null"},
+        {2, "2024-02-29", false, ":p_Born_0", "'2024-02-29'"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, c.Column, c.Value, c.IsNull),
+                  ReplaceAll(statement, c.Placeholder, c.Literal))
+            << c.Value << (c.IsNull ? " (NULL)" : "");
+}
+
 TEST_F(SqlCreatorTest, NullDateLiteralReplacesTheWholeConversion) {
     std::string statement =
         Table("SQL Server", "dbo", {{"Born", ftDateTime, "datetime"}}).GetWriteStatement();

@@ -74,6 +74,16 @@ TEST_F(SqlWriterTest, ScriptOfAReplaceRunsAndGivesTheRows) {
         (std::vector<std::string>{"1:Ann:blob 00FF", "2:<null>:<null>", "3:it's:blob "}));
 }
 
+// A database value that is the text "null" is no NULL: only the source's own mark is.
+TEST_F(SqlWriterTest, TheTextNullOfADatabaseStaysText) {
+    WriteRows({{"1", "null", std::nullopt}, {"2", std::nullopt, std::nullopt}});
+    TUniSqlExecutor executor;
+    executor.SetConnection(Connection.get());
+    executor.Execute(ReadTextFile(Writer.ExpandedFileName));
+    EXPECT_EQ(test::ColumnTexts(*Connection, "select ID || ':' || ifnull(Name, '<null>') from t order by ID"),
+              (std::vector<std::string>{"1:null", "2:<null>"}));
+}
+
 TEST_F(SqlWriterTest, EncodingsAndByteOrderMarks) {
     struct TCase {
         std::string_view Encoding, Bom;
