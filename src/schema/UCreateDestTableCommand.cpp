@@ -2,11 +2,9 @@
 
 #include "app/UException.h"
 #include "app/ULog.h"
-#include "app/URttiUtil.h"
 #include "app/UStringList.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UDBUtil.h"
 #include "db/UUniSqlExecutor.h"
 #include "schema/UTableCreator.h"
 #include "schema/UTableInfo.h"
@@ -16,10 +14,6 @@
 namespace zandolin {
 
 namespace {
-
-std::unique_ptr<TTableCreator> CreateTableCreator(std::string_view dbType) {
-    return TRttiUtil::Cast<TTableCreator>(TRttiUtil::CreateObject(GetDBClassName(dbType, "TableCreator")));
-}
 
 std::vector<std::string> KeyColumns(const TTableInfo& info) {
     std::vector<std::string> columns;
@@ -64,7 +58,8 @@ void KeepSourceKeyBesideIdentity(TTableInfo& info, const std::vector<std::string
 
 TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& destFactory,
                                                  TDBDictionary* sourceDictionary)
-    : Creator(CreateTableCreator(destFactory.GetDBType())), SourceDictionary(sourceDictionary) {
+    : Creator(TDBObjectFactory::CreateTableCreator(destFactory.GetDBType())),
+      SourceDictionary(sourceDictionary) {
     Creator->SetExecutor(destFactory.GetExecutor());
 }
 

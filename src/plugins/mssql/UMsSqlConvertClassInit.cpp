@@ -2,14 +2,12 @@
 
 #include "app/URttiUtil.h"
 #include "formats/UDateFormatParser.h"
-#include "plugins/mssql/UMsSqlTableCreator.h"
 #include "plugins/mssql/UMsSqlWriter.h"
 
 namespace zandolin {
 
 void RegisterMsSqlConvertClasses() {
     TRttiUtil::RegisterClass<TMsSqlWriter>("UMsSqlWriter");
-    TRttiUtil::RegisterClass<TMsSqlTableCreator>("UMsSqlTableCreator");
     TRttiUtil::RegisterClass<TMsSqlDateFormatParser>("UMsSqlDateFormatParser");
 }
 

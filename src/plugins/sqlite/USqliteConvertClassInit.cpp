@@ -2,14 +2,12 @@
 
 #include "app/URttiUtil.h"
 #include "formats/UDateFormatParser.h"
-#include "plugins/sqlite/USqliteTableCreator.h"
 #include "plugins/sqlite/USqliteWriter.h"
 
 namespace zandolin {
 
 void RegisterSqliteConvertClasses() {
     TRttiUtil::RegisterClass<TSqliteWriter>("USqliteWriter");
-    TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
     TRttiUtil::RegisterClass<TSqliteDateFormatParser>("USqliteDateFormatParser");
 }
 

@@ -5,12 +5,14 @@
 #include "plugins/sqlite/USqliteDBDictionary.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"
+#include "plugins/sqlite/USqliteTableCreator.h"
 
 namespace zandolin {
 
 void RegisterSqliteDBClasses() {
     TRttiUtil::RegisterClass<TSQLiteUniProvider>("SQLiteUniProvider");
     TRttiUtil::RegisterClass<TSqliteDBLogonOption>("USqliteDBLogonOption");
+    TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
     TRttiUtil::RegisterClass<TSqliteDBHelper>("USqliteDBHelper");
     TRttiUtil::RegisterClass<TSqliteDBDictionary>("USqliteDBDictionary");
 }
