@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test; then, when asked and time allows, does the same
+# Installs what is needed, builds and runs every test; then, when time allows, does the same
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Tests start the servers they need themselves.
-#   ZANDOLIN_SANITIZE=0     skip the sanitizer build (the default until the whole suite is known clean)
-#   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes
+#   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes (the default)
+#   ZANDOLIN_SANITIZE=0     skip the sanitizer build
 #   ZANDOLIN_SANITIZE=1     always run it
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ run_suite() {
 run_suite default
 
 elapsed=$(( $(date +%s) - started ))
-case "${ZANDOLIN_SANITIZE:-0}" in
+case "${ZANDOLIN_SANITIZE:-auto}" in
     0) echo "sanitizer build skipped (ZANDOLIN_SANITIZE=0)" ;;
     1) run_suite sanitize ;;
     *)

@@ -4,6 +4,7 @@
 #include "db/UDBLogonOption.h"
 #include "db/USSHConnection.h"
 #include "db/USSHConnectionOption.h"
+#include "platform/uni/USqliteApi.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
@@ -82,6 +83,8 @@ TEST_F(TDBLogonTest, LogsOnFromASessionFileSection) {
 }
 
 TEST_F(TDBLogonTest, LogsOnToAnEncryptedFileAndReportsAWrongPassword) {
+    if (!SqlCipherAvailable())
+        GTEST_SKIP() << "this build cannot load SQLCipher beside the system SQLite";
     CreateDatabase(File("secret.db"), "right");
     TDBLogon logon("Sqlite");
     EXPECT_TRUE(logon.LogonByIni(SessionFile(File("secret.db"), "right"), "TargetDB"));
@@ -99,6 +102,8 @@ TEST_F(TDBLogonTest, LogsOnToAnEncryptedFileAndReportsAWrongPassword) {
 }
 
 TEST_F(TDBLogonTest, LogsOnFromCommandLineKeysLongAndShort) {
+    if (!SqlCipherAvailable())
+        GTEST_SKIP() << "this build cannot load SQLCipher beside the system SQLite";
     CreateDatabase(File("a.db"));
     CreateDatabase(File("b.db"), "pw");
     const TStringList cases[] = {
