@@ -35,8 +35,8 @@ TTimeStampParts ToParts(const TUniTimeStamp& value) {
 }
 
 // The fraction only when the source wrote one, so a time(0) or a smalldatetime stays without.
-std::string FractionIfWritten(const TUniTimeStamp& value) {
-    return value.FractionDigits > 0 ? FormatFractionText(value.Nanoseconds) : std::string();
+char* WriteFractionIfWritten(char* out, const TUniTimeStamp& value) {
+    return value.FractionDigits > 0 ? WriteFractionText(out, value.Nanoseconds) : out;
 }
 
 } // namespace
@@ -249,30 +249,37 @@ std::string_view TUniDBReader::HexText(int index, std::string_view bytes) {
     return text;
 }
 
+// Runs for every date value of a conversion, so the text is built in place without allocating.
 std::string_view TUniDBReader::DateTimeText(int index, const TUniField& field) {
     TUniTimeStamp value;
     // A text that is no date (SQLite keeps whatever it was given) is handed on unchanged.
     if (field.Rep() != TUniValueRep::Text || !ParseTimeStamp(field.AsStringView(), value))
         return field.AsStringView();
     const TTimeStampParts parts = ToParts(value);
-    std::string& text = ValueTexts[index];
+    char buffer[TimeStampTextRoom];
+    char* end = buffer;
     switch (field.DataType()) {
     case ftDate:
-        text = FormatDateText(value.Year, value.Month, value.Day);
+        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
         break;
     case ftTime:
-        text = FormatTimeText(value.Hour, value.Minute, value.Second) + FractionIfWritten(value);
+        end = WriteFractionIfWritten(WriteTimeText(buffer, value.Hour, value.Minute, value.Second), value);
         break;
     case ftTimeStamp:
-        text = FormatTimeStampText(parts);
+        end = WriteTimeStampText(buffer, parts);
         break;
     case ftTimeStampOffset:
-        text = FormatTimeStampOffsetText(parts, value.OffsetMinutes / 60, value.OffsetMinutes % 60);
+        end = WriteOffsetText(WriteTimeStampText(buffer, parts), value.OffsetMinutes / 60,
+                              value.OffsetMinutes % 60);
         break;
     default:
-        text = FormatDateTimeText(parts) + FractionIfWritten(value);
+        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
+        *end++ = ' ';
+        end = WriteFractionIfWritten(WriteTimeText(end, value.Hour, value.Minute, value.Second), value);
         break;
     }
+    std::string& text = ValueTexts[index];
+    text.assign(buffer, end); // keeps its capacity from row to row
     return text;
 }
 

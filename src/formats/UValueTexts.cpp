@@ -10,12 +10,73 @@
 
 namespace zandolin {
 
+namespace {
+
+// `value` in at least `width` digits, zeros first, as "{:0<width>d}" writes it.
+char* WritePadded(char* out, int value, int width) {
+    static constexpr int Limits[] = {1, 10, 100, 1000, 10000};
+    if (value < 0 || width > 4 || value >= Limits[width])
+        return fmt::format_to(out, "{:0{}d}", value, width);
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+} // namespace
+
+char* WriteDateText(char* out, int year, int month, int day) {
+    out = WritePadded(out, year, 4);
+    *out++ = '-';
+    out = WritePadded(out, month, 2);
+    *out++ = '-';
+    return WritePadded(out, day, 2);
+}
+
+char* WriteTimeText(char* out, int hour, int minute, int second) {
+    out = WritePadded(out, hour, 2);
+    *out++ = ':';
+    out = WritePadded(out, minute, 2);
+    *out++ = ':';
+    return WritePadded(out, second, 2);
+}
+
+char* WriteFractionText(char* out, uint32_t nanoseconds) {
+    uint32_t rest = nanoseconds % 1000000000u;
+    *out++ = '.';
+    char digits[9];
+    for (int i = 8; i >= 0; --i, rest /= 10)
+        digits[i] = static_cast<char>('0' + rest % 10);
+    int used = 9;
+    while (used > 1 && digits[used - 1] == '0')
+        --used;
+    for (int i = 0; i < used; ++i)
+        *out++ = digits[i];
+    return out;
+}
+
+char* WriteTimeStampText(char* out, const TTimeStampParts& value) {
+    out = WriteDateText(out, value.Year, value.Month, value.Day);
+    *out++ = ' ';
+    out = WriteTimeText(out, value.Hour, value.Minute, value.Second);
+    return WriteFractionText(out, value.Fraction);
+}
+
+char* WriteOffsetText(char* out, int offsetHour, int offsetMinute) {
+    *out++ = ' ';
+    *out++ = offsetHour < 0 || offsetMinute < 0 ? '-' : '+';
+    out = WritePadded(out, std::abs(offsetHour), 2);
+    *out++ = ':';
+    return WritePadded(out, std::abs(offsetMinute), 2);
+}
+
 std::string FormatDateText(int year, int month, int day) {
-    return fmt::format("{:04d}-{:02d}-{:02d}", year, month, day);
+    char text[TimeStampTextRoom];
+    return std::string(text, WriteDateText(text, year, month, day));
 }
 
 std::string FormatTimeText(int hour, int minute, int second) {
-    return fmt::format("{:02d}:{:02d}:{:02d}", hour, minute, second);
+    char text[TimeStampTextRoom];
+    return std::string(text, WriteTimeText(text, hour, minute, second));
 }
 
 std::string FormatDateTimeText(const TTimeStampParts& value) {
@@ -24,20 +85,19 @@ std::string FormatDateTimeText(const TTimeStampParts& value) {
 }
 
 std::string FormatFractionText(uint32_t nanoseconds) {
-    std::string digits = fmt::format("{:09d}", nanoseconds % 1000000000u);
-    size_t last = digits.find_last_not_of('0');
-    digits.resize(last == std::string::npos ? 1 : last + 1);
-    return "." + digits;
+    char text[TimeStampTextRoom];
+    return std::string(text, WriteFractionText(text, nanoseconds));
 }
 
 std::string FormatTimeStampText(const TTimeStampParts& value) {
-    return FormatDateTimeText(value) + FormatFractionText(value.Fraction);
+    char text[TimeStampTextRoom];
+    return std::string(text, WriteTimeStampText(text, value));
 }
 
 std::string FormatTimeStampOffsetText(const TTimeStampParts& value, int offsetHour, int offsetMinute) {
-    const char sign = offsetHour < 0 || offsetMinute < 0 ? '-' : '+';
-    return fmt::format("{} {}{:02d}:{:02d}", FormatTimeStampText(value), sign, std::abs(offsetHour),
-                       std::abs(offsetMinute));
+    char text[TimeStampTextRoom];
+    char* end = WriteTimeStampText(text, value);
+    return std::string(text, WriteOffsetText(end, offsetHour, offsetMinute));
 }
 
 std::string FormatElapsedTime(int64_t milliseconds) {

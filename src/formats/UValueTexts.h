@@ -2,6 +2,7 @@
 // Small text helpers for values that readers, writers and progress reports share: the fixed date
 // and time texts the readers write, elapsed-time texts, file-name templates and marker texts.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -35,6 +36,17 @@ std::string FormatTimeStampText(const TTimeStampParts& value);
 // The time stamp text, a blank, then the offset as "+05:30" or "-05:30". Hours and minutes of a
 // negative offset are both negative or zero, as ODBC delivers them.
 std::string FormatTimeStampOffsetText(const TTimeStampParts& value, int offsetHour, int offsetMinute);
+
+// The same texts written into a caller's buffer, for the read loop where a value must not allocate.
+// Each returns the end of what it wrote; TimeStampTextRoom characters always suffice for a time stamp
+// with its offset, whatever the parts hold.
+inline constexpr size_t TimeStampTextRoom = 96;
+char* WriteDateText(char* out, int year, int month, int day);
+char* WriteTimeText(char* out, int hour, int minute, int second);
+char* WriteFractionText(char* out, uint32_t nanoseconds);
+char* WriteTimeStampText(char* out, const TTimeStampParts& value);
+// " +05:30" or " -05:30", the blank first.
+char* WriteOffsetText(char* out, int offsetHour, int offsetMinute);
 
 // Milliseconds as "hh:mm:ss", rounded to the nearest second.
 std::string FormatElapsedTime(int64_t milliseconds);

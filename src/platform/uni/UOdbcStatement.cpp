@@ -65,6 +65,7 @@ struct TOdbcColumn {
     std::vector<char> Buffer; // Width bytes per row of the row set
     std::vector<SQLLEN> Indicators;
     TLongValue Long;
+    char Text[OdbcTextRoom]; // the current row's text of a value fetched as a C struct
 };
 
 struct TBoundParam {
@@ -350,7 +351,7 @@ private:
         }
     }
 
-    void LoadBound(TUniField& field, const TOdbcColumn& column, const char* data, SQLLEN indicator) {
+    void LoadBound(TUniField& field, TOdbcColumn& column, const char* data, SQLLEN indicator) {
         switch (column.Plan.Rep) {
         case TUniValueRep::Int64:
             if (column.Plan.CType == SQL_C_BIT)
@@ -365,6 +366,10 @@ private:
             field.LoadSingle(ReadAs<float>(data));
             break;
         default: {
+            if (column.Plan.Form != TOdbcTextForm::Driver) {
+                field.LoadText(FormatOdbcValue(column.Plan, data, column.Text));
+                break;
+            }
             SQLLEN room = column.Plan.Width - (column.Plan.Rep == TUniValueRep::Text ? 1 : 0);
             if (indicator == SQL_NO_TOTAL || indicator > room)
                 throw EUniError(fmt::format("The value of column '{}' is longer than its declared size",

@@ -2,6 +2,9 @@
 
 #include "platform/uni/USqlText.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zandolin {
 
 namespace {
@@ -52,6 +55,15 @@ TOdbcColumnPlan BinaryColumn(TFieldType kind, SQLULEN size) {
     return plan;
 }
 
+// Fetched as the C struct `cType` and turned into text by the statement.
+TOdbcColumnPlan Formatted(TFieldType kind, SQLSMALLINT cType, SQLLEN width, TOdbcTextForm form,
+                          int fractionDigits = 0) {
+    TOdbcColumnPlan plan = Number(kind, cType, width, TUniValueRep::Text);
+    plan.Form = form;
+    plan.FractionDigits = fractionDigits;
+    return plan;
+}
+
 TOdbcColumnPlan DecimalColumn(SQLULEN size, SQLSMALLINT digits, std::string_view typeName) {
     bool money = SameText(typeName, "money") || SameText(typeName, "smallmoney");
     TOdbcColumnPlan plan =
@@ -61,7 +73,87 @@ TOdbcColumnPlan DecimalColumn(SQLULEN size, SQLSMALLINT digits, std::string_view
     return plan;
 }
 
+// `value` in `width` digits, zeros first (the parts of dates and times).
+char* PutDigits(char* out, unsigned value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+char* PutHex(char* out, unsigned value, int width) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (int i = width - 1; i >= 0; --i, value >>= 4)
+        out[i] = Digits[value & 0x0F];
+    return out + width;
+}
+
+char* PutDate(char* out, int year, unsigned month, unsigned day) {
+    out = PutDigits(out, static_cast<unsigned>(std::clamp(year, 0, 9999)), 4);
+    *out++ = '-';
+    out = PutDigits(out, month % 100, 2);
+    *out++ = '-';
+    return PutDigits(out, day % 100, 2);
+}
+
+char* PutTimeStamp(char* out, const SQL_TIMESTAMP_STRUCT& value, int fractionDigits) {
+    out = PutDate(out, value.year, value.month, value.day);
+    *out++ = ' ';
+    out = PutDigits(out, value.hour % 100, 2);
+    *out++ = ':';
+    out = PutDigits(out, value.minute % 100, 2);
+    *out++ = ':';
+    out = PutDigits(out, value.second % 100, 2);
+    if (fractionDigits == 0)
+        return out;
+    unsigned fraction = value.fraction % 1000000000u;
+    for (int i = fractionDigits; i < 9; ++i)
+        fraction /= 10;
+    *out++ = '.';
+    return PutDigits(out, fraction, fractionDigits);
+}
+
+char* PutGuid(char* out, const SQLGUID& value) {
+    out = PutHex(out, value.Data1, 8);
+    *out++ = '-';
+    out = PutHex(out, value.Data2, 4);
+    *out++ = '-';
+    out = PutHex(out, value.Data3, 4);
+    *out++ = '-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            *out++ = '-';
+        out = PutHex(out, value.Data4[i], 2);
+    }
+    return out;
+}
+
+template <typename T> T ReadStruct(const char* data) {
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
 } // namespace
+
+std::string_view FormatOdbcValue(const TOdbcColumnPlan& plan, const char* data, char* out) {
+    char* end = out;
+    switch (plan.Form) {
+    case TOdbcTextForm::Date: {
+        const auto date = ReadStruct<SQL_DATE_STRUCT>(data);
+        end = PutDate(out, date.year, date.month, date.day);
+        break;
+    }
+    case TOdbcTextForm::TimeStamp:
+        end = PutTimeStamp(out, ReadStruct<SQL_TIMESTAMP_STRUCT>(data), plan.FractionDigits);
+        break;
+    case TOdbcTextForm::Guid:
+        end = PutGuid(out, ReadStruct<SQLGUID>(data));
+        break;
+    case TOdbcTextForm::Driver:
+        break;
+    }
+    return std::string_view(out, static_cast<size_t>(end - out));
+}
 
 TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
                                std::string_view typeName) {
@@ -86,7 +178,7 @@ TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT di
         return DecimalColumn(size, digits, typeName);
     case SQL_TYPE_DATE:
     case SQL_DATE:
-        return Text(ftDate, TemporalTextWidth);
+        return Formatted(ftDate, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), TOdbcTextForm::Date);
     case SQL_TYPE_TIME:
     case SQL_TIME:
     case SqlSsTime2:
@@ -95,11 +187,13 @@ TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT di
     case SQL_TIMESTAMP:
         // datetime keeps its milliseconds; only a type without a fraction (smalldatetime) is a plain
         // date-time
-        return Text(digits > 0 ? ftTimeStamp : ftDateTime, TemporalTextWidth);
+        return Formatted(digits > 0 ? ftTimeStamp : ftDateTime, SQL_C_TYPE_TIMESTAMP,
+                         sizeof(SQL_TIMESTAMP_STRUCT), TOdbcTextForm::TimeStamp,
+                         std::clamp<int>(digits, 0, 9));
     case SqlSsTimestampOffset:
         return Text(ftTimeStampOffset, TemporalTextWidth);
     case SQL_GUID:
-        return Text(ftGuid, TemporalTextWidth);
+        return Formatted(ftGuid, SQL_C_GUID, sizeof(SQLGUID), TOdbcTextForm::Guid);
     case SQL_CHAR:
     case SQL_VARCHAR:
         return CharColumn(ftString, ftMemo, size, MaxShortChars);

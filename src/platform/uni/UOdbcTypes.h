@@ -18,6 +18,11 @@ inline constexpr SQLSMALLINT SqlSsXml = -152;
 inline constexpr SQLSMALLINT SqlSsTime2 = -154;
 inline constexpr SQLSMALLINT SqlSsTimestampOffset = -155;
 
+// Who makes the text of a text column: the driver, or this layer from the C struct it fetched.
+// Formatting dates and GUIDs here is several times cheaper than the driver's printf, and gives
+// the very text the driver would.
+enum class TOdbcTextForm { Driver, Date, TimeStamp, Guid };
+
 struct TOdbcColumnPlan {
     TFieldType Kind = ftUnknown;
     SQLSMALLINT CType = SQL_C_CHAR; // the C type fetched
@@ -27,7 +32,15 @@ struct TOdbcColumnPlan {
     int Size = 0;
     int Precision = 0;
     int Scale = 0;
+    TOdbcTextForm Form = TOdbcTextForm::Driver;
+    int FractionDigits = 0; // digits of a time stamp's fraction (3 for datetime, 7 for datetime2)
 };
+
+// The text of a value that `plan` fetches as a C struct (its Form is not Driver), in `out`, which
+// needs OdbcTextRoom bytes: "2024-02-29", "2024-02-29 13:14:15.1234567" with FractionDigits digits,
+// GUIDs in upper case.
+inline constexpr size_t OdbcTextRoom = 48;
+std::string_view FormatOdbcValue(const TOdbcColumnPlan& plan, const char* data, char* out);
 
 // `size` and `digits` as SQLDescribeCol gives them; `typeName` is the server's type name ("money").
 TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
