@@ -6,12 +6,15 @@
 #include "app/UStringList.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/UDataWriter.h"
 #include "engine/USqlCreator.h"
 #include "engine/UTableStruct.h"
 #include "formats/UValueTexts.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
 #include "platform/uni/UUniQuery.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -157,11 +160,48 @@ void EncodeHex(std::string_view bytes, std::string& text) {
     }
 }
 
+// SQLite's primary result codes of a file that takes no more rows: busy, locked, out of memory,
+// read-only, I/O error, damaged, full, cannot open, not a database.
+constexpr std::array<int, 9> DestFailureCodes = {5, 6, 7, 8, 10, 11, 13, 14, 26};
+
+// Whether a failed write says the destination itself failed rather than the row: then every later
+// row fails the same way. A server's connection failures (SQLSTATE 08...) and timeouts count too.
+bool IsDestFailure(const std::exception& error) {
+    const auto* uniError = dynamic_cast<const EUniError*>(&error);
+    if (!uniError)
+        return false;
+    const std::string& state = uniError->SqlState();
+    if (!state.empty())
+        return state.starts_with("08") || state.starts_with("HYT");
+    const int primary = uniError->ErrorCode() & 0xFF;
+    return std::find(DestFailureCodes.begin(), DestFailureCodes.end(), primary) != DestFailureCodes.end();
+}
+
+// A batch that cannot be committed is lost as a whole, never one failed row.
+void CommitBatch(TUniConnection& connection) {
+    try {
+        connection.Commit();
+        connection.StartTransaction();
+    } catch (const std::exception& error) {
+        throw EDestWriteError(std::string("Commit failed: ") + error.what());
+    }
+}
+
 } // namespace
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
 
-TOneByOneExecutor::~TOneByOneExecutor() = default;
+// An executor dropped without Finish (a failed start, an aborted run) still gives the destination
+// its own commit settings back; the connection does it once the open transaction is rolled back.
+TOneByOneExecutor::~TOneByOneExecutor() {
+    if (!BulkWrite)
+        return;
+    try {
+        Connection().EndBulkWrite();
+    } catch (const std::exception&) {
+        // the connection is gone; its session restored the settings when it closed
+    }
+}
 
 void TOneByOneExecutor::SetQuery(TUniQuery* query) {
     TDBWriteExecutor::SetQuery(query);
@@ -196,6 +236,8 @@ void TOneByOneExecutor::Start() {
 
 void TOneByOneExecutor::PrepareStatement() {
     Query->Prepare();
+    Connection().BeginBulkWrite();
+    BulkWrite = true;
     if (UseTransactions)
         Connection().StartTransaction();
     FindParams();
@@ -234,6 +276,8 @@ void TOneByOneExecutor::Finish() {
         Connection().Commit();
     Query->Unprepare();
     DateValuesLog.clear();
+    BulkWrite = false;
+    Connection().EndBulkWrite();
 }
 
 void TOneByOneExecutor::BeginRecord() {
@@ -368,12 +412,12 @@ void TOneByOneExecutor::Write(int64_t counter) {
             TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + DateValuesLog);
             DateValuesLog.clear();
         }
+        if (IsDestFailure(error))
+            throw EDestWriteError(error.what());
         RaiseStatementError(error.what());
     }
-    if (UseTransactions && BatchSize > 0 && (counter + 1) % BatchSize == 0) {
-        Connection().Commit();
-        Connection().StartTransaction();
-    }
+    if (UseTransactions && BatchSize > 0 && (counter + 1) % BatchSize == 0)
+        CommitBatch(Connection());
     DateValuesLog.clear();
 }
 

@@ -2,6 +2,7 @@
 // The row-by-row write strategy: one parameterised statement, prepared once, executed for every row,
 // committed every GetCommitCount rows. Parameters are looked up once, in Start, and keep their
 // buffers between rows, so binding a value allocates nothing once the first rows went through.
+// For the run the destination may make its commits cheaper (see TUniConnection::BeginBulkWrite).
 
 #include "engine/UDBWriteExecutor.h"
 #include "platform/uni/UFieldTypes.h"
@@ -53,6 +54,7 @@ private:
     bool UseUnicode = false;
     bool IsSqlServer = false;
     bool UseTransactions = false;
+    bool BulkWrite = false; // the connection was asked for cheaper commits, until Finish
     std::unique_ptr<TDBHelper> DBHelper;
     std::vector<TUniParam*> Params;
     std::vector<TFieldType> Kinds;

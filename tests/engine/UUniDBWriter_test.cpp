@@ -1,6 +1,9 @@
 #include "engine/UUniDBWriter.h"
 #include "engine/WriterTestSupport.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace zandolin {
@@ -166,6 +169,59 @@ TEST_F(UniDBWriterTest, AbortWorkRollsBackWhatWasNotCommitted) {
               (std::vector<std::string>{"Check", "Prepare:3", "Select:one_by_one", "Finish:3"}));
     Writer.AbortWork(); // nothing is left to undo
     EXPECT_EQ(Writer.Calls.size(), 4u);
+}
+
+// The run writes ahead (WAL) for cheap commits; afterwards the file is a plain rollback-journal file
+// again, without -wal or -shm files, whether the run finished or was abandoned.
+TEST_F(UniDBWriterTest, TheFileGetsItsJournalModeBackAfterAFinishedAndAnAbortedRun) {
+    const std::string path = Dir.File("dest.db");
+    for (bool finish : {true, false}) {
+        Open("Append");
+        Writer.BeforeWork();
+        WriteRow(finish ? "4" : "5", "d");
+        EXPECT_EQ(test::ScalarText(*Connection, "pragma journal_mode"), "wal");
+        if (finish)
+            Writer.AfterWork();
+        else
+            Writer.AbortWork();
+        EXPECT_EQ(test::ScalarText(*Connection, "pragma journal_mode"), "delete") << finish;
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << finish;
+        EXPECT_FALSE(std::filesystem::exists(path + "-shm")) << finish;
+    }
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a", "2:b", "3:c", "4:d"}));
+}
+
+// Writes `rows` rows on a connection of its own, then dies as a crashed process does.
+[[noreturn]] void WriteAndDie(const std::string& path, int rows) {
+    auto connection = test::SqliteConnection(path, false);
+    TDBTableStruct tableStruct;
+    test::LoadSqliteStruct(*connection, "t", tableStruct);
+    tableStruct.LoadType = "Append";
+    TUniDBWriter writer;
+    writer.SetConnection(connection.get());
+    writer.SetTableStruct(&tableStruct);
+    writer.BeforeWork();
+    for (int i = 0; i < rows; ++i) {
+        writer.BeginRecord();
+        writer.SetSourceValue(0, std::to_string(100 + i), false);
+        writer.SetSourceValue(1, "x", false);
+        writer.Write();
+    }
+    std::raise(SIGKILL);
+    std::abort();
+}
+
+// A killed run leaves a file that passes the integrity check and holds every committed batch (a
+// commit every 1000 rows): 2500 rows written means 2000 kept.
+TEST_F(UniDBWriterTest, AKilledRunLeavesAnIntactFileWithEveryCommittedBatch) {
+    const std::string path = Dir.File("dest.db");
+    Connection->Disconnect();
+    EXPECT_EXIT(WriteAndDie(path, 2500), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(std::filesystem::exists(path + "-wal")); // it died writing ahead
+    auto reopened = test::SqliteConnection(path, false);
+    EXPECT_EQ(test::ScalarText(*reopened, "pragma integrity_check"), "ok");
+    EXPECT_EQ(test::ScalarText(*reopened, "select count(*) from t"), "2003");
+    EXPECT_EQ(test::ScalarText(*reopened, "select max(id) from t"), "2099");
 }
 
 TEST_F(UniDBWriterTest, Descriptions) {

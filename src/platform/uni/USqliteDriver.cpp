@@ -238,6 +238,14 @@ TSqliteSession::TSqliteSession(const TSqliteApi& api, sqlite3* db, bool useUnico
 
 TSqliteSession::~TSqliteSession() {
     ReleaseCachedStatements();
+    if (FBulk.Active) {
+        // Closing rolls back an open transaction anyway; first the file gets its journal mode back.
+        if (InTransaction())
+            FApi.exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        FBulk.EndPending = true;
+        FinishBulkWrite();
+        ReleaseCachedStatements();
+    }
     FApi.close_v2(FDb);
 }
 
@@ -267,10 +275,63 @@ void TSqliteSession::StartTransaction() {
 
 void TSqliteSession::Commit() {
     Exec("COMMIT");
+    FinishBulkWrite();
 }
 
 void TSqliteSession::Rollback() {
     Exec("ROLLBACK");
+    FinishBulkWrite();
+}
+
+std::string TSqliteSession::PragmaValue(const std::string& sql) {
+    std::string value;
+    bool first = true;
+    Query(sql, [&](const std::vector<const char*>& row) {
+        if (first && !row.empty() && row[0])
+            value = row[0];
+        first = false;
+    });
+    return LowerCase(value);
+}
+
+void TSqliteSession::BeginBulkWrite() {
+    if (FBulk.Active || InTransaction())
+        return;
+    static constexpr std::array<std::string_view, 4> Modes = {"delete", "truncate", "persist", "wal"};
+    const std::string mode = PragmaValue("PRAGMA journal_mode");
+    if (std::find(Modes.begin(), Modes.end(), mode) == Modes.end())
+        return; // a memory or no journal: nothing to gain, and nothing to make safer
+    const std::string synchronous = PragmaValue("PRAGMA synchronous");
+    // Another connection that holds the file refuses the switch; the run then keeps the file's mode.
+    try {
+        if (mode != "wal" && PragmaValue("PRAGMA journal_mode = WAL") != "wal")
+            return;
+    } catch (const EUniError&) {
+        return;
+    }
+    FBulk = {true, false, mode, synchronous};
+    Exec("PRAGMA synchronous = NORMAL");
+}
+
+void TSqliteSession::EndBulkWrite() {
+    if (!FBulk.Active)
+        return;
+    FBulk.EndPending = true;
+    FinishBulkWrite();
+}
+
+void TSqliteSession::FinishBulkWrite() noexcept {
+    if (!FBulk.Active || !FBulk.EndPending || InTransaction())
+        return;
+    try {
+        Exec("PRAGMA synchronous = " + FBulk.Synchronous);
+        // Leaving WAL checkpoints the whole log into the file and deletes the -wal and -shm files.
+        if (FBulk.JournalMode != "wal" && PragmaValue("PRAGMA journal_mode = " + FBulk.JournalMode) == "wal")
+            return; // still shared with another connection: tried again at the next chance
+        FBulk = {};
+    } catch (const EUniError&) {
+        // tried again at the next commit, rollback or when the session closes
+    }
 }
 
 bool TSqliteSession::InTransaction() const {

@@ -29,6 +29,11 @@ public:
     std::string CountSql(std::string_view sql) const override;
     TUniMetaRows ReadMetaData(std::string_view kind, const TUniOptions& restrictions) override;
     void ReleaseCachedStatements() override;
+    // For the run, a file in a rollback-journal mode writes ahead (WAL) with synchronous=NORMAL:
+    // a commit then costs no sync, and a crash still leaves an intact file. EndBulkWrite checkpoints
+    // and returns the file to its journal mode, so no -wal or -shm file stays behind.
+    void BeginBulkWrite() override;
+    void EndBulkWrite() override;
 
     const TSqliteApi& Api() const { return FApi; }
     sqlite3* Db() const { return FDb; }
@@ -45,13 +50,25 @@ public:
     [[noreturn]] void RaiseError(std::string_view context = {}) const;
 
 private:
+    struct TBulkWrite {
+        bool Active = false;
+        bool EndPending = false;
+        std::string JournalMode; // the file's own, to return to
+        std::string Synchronous;
+    };
+
     TSqliteSession(const TSqliteApi& api, sqlite3* db, bool useUnicode);
     void CheckReadable(const std::string& path, bool keyed);
+    // The first column of the first row of a PRAGMA statement.
+    std::string PragmaValue(const std::string& sql);
+    // Ends the bulk write when one is to end and no transaction is open; a failure leaves it for later.
+    void FinishBulkWrite() noexcept;
 
     const TSqliteApi& FApi;
     sqlite3* FDb;
     bool FUseUnicode;
     std::vector<std::pair<std::string, sqlite3_stmt*>> FCache; // most recently released first
+    TBulkWrite FBulk;
 };
 
 // Metadata rows of a SQLite database (sqlite_master and the table/index pragmas).

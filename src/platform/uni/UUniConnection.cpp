@@ -70,6 +70,15 @@ void TUniConnection::Rollback() {
     Session().Rollback();
 }
 
+void TUniConnection::BeginBulkWrite() {
+    Session().BeginBulkWrite();
+}
+
+void TUniConnection::EndBulkWrite() {
+    if (FSession)
+        FSession->EndBulkWrite();
+}
+
 bool TUniConnection::InTransaction() const {
     return FSession && FSession->InTransaction();
 }

@@ -64,6 +64,10 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // See TUniDriverConnection: cheaper commits for a long run of inserts, then the database's own
+    // settings again.
+    void BeginBulkWrite();
+    void EndBulkWrite();
     // The server's version text (SQL Server "16.00.1000"), the library version for SQLite.
     std::string ServerVersion();
     // Runs one statement without parameters; returns the rows it changed.

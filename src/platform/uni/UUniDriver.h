@@ -68,6 +68,12 @@ public:
     virtual TUniMetaRows ReadMetaData(std::string_view kind, const TUniOptions& restrictions) = 0;
     // Drops statements the provider keeps for reuse (before the session closes).
     virtual void ReleaseCachedStatements() {}
+    // A long run of inserts begins: a provider may make its commits cheaper for the run, as long as
+    // a crash or a power loss still leaves an intact database with every batch up to the last few
+    // commits. EndBulkWrite gives the database its own settings back as soon as no transaction is
+    // open (at once, or at the next commit or rollback, at the latest when the session closes).
+    virtual void BeginBulkWrite() {}
+    virtual void EndBulkWrite() {}
 };
 
 } // namespace zandolin

@@ -259,6 +259,71 @@ TEST(SqliteFiles, ANewFileNameClosesTheOpenConnection) {
     EXPECT_EQ(ScalarText(*connection, "select count(*) from sqlite_master"), "0");
 }
 
+// A bulk write runs the file in WAL mode and must give it back in a rollback-journal mode (WAL is the
+// only mode a file keeps; the others belong to the connection), with every committed row and no -wal
+// or -shm file, however the run ends.
+class SqliteBulkWrite : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        Connection->ExecSQL(std::string("pragma journal_mode = ") + GetParam());
+        Connection->ExecSQL("create table t (x)");
+        Connection->BeginBulkWrite();
+        Connection->StartTransaction();
+        Connection->ExecSQL("insert into t values (1)");
+    }
+    void ExpectFileAsBefore(const std::string& rows) {
+        Connection->Disconnect();
+        auto reopened = SqliteConnection(Path);
+        EXPECT_EQ(ScalarText(*reopened, "pragma journal_mode"), "delete");
+        EXPECT_EQ(ScalarText(*reopened, "select count(*) from t"), rows);
+        EXPECT_EQ(ScalarText(*reopened, "pragma integrity_check"), "ok");
+        reopened->Disconnect();
+        EXPECT_FALSE(std::filesystem::exists(Path + "-wal"));
+        EXPECT_FALSE(std::filesystem::exists(Path + "-shm"));
+    }
+
+    TTempDir Dir;
+    std::string Path = Dir.File("bulk.db");
+    std::unique_ptr<TUniConnection> Connection = SqliteConnection(Path);
+};
+
+TEST_P(SqliteBulkWrite, WritesAheadDuringTheRunAndEndsInTheFilesOwnMode) {
+    EXPECT_EQ(ScalarText(*Connection, "pragma journal_mode"), "wal");
+    EXPECT_EQ(ScalarText(*Connection, "pragma synchronous"), "1"); // NORMAL
+    Connection->Commit();
+    Connection->EndBulkWrite();
+    EXPECT_EQ(ScalarText(*Connection, "pragma journal_mode"), GetParam());
+    EXPECT_EQ(ScalarText(*Connection, "pragma synchronous"), "2"); // FULL, SQLite's default
+    ExpectFileAsBefore("1");
+}
+
+TEST_P(SqliteBulkWrite, AnEndDuringTheTransactionWaitsForItsRollback) {
+    Connection->EndBulkWrite();
+    EXPECT_EQ(ScalarText(*Connection, "pragma journal_mode"), "wal");
+    Connection->Rollback();
+    EXPECT_EQ(ScalarText(*Connection, "pragma journal_mode"), GetParam());
+    ExpectFileAsBefore("0");
+}
+
+TEST_P(SqliteBulkWrite, ClosingInTheMiddleOfTheRunKeepsTheCommittedRows) {
+    Connection->Commit();
+    Connection->StartTransaction();
+    Connection->ExecSQL("insert into t values (2)");
+    ExpectFileAsBefore("1");
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, SqliteBulkWrite, testing::Values("delete", "truncate"));
+
+TEST(SqliteFiles, BulkWriteLeavesAFileInWalModeInWalMode) {
+    TTempDir dir;
+    auto connection = SqliteConnection(dir.File("wal.db"));
+    connection->ExecSQL("pragma journal_mode = wal");
+    connection->BeginBulkWrite();
+    connection->EndBulkWrite();
+    EXPECT_EQ(ScalarText(*connection, "pragma journal_mode"), "wal");
+    EXPECT_EQ(ScalarText(*connection, "pragma synchronous"), "2");
+}
+
 TEST(SqliteFiles, DisconnectClosesTheQueriesOnTheConnection) {
     TTempDir dir;
     auto connection = SqliteConnection(dir.File("a.db"));
