@@ -12,6 +12,7 @@
 //                                      raw bytes of a binary value go in as bytes.
 // A text or bytes view only has to stay valid until the call returns.
 
+#include "app/UException.h"
 #include "app/UObject.h"
 #include "formats/UDateFormatParser.h"
 
@@ -22,6 +23,14 @@ namespace zandolin {
 
 class TStringList;
 class TTableStruct;
+
+// The destination takes no more rows (full, locked by another writer, read-only, damaged, its
+// connection gone) or a batch could not be committed: every later row would fail too, so the item
+// ends here instead of failing row by row.
+class EDestWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TDataWriter : public TObject {
     ZANDOLIN_CLASS(TDataWriter)

@@ -140,6 +140,9 @@ bool TGridDataConverter::TransferValue(int index) {
 void TGridDataConverter::WriteRecord() {
     try {
         DataWriter->Write();
+    } catch (const EDestWriteError& error) {
+        throw EDestWriteError(fmt::format("Write Data Error, at: {}, {}\r\n{}", DataReader->GetPositionText(),
+                                          Status->DestDescription, error.what()));
     } catch (const std::exception& error) {
         if (Status->FailedRows < DetailedWriteErrors)
             Logger().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write {}: {}",

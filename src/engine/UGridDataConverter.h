@@ -3,8 +3,9 @@
 // null-marked view to the writer's null-aware set-value call without a copy. A row that fails to
 // read, to bind or to write is counted, reported and skipped; the rows that failed to bind or
 // write are copied into the rejected-row file. A source that cannot move on to its next row (a
-// lost connection) ends the item, and so does a writer that cannot finish (its last commit
-// failed): the open transaction is rolled back, committed batches stay.
+// lost connection) ends the item, and so does a destination that takes no more rows (full,
+// locked, a failed commit) and a writer that cannot finish (its last commit failed): the open
+// transaction is rolled back, committed batches stay.
 
 #include "app/UException.h"
 #include "engine/UIterativeConverter.h"
