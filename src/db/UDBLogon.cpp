@@ -69,7 +69,8 @@ bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
         throw ELogonError(failure + e.what());
     }
     LogonOption->AfterConnect(*Connection);
-    return IsConnected();
+    LoggedOn = IsConnected();
+    return LoggedOn;
 }
 
 bool TDBLogon::LogonByCmd(const TStringList& params) {
@@ -83,7 +84,8 @@ bool TDBLogon::LogonByCmd(const TStringList& params) {
         throw ELogonError("Can not via cmd login database " + Connection->Database() + ". " + e.what());
     }
     LogonOption->AfterConnect(*Connection);
-    return IsConnected();
+    LoggedOn = IsConnected();
+    return LoggedOn;
 }
 
 void TDBLogon::Connect() {
@@ -91,6 +93,7 @@ void TDBLogon::Connect() {
     if (TunnelUsed)
         OpenTunnel();
     Connection->Connect();
+    LoggedOn = true;
 }
 
 void TDBLogon::OpenTunnel() {
@@ -101,6 +104,7 @@ void TDBLogon::OpenTunnel() {
 }
 
 void TDBLogon::Logoff() {
+    LoggedOn = false;
     Connection->Disconnect();
     SSHConnection->Disconnect();
 }
@@ -143,9 +147,20 @@ void TDBLogon::Reconnect() {
             OpenTunnel();
         }
         Connection->Connect();
+        ReconnectError.clear();
     } catch (const std::exception& e) {
+        ReconnectError = e.what();
         TLog::GetLogger().Error(e.what());
     }
+}
+
+void TDBLogon::RestoreConnection() {
+    if (!LoggedOn || CheckConnection())
+        return;
+    // A connection that failed to open is left closed; its reason is what the user needs.
+    Connection->Disconnect();
+    throw ELogonError("Lost the connection to " + GetLogonName() + " and could not open it again. " +
+                      ReconnectError);
 }
 
 std::string TDBLogon::GetLogonName() const {

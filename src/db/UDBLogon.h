@@ -68,6 +68,11 @@ public:
     void SetDatabase(std::string_view name);
     // Whether the connection is usable; reconnects once when it is not.
     bool CheckConnection();
+    // After a failure that may have broken a connection made by a logon (a dropped or stalled
+    // server, a tunnel that went down): checks it and reopens it, tunnel included, when needed.
+    // Raises ELogonError naming the logon and the reason when it cannot be opened again; does
+    // nothing when no logon was made.
+    void RestoreConnection();
     std::string GetLogonName() const;
 
 private:
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<TDBLogonOption> LogonOption;
     std::unique_ptr<TDBLogonFormBase> LogonForm;
     bool TunnelUsed = false; // whether the current logon went through the tunnel
+    bool LoggedOn = false;   // a logon succeeded and was not logged off since
+    std::string ReconnectError;
 };
 
 } // namespace zandolin

@@ -5,6 +5,8 @@
 #include "app/ULog.h"
 #include "app/URttiUtil.h"
 #include "app/UStrUtil.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
 #include "engine/UConvertItem.h"
 #include "engine/UGridDataConverter.h"
 #include "execute/UBatchOutputer.h"
@@ -87,13 +89,15 @@ void TConvertSessionExecutor::DoExecute() {
     SucceededItems.Clear();
     Report("Start Convert");
     int begun = 0;
+    LastPairFailed = false;
     for (int i = 0; i < ItemCount && !Stopped; ++i) {
         ++begun;
         std::string itemName;
-        if (ConvertPair(i, itemName))
-            FinishPair(i, itemName);
-        else
+        LastPairFailed = !ConvertPair(i, itemName);
+        if (LastPairFailed)
             FailedItems.Add(itemName);
+        else
+            FinishPair(i, itemName);
     }
     Stopped = false;
     Report(fmt::format("Total Convert Records: {}", TotalRecords));
@@ -105,6 +109,14 @@ void TConvertSessionExecutor::DoExecute() {
 }
 
 bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
+    try {
+        if (LastPairFailed)
+            RestoreConnections();
+    } catch (const std::exception& e) {
+        ReportFailure(fmt::format("RestoreConnections({})", index), e);
+        itemName = fmt::format("Item on index: {}", index);
+        return false;
+    }
     try {
         ConvertSession->ConfigOne(index);
         itemName = ConvertSession->GetSourceSetOptions().GetSourceOptions().GetSourceDesc();
@@ -128,6 +140,14 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         return false;
     }
     return true;
+}
+
+void TConvertSessionExecutor::RestoreConnections() const {
+    TDBObjectFactory* source = TSourceOptions::SideFactory();
+    TDBObjectFactory* dest = TDestOptions::SideFactory();
+    for (TDBObjectFactory* factory : {source, dest == source ? nullptr : dest})
+        if (factory && factory->GetLogon())
+            factory->GetLogon()->RestoreConnection();
 }
 
 void TConvertSessionExecutor::FinishPair(int index, const std::string& itemName) {

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a conversion session pair by pair: configures the session's convert item for each pair,
 // lets the record converter move its rows, and classifies the pair as "Success", "Partly" or
-// "Failed". A failed pair never ends the run; a stop request ends it between pairs. Every step is
+// "Failed". A failed pair never ends the run, and the pair after it gets its connections checked
+// and reopened when they broke; a stop request ends the run between pairs. Every step is
 // reported to the outputer, and the run ends with the totals.
 
 #include "app/UStringList.h"
@@ -51,6 +52,9 @@ protected:
 private:
     // Runs the pair of the index; false when it failed before or while converting.
     bool ConvertPair(int index, std::string& itemName);
+    // Checks both sides' connections after a failed pair and reopens a broken one, so a lost
+    // connection costs one pair, not the rest of the run.
+    void RestoreConnections() const;
     void FinishPair(int index, const std::string& itemName);
     void ReportSummary(int begun, const std::string& word);
     // Sends the line to the outputer and logs it at debug level.
@@ -59,6 +63,7 @@ private:
     void ReportPairStatus(std::string_view status, int64_t records);
 
     bool Stopped = false;
+    bool LastPairFailed = false;
     int ItemCount = 0;
     int64_t TotalRecords = 0;
     TConvertSession* ConvertSession = nullptr; // not owned

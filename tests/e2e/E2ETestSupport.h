@@ -7,6 +7,8 @@
 #include "platform/UTextFile.h"
 #include "support/TestSqlServer.h"
 
+#include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
@@ -96,6 +98,63 @@ inline TRunResult RunZandolin(const TStrings& arguments, const std::string& fold
     return RunProcess(ZandolinPath(), arguments, folder);
 }
 
+// zandolin started without waiting for it, for a test that acts while it runs (kills it, breaks
+// its connections). The destructor kills a process that is still running.
+class TRunningZandolin {
+public:
+    explicit TRunningZandolin(const TStrings& arguments)
+        : FOut(e2e_detail::TempFile("out")), FErr(e2e_detail::TempFile("err")) {
+        FPid = fork();
+        if (FPid == 0)
+            e2e_detail::ExecChild(ZandolinPath(), arguments, "", FOut, FErr);
+    }
+    ~TRunningZandolin() {
+        if (Running())
+            Kill(SIGKILL);
+        if (FPid > 0 && !FReaped)
+            Wait();
+    }
+    TRunningZandolin(const TRunningZandolin&) = delete;
+    TRunningZandolin& operator=(const TRunningZandolin&) = delete;
+
+    bool Running() {
+        if (FPid <= 0 || FReaped)
+            return false;
+        if (waitpid(FPid, &FStatus, WNOHANG) != FPid)
+            return true;
+        FReaped = true;
+        return false;
+    }
+    void Kill(int signal) { kill(FPid, signal); }
+    // Waits for the end; the exit code is -1 when a signal ended the process.
+    TRunResult Wait() {
+        while (FPid > 0 && !FReaped && waitpid(FPid, &FStatus, 0) < 0) {
+        }
+        FReaped = true;
+        TRunResult result;
+        result.ExitCode = FPid > 0 && WIFEXITED(FStatus) ? WEXITSTATUS(FStatus) : -1;
+        result.Out = e2e_detail::TakeFile(FOut);
+        result.Err = e2e_detail::TakeFile(FErr);
+        return result;
+    }
+    // Polls until `condition` holds or the process has ended; whether it held.
+    template <typename TCondition> bool WaitUntil(TCondition condition) {
+        for (;;) {
+            if (condition())
+                return true;
+            if (!Running())
+                return condition();
+            usleep(20 * 1000);
+        }
+    }
+
+private:
+    std::string FOut, FErr;
+    pid_t FPid = -1;
+    int FStatus = 0;
+    bool FReaped = false;
+};
+
 // The lines of a log file with their "[time] " stamps removed; empty when there is no file.
 inline TStrings LogLines(const std::string& fileName) {
     std::string text;
@@ -143,6 +202,23 @@ inline TRows SqliteRows(const std::string& fileName, const std::string& sql) {
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return rows;
+}
+
+// count(*) of a table of a SQLite file while another process may be writing it; -1 while the
+// table is not there or the file is busy.
+inline int64_t CountRowsIfReadable(const std::string& fileName, const std::string& table) {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "select count(*) from \"" + table + "\"";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
 }
 
 // A session file's logon sections: the test server's database as the source, a SQLite file as the

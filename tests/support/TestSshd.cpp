@@ -1,6 +1,7 @@
 #include "support/TestSshd.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -169,6 +170,24 @@ void TTestSshd::DropConnections() const {
         if (stat >> pid >> name >> state >> parent && parent == FPid)
             kill(std::stoi(pid), SIGKILL);
     }
+}
+
+void TTestSshd::KillSessions() const {
+    std::vector<std::pair<pid_t, pid_t>> parents; // (pid, parent) of every process
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::istringstream stat(ReadFile(entry.path() / "stat"));
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent && std::isdigit(static_cast<unsigned char>(pid[0])))
+            parents.emplace_back(std::stoi(pid), parent);
+    }
+    std::vector<pid_t> tree = {FPid};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (const auto& [pid, parent] : parents)
+            if (parent == tree[i])
+                tree.push_back(pid);
+    for (size_t i = 1; i < tree.size(); ++i)
+        kill(tree[i], SIGKILL);
 }
 
 void TTestSshd::GenerateKey(const std::string& name) const {

@@ -46,6 +46,10 @@ public:
     void ChangeHostKey();
     // Ends every open SSH connection as a server crash would (the server keeps listening).
     void DropConnections() const;
+    // Kills every process the server started for its connections, the unprivileged ones that
+    // carry forwarded channels included, so no open connection survives (the server keeps
+    // listening).
+    void KillSessions() const;
 
 private:
     void GenerateKey(const std::string& name) const;

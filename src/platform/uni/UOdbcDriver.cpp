@@ -15,6 +15,9 @@ namespace {
 
 constexpr const char* DefaultDriver = "FreeTDS";
 constexpr SQLULEN DefaultLoginTimeout = 15; // seconds
+// Ten minutes without a byte from the server: far beyond any pause of a working server between two
+// packets, short enough that a stalled server ends the item instead of the run waiting forever.
+constexpr SQLULEN DefaultQueryTimeout = 600;
 constexpr int MetaDataFetchRows = 100;
 
 SQLCHAR* Chars(const std::string& text) {
@@ -69,6 +72,15 @@ void SetConnectTimeout(SQLHDBC dbc, SQLINTEGER attribute, SQLULEN seconds, std::
               dbc, what);
 }
 
+// The driver only says "Timeout expired": name the setting that ended the wait, and its value.
+std::string TimeoutExplanation(SQLHANDLE stmt) {
+    SQLULEN seconds = 0;
+    SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr);
+    return fmt::format("\r\nThe server sent nothing for {} seconds (QueryTimeout of the logon; 0 waits "
+                       "without limit).",
+                       seconds);
+}
+
 } // namespace
 
 void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what) {
@@ -99,6 +111,8 @@ void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view f
     }
     if (messages.empty())
         messages = fmt::format("{} failed", fallback);
+    if (firstState == "HYT00" && handleType == SQL_HANDLE_STMT)
+        messages += TimeoutExplanation(handle);
     throw EUniError(messages, firstNative, firstState);
 }
 
@@ -140,7 +154,7 @@ std::unique_ptr<TOdbcSession> TOdbcSession::Open(const TUniConnectParams& params
                       TimeoutOption(params.Options, "LoginTimeout", DefaultLoginTimeout), "LoginTimeout");
     SetConnectTimeout(session->FDbc, SQL_ATTR_CONNECTION_TIMEOUT,
                       TimeoutOption(params.Options, "ConnectionTimeout", 0), "ConnectionTimeout");
-    SQLULEN queryTimeout = TimeoutOption(params.Options, "QueryTimeout", 0);
+    SQLULEN queryTimeout = TimeoutOption(params.Options, "QueryTimeout", DefaultQueryTimeout);
     std::string text = OdbcConnectionString(params);
     SQLRETURN rc = SQLDriverConnect(session->FDbc, nullptr, Chars(text), SQL_NTS, nullptr, 0, nullptr,
                                     SQL_DRIVER_NOPROMPT);

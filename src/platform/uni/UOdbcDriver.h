@@ -6,9 +6,10 @@
 // Timeouts, in seconds, from the connection's provider options (0 waits without limit):
 //   "LoginTimeout"      connecting and logging in (default 15);
 //   "ConnectionTimeout" any other request on the connection that is not a statement (default 0);
-//   "QueryTimeout"      each wait for a statement's results, also between rows (default 0: a long
-//                       conversion must not fail because one large query takes a while; set it to
-//                       stop waiting for a server that stalls).
+//   "QueryTimeout"      each wait for the server's next packet of a statement's results, also
+//                       between rows (default 600). It bounds a silence, not a statement: a large
+//                       read that keeps receiving rows runs as long as it needs, a server that
+//                       stalls ends the statement with a message naming this setting.
 
 #include "platform/uni/UUniDriver.h"
 
