@@ -49,10 +49,21 @@ TConvertSession::~TConvertSession() = default;
 void TConvertSession::Load(std::string_view fileName) {
     TTaskSession::Load(fileName);
     const std::string section = UsedSectionName();
+    const std::string builtKind = TypeOptions->ConvertType, builtSource = TypeOptions->SourceType,
+                      builtDest = TypeOptions->DestType;
     for (const auto& model : Models) {
         model->LoadFromFile(FileName, section);
         model->Refresh();
     }
+    // A file without both type keys was taken for the kind the models were made for (named by its
+    // extension); the type options must go on naming that kind, or copies of the session differ.
+    if (TypeOptions->KindOfTypes().empty()) {
+        TypeOptions->ConvertType = builtKind;
+        TypeOptions->SourceType = builtSource;
+        TypeOptions->DestType = builtDest;
+    }
+    if (TypeOptions->ConvertType.empty())
+        TypeOptions->ConvertType = TypeOptions->KindOfTypes();
     if (TypeOptions->ConvertType.empty())
         TypeOptions->ConvertType = Factory.GetKindByExt(ExtractFileExt(FileName));
 }

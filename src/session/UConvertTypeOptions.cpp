@@ -51,6 +51,9 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::LoadFromSessionFile(st
     options->LoadFromFile(AbsolutePath(fileName), section);
     if (options->SourceType.empty() || options->DestType.empty())
         return nullptr;
+    // Without it the session would take the section of no kind and lose every key of the file.
+    if (options->ConvertType.empty())
+        options->ConvertType = options->KindOfTypes();
     return options;
 }
 
@@ -77,6 +80,10 @@ std::string TConvertTypeOptions::GetPluralWord(std::string_view kind) {
         if (kind == setKind)
             return std::string(word);
     return "files";
+}
+
+std::string TConvertTypeOptions::KindOfTypes() const {
+    return SourceType.empty() || DestType.empty() ? std::string() : SourceType + "To" + DestType;
 }
 
 bool TConvertTypeOptions::IsOneToOne() const {

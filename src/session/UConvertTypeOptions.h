@@ -16,7 +16,8 @@ public:
     // Fields from a kind name split at "To" ("QueryToTable" -> "Query", "Table"); no store type.
     static std::unique_ptr<TConvertTypeOptions> FromConvertType(std::string_view convertType);
     // The kind stored in a session file, or null when its section cannot be detected or its
-    // source or destination type is empty.
+    // source or destination type is empty. A file without "ConvertType" is of the kind its two
+    // types name.
     static std::unique_ptr<TConvertTypeOptions> LoadFromSessionFile(std::string_view fileName);
     // The first of "[load]", "[unload]", "[import]", "[export]", "[convert]" found anywhere in the
     // file (ignoring case) as "Load" ... "Convert"; empty when none is found or the file is missing.
@@ -27,6 +28,9 @@ public:
     static std::string GetBaseType(std::string_view kind);
     // The word for several items of a set kind in messages: "tables", "collections" or "files".
     static std::string GetPluralWord(std::string_view kind);
+
+    // SourceType + "To" + DestType; empty when either is empty.
+    std::string KindOfTypes() const;
 
     bool IsOneToOne() const;
     bool IsNToOne() const;
