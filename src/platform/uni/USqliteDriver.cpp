@@ -214,7 +214,9 @@ std::unique_ptr<TSqliteSession> TSqliteSession::Open(const TUniConnectParams& pa
     const TSqliteApi& api = key.empty() ? SystemSqliteApi() : SqlCipherApi();
 
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    // A session is only ever used by one thread at a time, so it does without SQLite's own mutex,
+    // which every bind and step would otherwise lock.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     int rc = api.open_v2(path.c_str(), &db, flags, nullptr);
     if (!db)
         throw EUniError(fmt::format("Cannot open the database file {}: out of memory", path), rc);
