@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sched.h>
 #include <sys/mount.h>
 
 namespace zandolin {
@@ -230,9 +231,13 @@ TEST_F(FaultsTest, LockedDestinationFailsTheItemAfterTheBusyTimeout) {
     ASSERT_TRUE(zandolin.WaitUntil([&] { return CommittedRows("Big") >= 2 * CommitSize; }));
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(Target.c_str(), &holder), SQLITE_OK);
-    sqlite3_busy_timeout(holder, 60 * 1000);
+    // The program holds the lock through each batch and takes it again right after its commit: only
+    // asking without pause catches the moment between.
+    sqlite3_busy_handler(
+        holder, [](void*, int) { return sched_yield(), 1; }, nullptr);
     ASSERT_EQ(sqlite3_exec(holder, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(holder);
+    ASSERT_LT(CommittedRows("Big"), BigRows) << "the lock was taken in the middle of the table";
     zandolin.WaitUntil([&] { return HasLineContaining(LogLines(Log), "Convert Failed"); });
     sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
