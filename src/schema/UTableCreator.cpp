@@ -120,13 +120,7 @@ std::string TTableCreator::GetDefaultClause() const {
 }
 
 std::string TTableCreator::QuoteName(std::string_view name) const {
-    if (name.find('[') == std::string_view::npos)
-        return Helper->QuoteIdentifier(name);
-    return QuoteNameWithBracket(name);
-}
-
-std::string TTableCreator::QuoteNameWithBracket(std::string_view name) const {
-    return "[" + ReplaceAll(name, "]", "]]") + "]";
+    return Helper->QuoteIdentifier(name);
 }
 
 std::string TTableCreator::ObjectName(std::string_view name) const {

@@ -83,10 +83,9 @@ protected:
     virtual void FillFieldTypeChoices() = 0;
     virtual void FillUnkeyableTypes() = 0;
 
-    // A table, column or index name as one identifier of the statement, whatever it holds.
+    // A table, column or index name as one identifier of the statement: the dialect helper's
+    // quoting, the same that the readers and writers use, so they find what was created.
     std::string QuoteName(std::string_view name) const;
-    // The quoted form of a name holding "[", which the helper would take as quoted already.
-    virtual std::string QuoteNameWithBracket(std::string_view name) const;
 
     TFieldInfo CurrentField;
     std::string DefaultFieldType;

@@ -30,8 +30,4 @@ void TSqliteTableCreator::FillUnkeyableTypes() {
         UnkeyableTypes.Add(type);
 }
 
-std::string TSqliteTableCreator::QuoteNameWithBracket(std::string_view name) const {
-    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
-}
-
 } // namespace zandolin

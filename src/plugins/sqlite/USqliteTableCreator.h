@@ -22,8 +22,6 @@ protected:
     std::unique_ptr<TDBHelper> CreateHelper() const override;
     void FillFieldTypeChoices() override;
     void FillUnkeyableTypes() override;
-    // SQLite has no escape inside [...]; double quotes always hold one identifier.
-    std::string QuoteNameWithBracket(std::string_view name) const override;
 };
 
 } // namespace zandolin
