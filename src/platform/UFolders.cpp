@@ -2,10 +2,12 @@
 
 #include "app/UException.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zandolin {
@@ -47,6 +49,17 @@ std::string DocumentsFromUserDirs(const std::string& home) {
     return {};
 }
 
+// Creates the missing folders of the path, each readable by its owner only: the data folders hold
+// saved logons, session dumps and known SSH hosts. Folders that exist keep their mode.
+void CreateOwnerOnlyFolders(const fs::path& folder) {
+    fs::path path;
+    for (const fs::path& part : folder) {
+        path /= part;
+        if (!part.empty() && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
 } // namespace
 
 std::string GetHomeFolder() {
@@ -66,8 +79,8 @@ std::string GetConfigHome() {
 
 std::string GetAppDataFolder(std::string_view name) {
     const std::string folder = GetConfigHome() + "/" + std::string(name) + "/";
+    CreateOwnerOnlyFolders(folder);
     std::error_code ec;
-    fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec))
         throw Exception("Cannot create \"" + folder + "\"");
     return folder;

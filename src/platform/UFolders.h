@@ -11,7 +11,8 @@ namespace zandolin {
 std::string GetHomeFolder();
 // $XDG_CONFIG_HOME when set to an absolute path, else ~/.config; without a trailing "/".
 std::string GetConfigHome();
-// <config home>/<name>/, created when missing, with a trailing "/".
+// <config home>/<name>/, created when missing (mode 0700, also for missing parents), with a
+// trailing "/".
 // Raises Exception "Cannot create \"<folder>\"" when it cannot be created.
 std::string GetAppDataFolder(std::string_view name);
 // XDG_DOCUMENTS_DIR (the environment, else user-dirs.dirs), else ~/Documents when it exists, else

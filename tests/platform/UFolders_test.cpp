@@ -39,6 +39,23 @@ TEST_F(FoldersTest, AppDataFolderIsCreatedUnderTheConfigHome) {
     EXPECT_EQ(GetAppDataFolder("zandolin"), Home + "/.config/zandolin/");
 }
 
+// They hold saved logons and session dumps: folders the program creates are its owner's alone,
+// while a folder the user made keeps the mode the user gave it.
+TEST_F(FoldersTest, CreatedAppDataFoldersAreOwnerOnly) {
+    const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    setenv("XDG_CONFIG_HOME", (Home + "/new/config").c_str(), 1);
+    GetAppDataFolder("Pellucor");
+    for (const char* folder : {"/new", "/new/config", "/new/config/Pellucor"})
+        EXPECT_EQ(mode(Home + folder), fs::perms::owner_all) << folder;
+
+    fs::create_directories(Home + "/mine");
+    fs::permissions(Home + "/mine", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    setenv("XDG_CONFIG_HOME", (Home + "/mine").c_str(), 1);
+    GetAppDataFolder("Zandolin");
+    EXPECT_EQ(mode(Home + "/mine"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(mode(Home + "/mine/Zandolin"), fs::perms::owner_all);
+}
+
 TEST_F(FoldersTest, UncreatableAppDataFolderRaises) {
     std::ofstream(Home + "/blocker") << "a file where a folder should be";
     setenv("XDG_CONFIG_HOME", (Home + "/blocker").c_str(), 1);
