@@ -28,7 +28,7 @@ class TLongValue {
 public:
     // False for NULL.
     bool Read(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType) {
-        size_t terminator = cType == SQL_C_CHAR ? 1 : 0;
+        size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
         if (FBuffer.size() < FirstPieceBytes)
             FBuffer.resize(FirstPieceBytes);
         FLength = 0;
@@ -66,6 +66,7 @@ struct TOdbcColumn {
     std::vector<SQLLEN> Indicators;
     TLongValue Long;
     char Text[OdbcTextRoom]; // the current row's text of a value fetched as a C struct
+    std::string Utf8;        // the current row's text of a value fetched as UTF-16
 };
 
 struct TBoundParam {
@@ -366,14 +367,19 @@ private:
             field.LoadSingle(ReadAs<float>(data));
             break;
         default: {
-            if (column.Plan.Form != TOdbcTextForm::Driver) {
+            if (column.Plan.Form != TOdbcTextForm::Driver && column.Plan.Form != TOdbcTextForm::Utf16) {
                 field.LoadText(FormatOdbcValue(column.Plan, data, column.Text));
                 break;
             }
-            SQLLEN room = column.Plan.Width - (column.Plan.Rep == TUniValueRep::Text ? 1 : 0);
+            const bool wide = column.Plan.Form == TOdbcTextForm::Utf16;
+            SQLLEN room = column.Plan.Width - (wide ? 2 : column.Plan.Rep == TUniValueRep::Text ? 1 : 0);
             if (indicator == SQL_NO_TOTAL || indicator > room)
                 throw EUniError(fmt::format("The value of column '{}' is longer than its declared size",
                                             field.FieldName()));
+            if (wide) {
+                field.LoadText(Utf16ToUtf8(data, static_cast<size_t>(indicator), column.Utf8));
+                break;
+            }
             std::string_view view(data, static_cast<size_t>(indicator));
             if (HasYear(column.Plan.Kind))
                 view = PadYear(const_cast<char*>(data), view, static_cast<size_t>(room));

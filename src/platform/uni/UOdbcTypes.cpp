@@ -47,6 +47,17 @@ TOdbcColumnPlan CharColumn(TFieldType kind, TFieldType longKind, SQLULEN size, S
     return plan;
 }
 
+// n(var)char: `size` UTF-16 code units and the terminating zero.
+TOdbcColumnPlan WideCharColumn(TFieldType kind, SQLULEN size) {
+    if (size == 0 || size > MaxShortWideChars)
+        return LongValue(ftWideMemo, false);
+    TOdbcColumnPlan plan = Text(kind, static_cast<SQLLEN>(size + 1) * 2);
+    plan.CType = SQL_C_WCHAR;
+    plan.Form = TOdbcTextForm::Utf16;
+    plan.Size = static_cast<int>(size);
+    return plan;
+}
+
 TOdbcColumnPlan BinaryColumn(TFieldType kind, SQLULEN size) {
     if (size == 0 || size > MaxShortBytes)
         return LongValue(ftBlob, true);
@@ -150,9 +161,49 @@ std::string_view FormatOdbcValue(const TOdbcColumnPlan& plan, const char* data, 
         end = PutGuid(out, ReadStruct<SQLGUID>(data));
         break;
     case TOdbcTextForm::Driver:
+    case TOdbcTextForm::Utf16:
         break;
     }
     return std::string_view(out, static_cast<size_t>(end - out));
+}
+
+std::string_view Utf16ToUtf8(const char* data, size_t bytes, std::string& out) {
+    const size_t units = bytes / 2;
+    if (out.size() < units * 3)
+        out.resize(units * 3); // a unit gives at most 3 bytes, a surrogate pair 4 for its 2 units
+    auto unit = [data](size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(data[2 * i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(data[2 * i + 1])) << 8;
+    };
+    char* o = out.data();
+    for (size_t i = 0; i < units; ++i) {
+        unsigned c = unit(i);
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const unsigned low = i + 1 < units ? unit(i + 1) : 0;
+            if (c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        }
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | c >> 6);
+        } else if (c < 0x10000) {
+            *o++ = static_cast<char>(0xE0 | c >> 12);
+            *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xF0 | c >> 18);
+            *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return std::string_view(out.data(), static_cast<size_t>(o - out.data()));
 }
 
 TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
@@ -199,7 +250,7 @@ TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT di
         return CharColumn(ftString, ftMemo, size, MaxShortChars);
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-        return CharColumn(ftWideString, ftWideMemo, size, MaxShortWideChars);
+        return WideCharColumn(ftWideString, size);
     case SQL_LONGVARCHAR:
         return LongValue(ftMemo, false);
     case SQL_WLONGVARCHAR:

@@ -8,6 +8,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <string>
 #include <string_view>
 
 namespace zandolin {
@@ -21,7 +22,8 @@ inline constexpr SQLSMALLINT SqlSsTimestampOffset = -155;
 // Who makes the text of a text column: the driver, or this layer from the C struct it fetched.
 // Formatting dates and GUIDs here is several times cheaper than the driver's printf, and gives
 // the very text the driver would.
-enum class TOdbcTextForm { Driver, Date, TimeStamp, Guid };
+// Unicode texts come as UTF-16 and are made UTF-8 here, cheaper than through the driver's iconv.
+enum class TOdbcTextForm { Driver, Date, TimeStamp, Guid, Utf16 };
 
 struct TOdbcColumnPlan {
     TFieldType Kind = ftUnknown;
@@ -41,6 +43,10 @@ struct TOdbcColumnPlan {
 // GUIDs in upper case.
 inline constexpr size_t OdbcTextRoom = 48;
 std::string_view FormatOdbcValue(const TOdbcColumnPlan& plan, const char* data, char* out);
+
+// UTF-16LE code units (`bytes` bytes) as UTF-8 in `out`, whose buffer is reused from value to value. An
+// unpaired surrogate becomes U+FFFD.
+std::string_view Utf16ToUtf8(const char* data, size_t bytes, std::string& out);
 
 // `size` and `digits` as SQLDescribeCol gives them; `typeName` is the server's type name ("money").
 TOdbcColumnPlan PlanOdbcColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,

@@ -148,12 +148,18 @@ TEST_F(SqlServerProvider, TenMegabyteValuesArriveWhole) {
     EXPECT_EQ(rows, 2);
 }
 
-// Dates, time stamps and GUIDs come as C structs and are made text here; after a long column they
+// Dates, time stamps and GUIDs come as C structs, Unicode texts as UTF-16, and are made text here;
+// after a long column they
 // are read with SQLGetData instead of a bound array, and must read the same either way.
 TEST_F(SqlServerProvider, DatesAndGuidsReadTheSameAfterALongColumn) {
-    const std::string columns = "c_date, c_datetime, c_smalldatetime, c_datetime2, c_uniqueidentifier";
-    const std::vector<std::string> expected = {"2024-02-29", "2024-02-29 13:14:15.997", "2024-02-29 13:14:00",
+    const std::string columns =
+        "c_date, c_datetime, c_smalldatetime, c_datetime2, c_nchar, c_nvarchar, c_uniqueidentifier";
+    const std::vector<std::string> expected = {"2024-02-29",
+                                               "2024-02-29 13:14:15.997",
+                                               "2024-02-29 13:14:00",
                                                "2024-02-29 13:14:15.1234567",
+                                               "日本   ",
+                                               "Grüße 😀",
                                                "6F9619FF-8B86-D011-B42D-00C04FC964FF"};
     for (const std::string& select : {columns, "c_varcharmax, " + columns}) {
         Query.SetSQL("select " + select + " from dbo.AllTypes order by Id");
@@ -161,7 +167,7 @@ TEST_F(SqlServerProvider, DatesAndGuidsReadTheSameAfterALongColumn) {
         std::vector<std::vector<std::string>> rows = ReadAll(Query);
         Query.Close();
         ASSERT_EQ(rows.size(), 2u) << select;
-        std::vector<std::string> first(rows[0].end() - 5, rows[0].end());
+        std::vector<std::string> first(rows[0].end() - 7, rows[0].end());
         EXPECT_EQ(first, expected) << select;
         EXPECT_EQ(rows[1].back(), "<null>") << select;
     }
