@@ -41,6 +41,9 @@ void Session::OpenConnection() {
                         nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open SQLite");
     sqlite3_busy_timeout(Db, 30000);
+    // A double-quoted name that matches no column is an error, as on SQL Server, never a text literal.
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_limit(Db, SQLITE_LIMIT_ATTACHED, 125);
     RegisterFunctions(Db, *this);
     RegisterGeneratorModule(Db, ServerRef);

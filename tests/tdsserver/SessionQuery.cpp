@@ -37,6 +37,14 @@ SqlType TypeFromStorage(sqlite3_stmt* stmt, int i, bool haveRow) {
     }
 }
 
+// [name] with every "]" doubled, as a client would write the identifier.
+std::string BracketQuoted(const std::string& name) {
+    std::string out = "[";
+    for (char c : name)
+        out += c == ']' ? std::string("]]") : std::string(1, c);
+    return out + "]";
+}
+
 } // namespace
 
 std::optional<ResultColumn> Session::OriginColumn(sqlite3_stmt* stmt, int i) {
@@ -283,7 +291,7 @@ void Session::RunInsert(const Toks& s, ResultSink& sink) {
         for (size_t k = 0; k < columns.size(); ++k) {
             if (k)
                 rewritten.push_back(Tok{TokKind::Op, ",", ",", 0});
-            rewritten.push_back(Tok{TokKind::Quoted, "[" + columns[k] + "]", columns[k], 0});
+            rewritten.push_back(Tok{TokKind::Quoted, BracketQuoted(columns[k]), columns[k], 0});
         }
         rewritten.push_back(Tok{TokKind::Op, ")", ")", 0});
     }

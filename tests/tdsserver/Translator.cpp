@@ -32,6 +32,15 @@ std::string QuoteSqliteString(const std::string& text) {
     return out + "'";
 }
 
+// A literal without N is text of the server's code page, as on a server of the default collation:
+// characters that code page 1252 cannot hold become '?'. A client that sends such a name in a
+// catalog query without N finds nothing, as it would on SQL Server.
+std::string CodePageText(const std::string& utf8) {
+    Bytes bytes;
+    PutCp1252(bytes, utf8);
+    return Cp1252ToUtf8(bytes.data(), bytes.size());
+}
+
 size_t MatchingParen(const Toks& t, size_t open, size_t end) {
     int depth = 0;
     for (size_t i = open; i < end; ++i) {
@@ -215,6 +224,8 @@ private:
         bool call = i + 1 < to && T[i + 1].IsOp("(");
         switch (t.Kind) {
         case TokKind::String:
+            Append(QuoteSqliteString(CodePageText(t.Value)));
+            return i + 1;
         case TokKind::NString:
             Append(QuoteSqliteString(t.Value));
             return i + 1;

@@ -52,6 +52,8 @@ TEST(Translator, TranslatesWhatTheProgramSends) {
         {"select * from Shop.dbo.t", "SELECT * from \"dbo\".\"t\""},
         {"where left(schema_name,3)<>'db_'", "where zt_left ( schema_name , 3 ) <> 'db_'"},
         {"select N'O''Brien', 0x00AB, 0x", "SELECT 'O''Brien' , X'00AB' , X''"},
+        // Without N a literal is text of code page 1252, as on a server of the default collation.
+        {"where name = '顧客 Straße €' or name = N'顧客'", "where name = '?? Straße €' or name = '顧客'"},
         {"select isnull(a, 0) from t with (nolock)", "SELECT ifnull ( a , 0 ) from t"},
         {"select -9223372036854775808, 12345678901234567.5",
          "SELECT -9223372036854775808 , '12345678901234567.5'"},

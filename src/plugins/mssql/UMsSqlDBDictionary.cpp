@@ -48,12 +48,14 @@ std::string TMsSqlDBDictionary::GetDefaultSchema() const {
     return "dbo";
 }
 
+// Names go into catalog queries as N'...' literals: a plain literal is read in the server's code page
+// and loses every character outside it, so a table named in Chinese would not be found.
 std::unique_ptr<TStringList> TMsSqlDBDictionary::GetFieldTypes(std::string_view schema,
                                                                std::string_view table) {
     auto result = std::make_unique<TStringList>();
     const std::string sql = "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, "
-                            "CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA='" +
-                            Escape(schema) + "' and TABLE_NAME ='" + Escape(table) + "'";
+                            "CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=N'" +
+                            Escape(schema) + "' and TABLE_NAME =N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         result->Add(row.FieldByName("COLUMN_NAME").AsString() + "=" + ColumnTypeText(row, false));
     });
@@ -76,8 +78,8 @@ void TMsSqlDBDictionary::ReadColumns(std::string_view schema, std::string_view t
                                      TTableInfo& info) const {
     const std::string sql = "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
                             "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                            "TABLE_SCHEMA='" +
-                            Escape(schema) + "' and TABLE_NAME ='" + Escape(table) + "'";
+                            "TABLE_SCHEMA=N'" +
+                            Escape(schema) + "' and TABLE_NAME =N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         const std::string column = row.FieldByName("COLUMN_NAME").AsString();
         info.FieldNames.Add(column);
@@ -97,8 +99,8 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string
                             "ic.index_id = i.index_id join "
                             "sys.columns co on co.object_id = i.object_id  and co.column_id = ic.column_id "
                             "where ic.is_included_column "
-                            "= 0 and s.name='" +
-                            Escape(schema) + "' and o.name='" + Escape(table) + "'";
+                            "= 0 and s.name=N'" +
+                            Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         const std::string column = row.FieldByName("ColumnName").AsString();
         if (IsTrue(row, "is_primary_key")) {
@@ -117,8 +119,8 @@ void TMsSqlDBDictionary::ReadIdentities(std::string_view schema, std::string_vie
     const std::string sql =
         "select c.name as column_name from sys.objects o inner join sys.columns c on o.object_id "
         "= c.object_id join sys.schemas s on s.schema_id = o.schema_id where c.is_identity = 1 "
-        "and s.name='" +
-        Escape(schema) + "' and o.name='" + Escape(table) + "'";
+        "and s.name=N'" +
+        Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         info.Identities.SetValue(row.FieldByName("column_name").AsString(), "-1");
     });
