@@ -270,25 +270,44 @@ TEST_F(FaultsTest, KilledRunLeavesWholeBatchesAndTheSessionRunsAgain) {
     EXPECT_EQ(SqliteRows(Target, "select Id, Word from Small order by Id"), SmallRows);
 }
 
-// The SSH server's processes of the tunnel's connection die while rows come through it; the server
-// keeps listening, so the next item opens a new tunnel.
-TEST_F(FaultsTest, TunnelServerCrashFailsTheItemAndTheNextItemOpensANewTunnel) {
+// The SSH server's processes of the tunnel's connection die while rows come through it. When the
+// server still listens, the next item opens a new tunnel; when the server is gone, the next item
+// fails at once with the reason and the run ends.
+TEST_F(FaultsTest, TunnelServerCrashFailsTheItemAndTheNextItemOpensANewTunnelWhenItCan) {
     test::TTestSshUser user;
     if (!user.Created())
         GTEST_SKIP() << user.Reason();
-    test::TTestSshd sshd;
-    sshd.TrustHostKey(TSSHConnection::KnownHostsFile()); // the child reads the same private HOME
     test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "5"});
-    const std::string tunnel =
-        fmt::format("UseSSH=1\nSSHHost=127.0.0.1\nSSHPort={}\nSSHUserName={}\nSSHPassword={}\n"
-                    "SSHPasswordEncrypted=0\n",
-                    sshd.Port(), user.Name(), user.Password());
-    test::TRunningZandolin zandolin(Arguments(Session(server, server.Port(), "Big", tunnel)));
-    ASSERT_TRUE(zandolin.WaitUntil([&] { return CommittedRows("Big") >= 2 * CommitSize; }));
-    sshd.KillSessions();
-    const test::TRunResult run = zandolin.Wait();
-    ExpectContained(run, "Read Data Error");
-    ExpectWholeBatches("Big", 2 * CommitSize, BigRows);
+    for (const bool serverListens : {true, false}) {
+        SCOPED_TRACE(serverListens ? "the server still listens" : "the server is gone");
+        fs::remove(Log);
+        fs::remove(Target);
+        test::CreateEmptyFile(Target);
+        test::TTestSshd sshd;
+        sshd.TrustHostKey(TSSHConnection::KnownHostsFile()); // the child reads the same private HOME
+        const std::string tunnel =
+            fmt::format("UseSSH=1\nSSHHost=127.0.0.1\nSSHPort={}\nSSHUserName={}\nSSHPassword={}\n"
+                        "SSHPasswordEncrypted=0\n",
+                        sshd.Port(), user.Name(), user.Password());
+        test::TRunningZandolin zandolin(Arguments(Session(server, server.Port(), "Big", tunnel)));
+        ASSERT_TRUE(zandolin.WaitUntil([&] { return CommittedRows("Big") >= 2 * CommitSize; }));
+        if (serverListens)
+            sshd.KillSessions();
+        else
+            sshd.Crash();
+        const test::TRunResult run = zandolin.Wait();
+        ExpectWholeBatches("Big", 2 * CommitSize, BigRows);
+        if (serverListens) {
+            ExpectContained(run, "Read Data Error");
+            continue;
+        }
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(IntegrityAfterReopen(Target), "ok");
+        const TStrings lines = LogLines(Log);
+        EXPECT_TRUE(HasLineContaining(lines, "Read Data Error")) << LogSummary(lines);
+        EXPECT_TRUE(HasLineContaining(lines, "Lost the connection to ")) << LogSummary(lines);
+        EXPECT_TRUE(test::HasLine(lines, "Failed (partly) 2 tables")) << LogSummary(lines);
+    }
     fs::remove(TSSHConnection::KnownHostsFile());
 }
 

@@ -172,7 +172,7 @@ void TTestSshd::DropConnections() const {
     }
 }
 
-void TTestSshd::KillSessions() const {
+std::vector<pid_t> TTestSshd::SessionProcesses() const {
     std::vector<std::pair<pid_t, pid_t>> parents; // (pid, parent) of every process
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::istringstream stat(ReadFile(entry.path() / "stat"));
@@ -186,8 +186,24 @@ void TTestSshd::KillSessions() const {
         for (const auto& [pid, parent] : parents)
             if (parent == tree[i])
                 tree.push_back(pid);
-    for (size_t i = 1; i < tree.size(); ++i)
-        kill(tree[i], SIGKILL);
+    tree.erase(tree.begin());
+    return tree;
+}
+
+void TTestSshd::KillSessions() const {
+    for (pid_t pid : SessionProcesses())
+        kill(pid, SIGKILL);
+}
+
+void TTestSshd::Crash() {
+    if (FPid <= 0)
+        return;
+    const std::vector<pid_t> sessions = SessionProcesses();
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+    for (pid_t pid : sessions)
+        kill(pid, SIGKILL);
 }
 
 void TTestSshd::GenerateKey(const std::string& name) const {

@@ -50,6 +50,9 @@ public:
     // carry forwarded channels included, so no open connection survives (the server keeps
     // listening).
     void KillSessions() const;
+    // Kills the server itself first, then its connections' processes: a machine that went down. The
+    // port refuses connections from then on.
+    void Crash();
 
 private:
     void GenerateKey(const std::string& name) const;
@@ -57,6 +60,8 @@ private:
     void Start();
     void Stop();
     std::string Log() const;
+    // The ids of the processes the server started, their children included.
+    std::vector<pid_t> SessionProcesses() const;
 
     std::string FFolder;
     int FPort = 0;
