@@ -4,7 +4,50 @@
 #include "app/UStrUtil.h"
 #include "app/UStringList.h"
 
+#include <algorithm>
+#include <array>
+
 namespace zandolin {
+
+namespace {
+
+// The key words of SQLite and the reserved words of T-SQL, upper case, sorted.
+// clang-format off
+constexpr auto ReservedWords = std::to_array<std::string_view>({
+    "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ALWAYS", "ANALYZE", "AND", "ANY", "AS", "ASC",
+    "ATTACH", "AUTHORIZATION", "AUTOINCREMENT", "BACKUP", "BEFORE", "BEGIN", "BETWEEN", "BREAK", "BROWSE",
+    "BULK", "BY", "CASCADE", "CASE", "CAST", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED", "COALESCE",
+    "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONFLICT", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE",
+    "CONTINUE", "CONVERT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+    "CURRENT_USER", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT", "DEFERRABLE", "DEFERRED",
+    "DELETE", "DENY", "DESC", "DETACH", "DISK", "DISTINCT", "DISTRIBUTED", "DO", "DOUBLE", "DROP", "DUMP",
+    "EACH", "ELSE", "END", "ERRLVL", "ESCAPE", "EXCEPT", "EXCLUDE", "EXCLUSIVE", "EXEC", "EXECUTE", "EXISTS",
+    "EXIT", "EXPLAIN", "EXTERNAL", "FAIL", "FETCH", "FILE", "FILLFACTOR", "FILTER", "FIRST", "FOLLOWING",
+    "FOR", "FOREIGN", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL", "FUNCTION", "GENERATED", "GLOB", "GOTO",
+    "GRANT", "GROUP", "GROUPS", "HAVING", "HOLDLOCK", "IDENTITY", "IDENTITYCOL", "IDENTITY_INSERT", "IF",
+    "IGNORE", "IMMEDIATE", "IN", "INDEX", "INDEXED", "INITIALLY", "INNER", "INSERT", "INSTEAD", "INTERSECT",
+    "INTO", "IS", "ISNULL", "JOIN", "KEY", "KILL", "LAST", "LEFT", "LIKE", "LIMIT", "LINENO", "LOAD", "MATCH",
+    "MATERIALIZED", "MERGE", "NATIONAL", "NATURAL", "NO", "NOCHECK", "NONCLUSTERED", "NOT", "NOTHING",
+    "NOTNULL", "NULL", "NULLIF", "NULLS", "OF", "OFF", "OFFSET", "OFFSETS", "ON", "OPEN", "OPENDATASOURCE",
+    "OPENQUERY", "OPENROWSET", "OPENXML", "OPTION", "OR", "ORDER", "OTHERS", "OUTER", "OVER", "PARTITION",
+    "PERCENT", "PIVOT", "PLAN", "PRAGMA", "PRECEDING", "PRIMARY", "PRINT", "PROC", "PROCEDURE", "PUBLIC",
+    "QUERY", "RAISE", "RAISERROR", "RANGE", "READ", "READTEXT", "RECONFIGURE", "RECURSIVE", "REFERENCES",
+    "REGEXP", "REINDEX", "RELEASE", "RENAME", "REPLACE", "REPLICATION", "RESTORE", "RESTRICT", "RETURN",
+    "RETURNING", "REVERT", "REVOKE", "RIGHT", "ROLLBACK", "ROW", "ROWCOUNT", "ROWGUIDCOL", "ROWS", "RULE",
+    "SAVE", "SAVEPOINT", "SCHEMA", "SECURITYAUDIT", "SELECT", "SESSION_USER", "SET", "SETUSER", "SHUTDOWN",
+    "SOME", "STATISTICS", "SYSTEM_USER", "TABLE", "TABLESAMPLE", "TEMP", "TEMPORARY", "TEXTSIZE", "THEN",
+    "TIES", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE", "TRY_CONVERT", "TSEQUAL", "UNBOUNDED",
+    "UNION", "UNIQUE", "UNPIVOT", "UPDATE", "UPDATETEXT", "USE", "USER", "USING", "VACUUM", "VALUES",
+    "VARYING", "VIEW", "VIRTUAL", "WAITFOR", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH", "WITHIN", "WITHOUT",
+    "WRITETEXT",
+});
+// clang-format on
+
+} // namespace
+
+bool TDBHelper::IsReservedWord(std::string_view name) {
+    return std::binary_search(ReservedWords.begin(), ReservedWords.end(), UpperCase(name));
+}
 
 std::string TDBHelper::QuoteIdentifier(std::string_view name) const {
     return std::string(name);

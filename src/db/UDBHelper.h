@@ -45,6 +45,10 @@ public:
     // used.
     virtual void AdjustFieldTypes(TStringList& list) const;
 
+    // Whether the name is a key word of SQLite or of T-SQL (any letter case): such a name is an
+    // identifier only when it is quoted.
+    static bool IsReservedWord(std::string_view name);
+
     // [schema].[table], or [table] when the schema is blank.
     std::string QualifyName(std::string_view schema, std::string_view table) const;
     // Each name quoted, joined by "," without blanks.

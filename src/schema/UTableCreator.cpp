@@ -124,7 +124,7 @@ std::string TTableCreator::QuoteName(std::string_view name) const {
 }
 
 std::string TTableCreator::ObjectName(std::string_view name) const {
-    return IsPlainIdentifier(name) ? std::string(name) : QuoteName(name);
+    return IsPlainIdentifier(name) && !TDBHelper::IsReservedWord(name) ? std::string(name) : QuoteName(name);
 }
 
 void TTableCreator::Build() {
@@ -306,7 +306,9 @@ std::string TTableCreator::IndexColumnList(std::string_view columns) const {
 std::string TTableCreator::IndexName(std::string_view index, const TStringList& usedNames) const {
     std::string name(index);
     const std::string& table = TableInfo->TableName;
-    if (!IndexNameScopeIsTable() && !EndsText(table, name))
+    // Where indexes share one name space with the tables, an index named exactly like its table
+    // would collide with it, so it gets the suffix too.
+    if (!IndexNameScopeIsTable() && (!EndsText(table, name) || SameText(name, table)))
         name += "_" + table;
     name = ReplaceAll(name, " ", "");
     name = Utf8Left(name, GetMaxFieldNameLength());

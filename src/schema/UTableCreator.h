@@ -104,7 +104,8 @@ private:
     // The quoted names, as written into the table, of the index's columns; empty when the index
     // must be left out.
     std::string IndexColumnList(std::string_view columns) const;
-    // An index or constraint name: as it is when it is a plain identifier, else quoted.
+    // An index or constraint name: as it is when it is a plain identifier that is no key word, else
+    // quoted.
     std::string ObjectName(std::string_view name) const;
     std::string RemoveAndReplaceChars(std::string name, bool dropQualifiers) const;
     std::string CheckName(std::string_view name, std::string_view kind, int maxLength) const;

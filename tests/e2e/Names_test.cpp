@@ -133,6 +133,8 @@ TEST_F(NamesTest, SchemaOfQuotesAndBracketsIsReadFrom) {
               0)
         << LogText();
     EXPECT_EQ(test::SqliteColumns(Target, "order"), (TStrings{"order", "table"}));
+    EXPECT_EQ(test::SqliteIndexes(Target, "order"), (TStrings{"order_order | 0 | table"}))
+        << "an index named like its table";
     EXPECT_EQ(SqliteRows(Target, "select * from [order] order by 1"), (TRows{{"1", "Zoë"}, {"2", "東京"}}));
 }
 

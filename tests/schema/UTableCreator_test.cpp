@@ -112,6 +112,22 @@ TEST_F(TableCreatorRunTest, IndexNamesThatCollideGetANumber) {
     EXPECT_EQ(test::TableIndexes(*Connection, "T").size(), 2u);
 }
 
+// An index name that ends with its table's name gets no suffix: a key word is then quoted, and a name
+// equal to the table's, which SQLite could not tell from the table, gets the suffix after all.
+TEST_F(TableCreatorRunTest, IndexNamesNeitherReadAsKeyWordsNorCollideWithTheirTable) {
+    auto info = MakeTable("r", {{"a", "integer"}, {"b", "integer"}});
+    AddIndex(*info, "order", "a", "NON_UNIQUE");
+    AddIndex(*info, "R", "b", "NON_UNIQUE");
+    AddIndex(*info, "plain", "a,b", "UNIQUE");
+    Creator.SetTableInfo(info.get());
+    ASSERT_TRUE(Creator.CreateTable());
+
+    EXPECT_EQ(Creator.GetIndexSqls().Items(),
+              (Strings{"create index [order] on [r] ([a])", "create index R_r on [r] ([b])",
+                       "create unique index plain_r on [r] ([a],[b])"}));
+    EXPECT_EQ(test::TableIndexes(*Connection, "r").size(), 3u);
+}
+
 TEST_F(TableCreatorRunTest, FailuresStopWhereTheyHappen) {
     // A failing CREATE TABLE runs no index statement.
     Connection->ExecSQL("create table t (a integer)");
