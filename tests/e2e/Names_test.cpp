@@ -3,6 +3,7 @@
 // from the test SQL Server into SQLite: created under their own names, loaded, read back equal, and
 // never part of a statement.
 #include "e2e/E2EInspect.h"
+#include "platform/uni/UUniScript.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -124,6 +125,24 @@ TEST_F(NamesTest, FieldMapAndStatementBreakingNamesStayNames) {
     EXPECT_EQ(SqliteRows(Target, "select id from y"), (TRows{{"42"}})) << "the target's y survives";
     EXPECT_EQ(test::ReadSourceTable(*Server, "dbo", "y").Rows, (TRows{{"1", "survivor"}}))
         << "the source's y survives";
+
+    // The same rows as a SQL script, run on the target afterwards.
+    const std::string script = Folder + "/breaker.sql";
+    EXPECT_EQ(RunSession("script.uld", "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                                       "SourceSchema=dbo\nSourceTable=" +
+                                           Breaker + "\nDestTable=" + Breaker +
+                                           "\nLoadType=0\nSaveToSqlFile=" + script +
+                                           "\nSqlToSqlEncoding=UTF-8\n"),
+              0)
+        << LogText();
+    auto connection = test::SqliteConnection(Target);
+    connection->Connect();
+    TUniScript run;
+    run.SetConnection(connection.get());
+    run.SetSQL(ReadTextFile(script));
+    run.Execute();
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from " + test::DoubleQuoteName(Breaker)), (TRows{{"4"}}));
+    EXPECT_EQ(SqliteRows(Target, "select id from y"), (TRows{{"42"}})) << "y survives the script";
 }
 
 TEST_F(NamesTest, SchemaOfQuotesAndBracketsIsReadFrom) {

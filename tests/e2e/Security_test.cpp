@@ -212,6 +212,8 @@ TEST_F(SecurityTest, ChangedSshHostKeyIsRefused) {
     const std::string text = ReadFileBytes(log);
     EXPECT_THAT(text, testing::HasSubstr("differs from the one recorded"));
     EXPECT_EQ(text.find(user.Password()), std::string::npos);
+    EXPECT_FALSE(test::FileHolds(session, user.Password())) << "the SSH password is kept protected";
+    EXPECT_EQ(test::ModeOf(session), 0600u);
     EXPECT_EQ(ReadFileBytes(knownHosts), recorded) << "the recorded key is kept";
     EXPECT_EQ(test::SqliteRows(target.Database, "select count(*) from sqlite_master"), (TRows{{"0"}}));
     fs::remove(knownHosts);
