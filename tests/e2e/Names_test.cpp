@@ -61,8 +61,8 @@ protected:
 };
 
 TEST_F(NamesTest, BatchCreatesEveryTableUnderItsOwnNamesAndLoadsItsRows) {
-    const TStrings tables = {"顧客 Straße",        "table",  "a\"b", "a'b", "y", "Evil", LongTable,
-                             "Sicht \"顧客\" 'x'", "Klammer"};
+    const TStrings tables = {"顧客 Straße",        "table",   "a\"b",        "a'b", "y", "Evil", LongTable,
+                             "Sicht \"顧客\" 'x'", "Klammer", "Doppel:Punkt"};
     std::string maps;
     for (const std::string& table : tables)
         maps += (maps.empty() ? "" : "|") + ("-1;" + table + ";To Be Created");
