@@ -2,6 +2,7 @@
 
 #include "app/UException.h"
 #include "app/UFileUtil.h"
+#include "app/UMyIniFile.h"
 #include "app/URttiUtil.h"
 #include "app/UStrUtil.h"
 #include "execute/UConvertSessionExecutor.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fmt/format.h>
 
 namespace zandolin {
 
@@ -65,6 +67,17 @@ void SetClass(std::map<std::string, TStringList>& classes, std::string_view item
     classes[std::string(role)].SetValue(itemKind, className);
 }
 
+// A file that is there but holds no section of the session (empty, not text, or some other
+// program's settings) would run as a session that converts nothing; it is refused instead.
+void CheckHoldsSection(std::string_view fileName, std::string_view section) {
+    if (!FileExists(std::string(fileName)))
+        return;
+    for (const std::string& name : TMyIniFile(std::string(fileName)).SectionNames())
+        if (SameText(name, section))
+            return;
+    throw Exception(fmt::format("session file: {} has no [{}] section.", fileName, section));
+}
+
 } // namespace
 
 TConvertSessionObjectFactory::TConvertSessionObjectFactory() = default;
@@ -90,6 +103,8 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(std::
     if (!typeOptions)
         typeOptions = TConvertTypeOptions::FromConvertType(GetKindByExt(ExtractFileExt(fileName)));
     std::unique_ptr<TConvertSession> session = NewSession(*typeOptions);
+    CheckHoldsSection(fileName,
+                      session->SectionName.empty() ? TTaskSession::DefaultSection : session->SectionName);
     session->Load(fileName);
     return session;
 }

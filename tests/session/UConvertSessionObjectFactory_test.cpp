@@ -148,5 +148,22 @@ TEST_F(ConvertSessionObjectFactoryTest, LoadSessionTrustsContentsBeforeExtension
     EXPECT_EQ(session->GetSourceSetOptions().GetSourceOptions().ClassName(), "TQuerySourceOptions");
 }
 
+// An existing file without the kind's section holds no session at all: it is refused by name rather
+// than run as a session that converts nothing. A file that is not there still reads as empty.
+TEST_F(ConvertSessionObjectFactoryTest, LoadSessionRefusesFilesWithoutTheSessionSection) {
+    UseSqliteSource({"create table t (a integer)"});
+    const std::vector<std::string> contents = {"", "[Options]\r\nSourceTable=t\r\n",
+                                               std::string("\x7f\x45\x4c\x46\x02\x01\0\0[load", 13),
+                                               "Notes=[Load] is the section\r\n"};
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content);
+        const std::string path = File("none.uld");
+        WriteFile(path, content);
+        EXPECT_EQ(MessageOf([&] { Factory.LoadSession(path); }),
+                  "session file: " + path + " has no [Load] section.");
+    }
+    EXPECT_EQ(Factory.LoadSession(File("absent.uld"))->GetTypeOptions().ConvertType, "TableToTable");
+}
+
 } // namespace
 } // namespace zandolin

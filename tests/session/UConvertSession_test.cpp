@@ -175,6 +175,31 @@ TEST_F(ConvertSessionTest, HandWrittenFilesWithOlderKeysLoad) {
     EXPECT_EQ(TableDest(*session).DestFieldNames.Items(), (Strings{"a2", "c2"}));
 }
 
+// Files that name their kind only in part: the session still reads the file's own section, its
+// type options name the kind its models were made for, and reading it again gives the same session.
+TEST_F(ConvertSessionTest, IncompleteTypeKeysLoadTheFileAsOneKind) {
+    struct TCase {
+        std::string Text;
+        std::string SourceTable;
+    };
+    const std::vector<TCase> cases = {
+        {"[Load]\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=t\r\nDestTable=d\r\n", "t"},
+        {"[Load]\r\nConvertType=\"Tabl\r\nSourceTable=t\r\nDestTable=d\r\n", "t"},
+        {"[Load]\r\nConvertType=FileToFile\r\nSourceType=Table\r\nSourceTable=t\r\n", "t"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Text);
+        const std::string path = File("partial.uld");
+        WriteFile(path, test.Text);
+        auto session = Factory.LoadSession(path);
+        EXPECT_EQ(session->GetTypeOptions().ConvertType, "TableToTable");
+        EXPECT_EQ(session->GetTypeOptions().SourceType, "Table");
+        EXPECT_EQ(session->GetTypeOptions().DestType, "Table");
+        EXPECT_EQ(TableSource(*session).GetTable(), test.SourceTable);
+        EXPECT_FALSE(session->IsChanged());
+    }
+}
+
 TEST_F(ConvertSessionTest, SavingKeepsABackupAndListsTheFile) {
     auto session = FilledSession("TableToTable");
     const std::string path = File("backed.uld");
