@@ -111,8 +111,8 @@ public:
     ~TRunningZandolin() {
         if (Running())
             Kill(SIGKILL);
-        if (FPid > 0 && !FReaped)
-            Wait();
+        if (!FCollected)
+            Wait(); // also removes the output files
     }
     TRunningZandolin(const TRunningZandolin&) = delete;
     TRunningZandolin& operator=(const TRunningZandolin&) = delete;
@@ -131,6 +131,7 @@ public:
         while (FPid > 0 && !FReaped && waitpid(FPid, &FStatus, 0) < 0) {
         }
         FReaped = true;
+        FCollected = true;
         TRunResult result;
         result.ExitCode = FPid > 0 && WIFEXITED(FStatus) ? WEXITSTATUS(FStatus) : -1;
         result.Out = e2e_detail::TakeFile(FOut);
@@ -153,6 +154,7 @@ private:
     pid_t FPid = -1;
     int FStatus = 0;
     bool FReaped = false;
+    bool FCollected = false;
 };
 
 // The lines of a log file with their "[time] " stamps removed; empty when there is no file.
