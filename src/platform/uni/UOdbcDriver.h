@@ -9,7 +9,9 @@
 //   "QueryTimeout"      each wait for the server's next packet of a statement's results, also
 //                       between rows (default 600). It bounds a silence, not a statement: a large
 //                       read that keeps receiving rows runs as long as it needs, a server that
-//                       stalls ends the statement with a message naming this setting.
+//                       stalls ends the statement with a message naming this setting (after twice
+//                       the time: the driver then waits as long again for the answer to its cancel,
+//                       and gives the connection up when none comes).
 
 #include "platform/uni/UUniDriver.h"
 
