@@ -24,10 +24,13 @@ std::string ColumnsToText(const TStringList& columns) {
     return fmt::format("{}", fmt::join(oneBased, "|"));
 }
 
+// Numbers count from 1; one below 1, or no number, stands for no column (-1 counting from 0).
 void ColumnsFromText(std::string_view text, TStringList& columns) {
     columns.Clear();
-    for (const std::string& piece : SplitText(text, '|'))
-        columns.Add(std::to_string(StrToIntDef(Trim(piece), 0) - 1));
+    for (const std::string& piece : SplitText(text, '|')) {
+        const int32_t number = StrToIntDef(Trim(piece), 0);
+        columns.Add(std::to_string(number >= 1 ? number - 1 : -1));
+    }
 }
 
 } // namespace

@@ -195,6 +195,19 @@ TEST_F(TableSourceOptionsTest, SelectionBeyondTheColumnsIsDroppedForAllColumns) 
     EXPECT_EQ(ReadAll(*options->GetDataReader())[0], "1|b1");
 }
 
+// A hand-edited column number below 1, or no number, stands for no column (-1), also the smallest
+// integer, which must not wrap round to the largest; a table source refuses to select no column.
+TEST_F(TableSourceOptionsTest, ColumnNumbersBelowOneReadAsNoColumn) {
+    for (std::string_view numbers : {"-4|2|0|x", "-2147483648|2|0|x"}) {
+        SCOPED_TRACE(numbers);
+        File.Write("[Load]\r\nSourceTable=t\r\nColumns=" + std::string(numbers) + "\r\nMapColumns=1\r\n");
+        auto options = NewOptions("");
+        options->LoadFromFile(File.Path, "Load");
+        EXPECT_EQ(Items(options->Columns), (Strings{"-1", "1", "-1", "-1"}));
+        EXPECT_THROW(options->PrepareConvert(), Exception);
+    }
+}
+
 TEST_F(TableSourceOptionsTest, MissingTableFailsWithTheDatabaseError) {
     auto options = NewOptions("nowhere");
     EXPECT_THROW(options->PrepareConvert(), Exception);
