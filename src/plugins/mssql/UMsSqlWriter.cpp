@@ -53,18 +53,20 @@ bool TMsSqlWriter::WritesIdentityField() {
     return false;
 }
 
-// Names go into the catalog queries escaped, so a table named O'Brien is found like any other.
+// Names go into the catalog queries escaped, so a table named O'Brien is found like any other, and as
+// N'...' literals: a plain literal is read in the server's code page and loses other scripts' letters.
 std::vector<std::string> TMsSqlWriter::DetectIdentityFields() {
     const TDBHelper& helper = SqlCreator->GetDBHelper();
     const std::string schema = helper.EscapeString(TableStruct->Schema);
     const std::string table = helper.EscapeString(TableStruct->TableName);
     std::vector<std::string> names;
-    ReadColumnNames("select c.name as column_name from sys.objects o inner join SYS.IDENTITY_COLUMNS c on "
-                    "o.object_id = c.object_id join sys.schemas s on s.schema_id = o.schema_id and s.name='" +
-                        schema + "' " + "and o.name='" + table + "'",
-                    names);
-    ReadColumnNames("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = '" + schema +
-                        "' " + "and TABLE_NAME='" + table + "' " +
+    ReadColumnNames(
+        "select c.name as column_name from sys.objects o inner join SYS.IDENTITY_COLUMNS c on "
+        "o.object_id = c.object_id join sys.schemas s on s.schema_id = o.schema_id and s.name=N'" +
+            schema + "' " + "and o.name=N'" + table + "'",
+        names);
+    ReadColumnNames("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = N'" + schema +
+                        "' " + "and TABLE_NAME=N'" + table + "' " +
                         "and COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 ",
                     names);
     return names;

@@ -1,6 +1,5 @@
 #include "plugins/sqlite/USqliteTableCreator.h"
 
-#include "app/UStrUtil.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 
 namespace zandolin {
