@@ -151,19 +151,30 @@ void TConvertSessionExecutor::RestoreConnections() const {
 }
 
 void TConvertSessionExecutor::FinishPair(int index, const std::string& itemName) {
-    try {
-        ConvertSession->AfterConvertOne(index);
-    } catch (const std::exception& e) {
-        Log().Debug(fmt::format("ConvertSession.AfterConvertOne({}): {}", index, MessageOf(e)));
-    }
+    const bool finished = AfterConvertOne(index);
     // A pair that only creates its table never ran the converter, whose counts are a previous pair's.
     const bool loaded = ConvertSession->GetItem().LoadsData();
     const TConvertStatus& status = Converter->GetStatus();
     const int64_t records = loaded ? status.ConvertedRows : 0;
     TotalRecords += records;
-    const bool partly = loaded && (Converter->IsStopped() || status.FailedRows > 0);
+    const bool partly = !finished || (loaded && (Converter->IsStopped() || status.FailedRows > 0));
     (partly ? FailedItems : SucceededItems).Add(itemName);
     ReportPairStatus(partly ? StatusPartly : StatusSuccess, records);
+}
+
+// The indexes of a created table are made here: a table without the indexes asked for is only partly
+// converted, so the failure is reported as an error rather than a debug note.
+bool TConvertSessionExecutor::AfterConvertOne(int index) {
+    try {
+        ConvertSession->AfterConvertOne(index);
+        return true;
+    } catch (const std::exception& e) {
+        const std::string message =
+            fmt::format("ConvertSession.AfterConvertOne({}): {}", index, MessageOf(e));
+        Outputer->Output(message);
+        Log().Error(message);
+        return false;
+    }
 }
 
 void TConvertSessionExecutor::ReportSummary(int begun, const std::string& word) {

@@ -56,6 +56,7 @@ private:
     // connection costs one pair, not the rest of the run.
     void RestoreConnections() const;
     void FinishPair(int index, const std::string& itemName);
+    bool AfterConvertOne(int index);
     void ReportSummary(int begun, const std::string& word);
     // Sends the line to the outputer and logs it at debug level.
     void Report(std::string_view text);

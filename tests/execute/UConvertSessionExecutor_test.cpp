@@ -168,6 +168,21 @@ TEST_F(ConvertSessionExecutorTest, FailedRowsMakeThePairPartly) {
     EXPECT_EQ(TargetCount("b"), 2);
 }
 
+TEST_F(ConvertSessionExecutorTest, IndexThatCannotBeMadeMakesThePairPartly) {
+    UseSqliteSource({"create table d (x integer)", "create index ix on d (x)", "insert into d values (1)"});
+    Target->Exec({"create table ix_d (y integer)"}); // takes the name the index would get
+    auto session = BatchSession({"d"});
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(Executor.GetFailedItems().Count(), 1);
+    EXPECT_EQ(TargetCount("d"), 1);
+    const Strings lines = LogLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.starts_with("ConvertSession.AfterConvertOne(0): ");
+                           }),
+              lines.end());
+}
+
 TEST_F(ConvertSessionExecutorTest, StructOnlyPairsCreateTablesAndCountNoRecords) {
     // The executor lives across runs on a wizard page: a pair that moves no rows must not count the
     // rows of the pair converted before it.
