@@ -12,9 +12,9 @@ namespace zandolin {
 
 namespace {
 
-// Anyone may run the script; the passwords it relies on stay in the session file, which only its
-// owner can read.
-constexpr mode_t ScriptMode = 0755;
+// The script runs a session whose logons only its owner may use, so only its owner may read, change
+// or run it (the passwords themselves stay in the session file).
+constexpr mode_t ScriptMode = 0700;
 
 } // namespace
 

@@ -18,7 +18,7 @@ public:
 
     // False with ErrorMessage set when a file name is missing.
     virtual bool Validate();
-    // Replaces BatchFile with the script (mode 0755); raises EInOutError when it cannot be written.
+    // Replaces BatchFile with the script (mode 0700); raises EInOutError when it cannot be written.
     virtual void WriteBatchFile();
 
     // "#!/bin/sh\n" + "exec " + program + "  " + key=session + " logfile=" + log + "\n".

@@ -49,7 +49,7 @@ TEST(BatchOptionsTest, ValidateNamesTheFirstMissingFile) {
     EXPECT_TRUE(complete.Validate());
 }
 
-TEST(BatchOptionsTest, WrittenScriptReplacesTheOldOneWithMode0755) {
+TEST(BatchOptionsTest, WrittenScriptReplacesTheOldOneWithMode0700) {
     test::TTempDir dir;
     TBatchOptions options;
     options.SessionFile = "s.ula";
@@ -62,7 +62,7 @@ TEST(BatchOptionsTest, WrittenScriptReplacesTheOldOneWithMode0755) {
     EXPECT_EQ(ReadFileBytes(options.BatchFile), options.GetBatchText());
     struct stat info {};
     ASSERT_EQ(stat(options.BatchFile.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 } // namespace
