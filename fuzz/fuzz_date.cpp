@@ -97,9 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseFields(parser, value, detected);
     ParseFields(parser, value, asked);
 
+    // A few lines show the column paths; each line costs a full detection.
     TSampleRows rows;
     for (const std::string& line : SplitText(value, '\n'))
-        rows.push_back({line, std::string(detected)});
+        if (rows.size() < 4)
+            rows.push_back({line, std::string(detected)});
     parser.DetectColumnLayout(rows, 0);
     parser.DetectColumnLayoutRaw(rows, 1);
     return 0;

@@ -5,12 +5,13 @@
 #   scripts/fuzz.sh                      every target for 10 seconds
 #   scripts/fuzz.sh --seconds 5          every target for 5 seconds (CI)
 #   scripts/fuzz.sh --runs 10000000 date run the date target for 10 M inputs
-# Options: --seconds N | --runs N, --no-build, --corpus-dir DIR (keep the grown corpus there,
+#   --runs N --seconds S                 whichever comes first
+# Options: --seconds N, --runs N, --no-build, --corpus-dir DIR (keep the grown corpus there,
 # one folder per target), --jobs N (build jobs). Findings are written to build-fuzz/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=10
+seconds=""
 runs=""
 build=1
 corpus_dir=""
@@ -18,7 +19,7 @@ jobs=2
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        --seconds) seconds=$2; runs=""; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --no-build) build=0; shift ;;
         --corpus-dir) corpus_dir=$2; shift 2 ;;
@@ -74,7 +75,13 @@ for target in "${targets[@]}"; do
     work=$scratch/corpus-$target
     [ -n "$corpus_dir" ] && work=$corpus_dir/$target
     mkdir -p "$work"
-    if [ -n "$runs" ]; then limit=(-runs="$runs"); what="$runs inputs"; else limit=(-max_total_time="$seconds"); what="${seconds}s"; fi
+    limit=()
+    what=""
+    if [ -n "$runs" ]; then limit+=(-runs="$runs"); what="$runs inputs"; fi
+    if [ -n "$seconds" ] || [ -z "$runs" ]; then
+        limit+=(-max_total_time="${seconds:-10}")
+        what="${what:+$what or }${seconds:-10}s"
+    fi
     echo "== $target: fuzzing for $what"
     if "$binary" "${common[@]}" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target/" \
         "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
