@@ -69,13 +69,21 @@ void TNToNItemMapOptions::SelectItem(int index) {
     const std::string sourceName = Items[origin].SourceName;
     auto* sourceSet = TRttiUtil::Cast<TNItemSourceSetOptions>(SourceSet);
     sourceSet->SelectItem(sourceSet->IndexOfItem(sourceName));
+    CreationError.clear();
     const std::string destName = PrepareDestName(sourceName, DestColumns->GetDestName(origin));
-    DestSet->ApplyItem({destName});
+    try {
+        DestSet->ApplyItem({destName});
+    } catch (const std::exception&) {
+        // "no such table" would hide why: the table could not be created (a full disk, a lock ...).
+        if (!CreationError.empty())
+            throw Exception(CreationError);
+        throw;
+    }
     DestColumns->AfterSelect(sourceName);
 }
 
 // A failed creation leaves the name as it was: the destination then fails to read its structure and
-// the pair is reported as failed.
+// the pair is reported as failed, with the creation's error.
 std::string TNToNItemMapOptions::PrepareDestName(const std::string& sourceName, std::string destName) {
     // A pair without a destination name is read as one named after its source.
     if (Trim(destName).empty() || SameText(destName, ToBeCreated))
@@ -84,6 +92,7 @@ std::string TNToNItemMapOptions::PrepareDestName(const std::string& sourceName, 
         return DestColumns->PrepareDestItem(destName);
     } catch (const std::exception& e) {
         TLog::GetLogger().Error(e.what());
+        CreationError = e.what();
         return destName;
     }
 }

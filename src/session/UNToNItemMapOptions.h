@@ -51,6 +51,7 @@ private:
     TItemMapItems Items;
     std::unique_ptr<TItemMapSourceColumnOptions> SourceColumns;
     std::unique_ptr<TItemMapDestColumnOptions> DestColumns;
+    std::string CreationError; // of the destination table of the pair being selected
 };
 
 } // namespace zandolin

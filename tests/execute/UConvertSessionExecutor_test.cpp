@@ -183,6 +183,20 @@ TEST_F(ConvertSessionExecutorTest, IndexThatCannotBeMadeMakesThePairPartly) {
               lines.end());
 }
 
+TEST_F(ConvertSessionExecutorTest, TableThatCannotBeCreatedFailsWithTheReason) {
+    Target->Exec({"create table z (x integer)", "create index a on z (x)"}); // the name table a needs
+    auto session = BatchSession({"a", "c"});
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(Executor.GetFailedItems().Count(), 1);
+    EXPECT_EQ(TargetCount("c"), 1);
+    const Strings lines = LogLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.find("there is already an index named a") != std::string::npos;
+                           }),
+              lines.end());
+}
+
 TEST_F(ConvertSessionExecutorTest, StructOnlyPairsCreateTablesAndCountNoRecords) {
     // The executor lives across runs on a wizard page: a pair that moves no rows must not count the
     // rows of the pair converted before it.
