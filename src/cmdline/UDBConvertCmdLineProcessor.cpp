@@ -89,6 +89,7 @@ bool TDBConvertCmdLineProcessor::LogonSource(bool byCmd) {
 
 bool TDBConvertCmdLineProcessor::LogonTarget(bool byCmd) {
     TDBLogon& logon = *DestDBObjectFactory->GetLogon();
+    logon.SetCreatesMissingDatabase(true);
     if (byCmd)
         return logon.LogonByCmd(Params);
     if (SessionFileHasSection("TargetDB"))

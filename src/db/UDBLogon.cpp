@@ -53,7 +53,7 @@ TDBLogonFormBase* TDBLogon::GetLogonForm() {
 bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
     Logoff();
     LogonOption->LoadFromIni(fileName, section);
-    LogonOption->ApplyTo(*Connection, *SSHConnection);
+    ApplyLogonOption();
     std::string failure = "Can not via ini login database " + Connection->Database() + ". ";
     TunnelUsed = LogonOption->UseSSH;
     if (TunnelUsed) {
@@ -76,7 +76,7 @@ bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
 bool TDBLogon::LogonByCmd(const TStringList& params) {
     Logoff();
     LogonOption->LoadFromCmdLine(params);
-    LogonOption->ApplyTo(*Connection, *SSHConnection);
+    ApplyLogonOption();
     TunnelUsed = false;
     try {
         Connection->Connect();
@@ -86,6 +86,12 @@ bool TDBLogon::LogonByCmd(const TStringList& params) {
     LogonOption->AfterConnect(*Connection);
     LoggedOn = IsConnected();
     return LoggedOn;
+}
+
+void TDBLogon::ApplyLogonOption() {
+    LogonOption->ApplyTo(*Connection, *SSHConnection);
+    if (CreatesMissingDatabase)
+        LogonOption->AllowNewDatabase(*Connection);
 }
 
 void TDBLogon::Connect() {

@@ -74,8 +74,12 @@ public:
     // nothing when no logon was made.
     void RestoreConnection();
     std::string GetLogonName() const;
+    // A destination's logon from a session file or the command line creates a database file that
+    // does not exist yet, as the destination's logon window does.
+    void SetCreatesMissingDatabase(bool creates) { CreatesMissingDatabase = creates; }
 
 private:
+    void ApplyLogonOption();
     void OpenTunnel();
     void Reconnect();
 
@@ -88,6 +92,7 @@ private:
     bool TunnelUsed = false; // whether the current logon went through the tunnel
     bool LoggedOn = false;   // a logon succeeded and was not logged off since
     std::string ReconnectError;
+    bool CreatesMissingDatabase = false;
 };
 
 } // namespace zandolin

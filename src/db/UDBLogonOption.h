@@ -43,6 +43,9 @@ public:
     // Provider options a new connection of the kind needs once.
     virtual void PrepareConnection(TUniConnection& connection);
     virtual void AfterConnect(TUniConnection& connection);
+    // Lets the next connect create the database when it does not exist yet (a database kind whose
+    // databases are files); the others need nothing.
+    virtual void AllowNewDatabase(TUniConnection& connection) { (void)connection; }
     // user "@" server ":" port ":" database, of which only the set pieces appear.
     virtual std::string GetLogonName(TUniConnection& connection) const;
 

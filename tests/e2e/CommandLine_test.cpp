@@ -230,6 +230,38 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
     EXPECT_EQ(SqliteRows(Target, "select count(*) from sqlite_master where name = 'fine'"), (TRows{{"1"}}));
 }
 
+TEST_F(CommandLineTest, TargetFileThatDoesNotExistIsCreatedButNotItsFolder) {
+    const std::string batch =
+        "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+        "SourceSchema=dbo\nLoadType=Replace\nTableMaps=-1;Customers;To Be Created\n";
+    const std::string query = "select name from Customers order by CustomerId";
+    const TRows names = {{"Zoë"}, {"O'Brien"}, {"山田"}};
+    ASSERT_FALSE(fs::exists(Target));
+    test::TRunResult run = RunZandolin({"session=" + Session("new.ula", batch), "logfile=" + Log});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(SqliteRows(Target, query), names);
+
+    fs::remove(Target);
+    const std::string plain = Session("keys.ula", batch, false);
+    run = RunZandolin(WithLogonKeys({"session=" + plain, "logfile=" + Log}));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(SqliteRows(Target, query), names);
+
+    const std::string elsewhere = File("no such folder/target.sqlite");
+    fs::remove(Log);
+    run = RunZandolin({"session=" + plain, "logfile=" + Log, "mssql_server=127.0.0.1",
+                       "mssql_port=" + std::to_string(Server->Port()), "mssql_database=Shop",
+                       "mssql_auth=server", "mssql_username=" + Server->User(),
+                       "mssql_password=" + Server->Password(), "sqlite_database=" + elsewhere});
+    EXPECT_EQ(run.ExitCode, 2);
+    const TStrings lines = LogLines(Log);
+    const std::string failure = "[error]\tCan not via cmd login database " + elsewhere + ". ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with(failure);
+    })) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(fs::exists(File("no such folder")));
+}
+
 TEST_F(CommandLineTest, WithoutLogFileErrorsGoToStandardErrorAndNothingIsWritten) {
     test::CreateEmptyFile(Target);
     Exec(std::string(PeopleTable));

@@ -51,6 +51,10 @@ void TSqliteDBLogonOption::PrepareConnection(TUniConnection& connection) {
     connection.SpecificOptions().SetValue("NativeDate", "False");
 }
 
+void TSqliteDBLogonOption::AllowNewDatabase(TUniConnection& connection) {
+    connection.SpecificOptions().SetValue("ForceCreateDatabase", "True");
+}
+
 std::string TSqliteDBLogonOption::GetCmdLineText() const {
     return fmt::format(" sqlite_database=\"{}\" sqlite_password=\"{}\" sqlite_unicode=\"{}\"", Database,
                        Password, UseUnicode);

@@ -15,6 +15,7 @@ public:
     void ReadFromConnection(TUniConnection& connection) override;
     void ApplyToConnection(TUniConnection& connection) override;
     void PrepareConnection(TUniConnection& connection) override;
+    void AllowNewDatabase(TUniConnection& connection) override;
     std::string GetCmdLineText() const override;
     void LoadFromCmdLine(const TStringList& params) override;
 
