@@ -8,6 +8,9 @@ namespace {
 TEST(ValueTexts, TimeStampsKeepTheirExactFraction) {
     const TTimeStampParts noon{2024, 2, 29, 12, 0, 5, 0};
     EXPECT_EQ(FormatDateText(987, 3, 7), "0987-03-07");
+    // Parts beyond their width (a text that is no real date) are written whole, never cut.
+    EXPECT_EQ(FormatDateText(12345, 13, 100), "12345-13-100");
+    EXPECT_EQ(FormatDateText(-5, 1, 1), "-005-01-01");
     EXPECT_EQ(FormatTimeText(9, 5, 3), "09:05:03");
     EXPECT_EQ(FormatDateTimeText(noon), "2024-02-29 12:00:05");
     const struct {

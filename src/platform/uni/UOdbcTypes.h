@@ -1,7 +1,8 @@
 #pragma once
 // How each ODBC column type of SQL Server is fetched and which field kind it becomes. Exact values
-// come as text (decimals, dates and times, GUIDs), numbers as numbers and binary data as bytes, never
-// through a locale or a lossy conversion.
+// are handed on as text (decimals, dates and times, GUIDs), numbers as numbers and binary data as
+// bytes, never through a locale or a lossy conversion. Dates, time stamps, GUIDs and Unicode texts
+// are fetched in their binary form and made text here, which costs far less than the driver's way.
 
 #include "platform/uni/UFieldTypes.h"
 #include "platform/uni/UUniFields.h"
