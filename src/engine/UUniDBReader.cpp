@@ -39,6 +39,33 @@ char* WriteFractionIfWritten(char* out, const TUniTimeStamp& value) {
     return value.FractionDigits > 0 ? WriteFractionText(out, value.Nanoseconds) : out;
 }
 
+// "yyyy-mm-dd hh:nn:ss" with up to nine fraction digits, as the SQL Server provider gives every time
+// stamp: its fixed text is the same with the fraction trimmed, so the text need not be parsed and
+// built again. False for any other text.
+bool TrimCanonicalTimeStamp(std::string_view text, std::string& out) {
+    static constexpr std::string_view Pattern = "dddd-dd-dd dd:dd:dd";
+    if (text.size() < Pattern.size() || text.size() > Pattern.size() + 10)
+        return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < Pattern.size(); ++i)
+        if (Pattern[i] == 'd' ? !digit(text[i]) : text[i] != Pattern[i])
+            return false;
+    std::string_view fraction = text.substr(Pattern.size());
+    if (!fraction.empty()) {
+        if (fraction.size() < 2 || fraction[0] != '.')
+            return false;
+        fraction.remove_prefix(1);
+        for (char c : fraction)
+            if (!digit(c))
+                return false;
+        while (fraction.size() > 1 && fraction.back() == '0')
+            fraction.remove_suffix(1);
+    }
+    out.assign(text.substr(0, Pattern.size()));
+    out.append(".").append(fraction.empty() ? "0" : fraction);
+    return true;
+}
+
 } // namespace
 
 TUniDBReader::TUniDBReader() : Query(NewReaderQuery(nullptr, true)), Script(std::make_unique<TUniScript>()) {
@@ -251,6 +278,9 @@ std::string_view TUniDBReader::HexText(int index, std::string_view bytes) {
 
 // Runs for every date value of a conversion, so the text is built in place without allocating.
 std::string_view TUniDBReader::DateTimeText(int index, const TUniField& field) {
+    if (field.DataType() == ftTimeStamp && field.Rep() == TUniValueRep::Text &&
+        TrimCanonicalTimeStamp(field.AsStringView(), ValueTexts[index]))
+        return ValueTexts[index];
     TUniTimeStamp value;
     // A text that is no date (SQLite keeps whatever it was given) is handed on unchanged.
     if (field.Rep() != TUniValueRep::Text || !ParseTimeStamp(field.AsStringView(), value))
