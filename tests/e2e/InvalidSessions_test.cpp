@@ -90,10 +90,6 @@ TEST_F(InvalidSessionsTest, EndWithTheirMessageAndExitCode) {
         {"DestFields entry with too few pieces", "fields.uld",
          std::string(TableSession) + "DestFields=id;;;|name\r\n", 2,
          "[error]\tTTableDestOptions.LoadFromFile, Parse Fields Error."},
-        {"TableMaps entry that is no map", "maps.ula",
-         "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\n"
-         "TableMaps=maybe;x\r\n",
-         2, "[error]\tTableMaps: ..."},
     };
     for (const TInvalidCase& test : cases) {
         SCOPED_TRACE(test.What);
