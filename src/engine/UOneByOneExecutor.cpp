@@ -23,22 +23,6 @@
 namespace zandolin {
 namespace {
 
-struct TBooleanWord {
-    std::string_view Word;
-    bool Value;
-};
-
-constexpr std::array<TBooleanWord, 10> BooleanWords = {{{"true", true},
-                                                        {"false", false},
-                                                        {"t", true},
-                                                        {"f", false},
-                                                        {"yes", true},
-                                                        {"no", false},
-                                                        {"y", true},
-                                                        {"n", false},
-                                                        {"on", true},
-                                                        {"off", false}}};
-
 // Database types that hold bytes whatever field kind the access layer reports for them.
 constexpr std::array<std::string_view, 5> BinaryDBTypes = {"blob", "bit varying", "binary", "varbinary",
                                                            "image"};
@@ -380,11 +364,10 @@ void TOneByOneExecutor::BindBoolean(int index, std::string_view data) {
         param.SetNull(ftBoolean);
         return;
     }
-    for (const TBooleanWord& word : BooleanWords)
-        if (SameText(text, word.Word)) {
-            param.SetBoolean(word.Value);
-            return;
-        }
+    if (std::optional<bool> value = BooleanOfWord(text)) {
+        param.SetBoolean(*value);
+        return;
+    }
     if (!BindNumberText(param, text))
         throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
     param.SetBoolean(param.Rep() == TUniValueRep::Int64 ? param.IntValue() != 0 : param.FloatValue() != 0);

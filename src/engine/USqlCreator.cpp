@@ -7,6 +7,7 @@
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"
 #include "engine/UTableStruct.h"
+#include "formats/UValueTexts.h"
 
 #include <array>
 #include <cctype>
@@ -415,9 +416,12 @@ std::string TSqlCreator::DateLiteral(int i, std::string& expression, std::string
     return "'" + ConvertDate(i, value) + "'";
 }
 
+// Read as the writer reads a boolean: by its word first, so a "True" after a first "1" is no number.
 std::string TSqlCreator::BooleanLiteral(int i, std::string_view text) {
     if (text.empty() || text == "null")
         return "null";
+    if (std::optional<bool> value = BooleanOfWord(TrimView(text)))
+        return *value ? "1" : "0";
     std::string number = ParseNumber(i, text, "SQL");
     std::optional<int64_t> value = TryStrToInt64(number);
     if (!value)

@@ -151,4 +151,25 @@ bool IsNotApplicableText(std::string_view text) {
     return text.empty() || text == "-" || text == "--" || SameText(text, "N/A");
 }
 
+std::optional<bool> BooleanOfWord(std::string_view text) {
+    struct TBooleanWord {
+        std::string_view Word;
+        bool Value;
+    };
+    static constexpr std::array<TBooleanWord, 10> Words = {{{"true", true},
+                                                            {"false", false},
+                                                            {"t", true},
+                                                            {"f", false},
+                                                            {"yes", true},
+                                                            {"no", false},
+                                                            {"y", true},
+                                                            {"n", false},
+                                                            {"on", true},
+                                                            {"off", false}}};
+    for (const TBooleanWord& word : Words)
+        if (SameText(text, word.Word))
+            return word.Value;
+    return std::nullopt;
+}
+
 } // namespace zandolin

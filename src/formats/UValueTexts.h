@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,5 +69,9 @@ bool IsNullText(std::string_view text);
 
 // Empty, "-", "--" and "N/A" (any letter case) mean "no value given".
 bool IsNotApplicableText(std::string_view text);
+
+// The words that name a boolean ("true", "t", "yes", "y", "on" and their opposites, any letter case);
+// nothing for any other text.
+std::optional<bool> BooleanOfWord(std::string_view text);
 
 } // namespace zandolin

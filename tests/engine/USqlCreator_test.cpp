@@ -246,7 +246,9 @@ TEST_F(SqlCreatorTest, LaterScriptValuesKeepTheirValueUnderTheFirstValuesClass) 
         EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, 0, value),
                   ReplaceAll(statement, ":p_Amount_0", literal))
             << value;
-    const std::pair<std::string_view, std::string_view> flags[] = {{"True", "1"}, {"1", "1"}, {"0", "0"}};
+    // The first "1" makes the column look numeric; the words after it are still booleans.
+    const std::pair<std::string_view, std::string_view> flags[] = {
+        {"1", "1"}, {"True", "1"}, {"0", "0"}, {"no", "0"}, {" Yes ", "1"}};
     for (auto [value, literal] : flags)
         EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, 1, value),
                   ReplaceAll(statement, ":p_Flag_0", literal))
