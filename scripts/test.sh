@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test; then, when time allows, does the same
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Tests start the servers they need themselves.
+# Installs what is needed, builds and runs every test, runs the fuzz targets briefly, then, when time
+# allows, runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Tests start the
+# servers they need themselves.
 #   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes (the default)
 #   ZANDOLIN_SANITIZE=0     skip the sanitizer build
 #   ZANDOLIN_SANITIZE=1     always run it
+#   ZANDOLIN_FUZZ=0         skip the short fuzz runs (ZANDOLIN_FUZZ_SECONDS per target, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
@@ -21,6 +23,16 @@ run_suite() {
 }
 
 run_suite default
+normal_took=$(( $(date +%s) - started ))
+
+# Every fuzz target replays its past crashes, then runs on new inputs for a few seconds, so the
+# targets keep building and the fixed crashes stay fixed (the long runs are done by hand).
+if [ "${ZANDOLIN_FUZZ:-1}" = 0 ]; then
+    echo "fuzz targets skipped (ZANDOLIN_FUZZ=0)"
+else
+    echo "== fuzz targets"
+    scripts/fuzz.sh --seconds "${ZANDOLIN_FUZZ_SECONDS:-5}" --jobs "$jobs"
+fi
 
 elapsed=$(( $(date +%s) - started ))
 case "${ZANDOLIN_SANITIZE:-auto}" in
@@ -28,10 +40,10 @@ case "${ZANDOLIN_SANITIZE:-auto}" in
     1) run_suite sanitize ;;
     *)
         # CI allows 90 minutes; the sanitizer build takes about three times the normal one.
-        if [ "$elapsed" -lt 1500 ]; then
+        if [ "$normal_took" -lt 1500 ] && [ "$elapsed" -lt 2400 ]; then
             run_suite sanitize
         else
-            echo "sanitizer build skipped: the normal run took ${elapsed}s"
+            echo "sanitizer build skipped: the normal run took ${normal_took}s, ${elapsed}s so far"
         fi
         ;;
 esac
