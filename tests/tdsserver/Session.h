@@ -72,6 +72,8 @@ private:
     // Queries and data changes (SessionQuery.cpp)
     void RunQuery(const Toks& s, size_t from, ResultSink& sink);
     bool ScanGenerated(const Toks& s, ResultSink& sink);
+    void StreamGenerated(const TableDef& table, const std::vector<size_t>& picked, uint64_t limit,
+                         ResultSink& sink);
     void RunAssigningSelect(const Toks& s, ResultSink& sink);
     void RunInsert(const Toks& s, ResultSink& sink);
     void RunChange(const Toks& s, const std::string& sql, uint16_t command, ResultSink& sink);

@@ -45,6 +45,17 @@ std::string BracketQuoted(const std::string& name) {
     return out + "]";
 }
 
+// A select-list item that can only mean the table column of that name.
+bool IsPlainColumnName(const Tok& t) {
+    if (t.Kind == TokKind::Quoted)
+        return true;
+    // Bare words that SQLite reads as values or keywords whatever the table's columns are called.
+    static const char* notColumns[] = {"from",         "null",        "all", "distinct", "current_timestamp",
+                                       "current_date", "current_time"};
+    return t.Kind == TokKind::Word &&
+           std::none_of(std::begin(notColumns), std::end(notColumns), [&](const char* w) { return t.Is(w); });
+}
+
 } // namespace
 
 std::optional<ResultColumn> Session::OriginColumn(sqlite3_stmt* stmt, int i) {
@@ -97,8 +108,10 @@ std::vector<ResultColumn> Session::Describe(sqlite3_stmt* stmt, const Translatio
     return columns;
 }
 
-// SELECT [TOP n] * FROM <generated table>: rows go straight from the patterns to the wire, without
-// SQLite in between, so that the server keeps ahead of the fastest client in throughput tests.
+// SELECT [TOP n] * | column, ... FROM <generated table>: rows go straight from the patterns to the
+// wire, without SQLite in between, so that the server keeps ahead of the fastest client in throughput
+// tests. A list of plain column names takes the same way, since a real server serves it as cheaply
+// as the star; anything else (expressions, aliases, qualified names, WHERE ...) is SQLite's.
 bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
     size_t i = 1;
     uint64_t limit = UINT64_MAX;
@@ -106,10 +119,28 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
         limit = std::stoull(s[i + 1].Text);
         i += 2;
     }
-    if (i + 2 >= s.size() || !s[i].IsOp("*") || !s[i + 1].Is("from") || !s[i + 2].IsName())
+    std::vector<const Tok*> named; // empty for the star
+    if (i < s.size() && s[i].IsOp("*"))
+        ++i;
+    else
+        for (;; ++i) {
+            if (i >= s.size() || !IsPlainColumnName(s[i]))
+                return false;
+            named.push_back(&s[i++]);
+            if (i >= s.size() || !s[i].IsOp(","))
+                break;
+        }
+    if (i + 1 >= s.size() || !s[i].Is("from") || !s[i + 1].IsName())
         return false;
-    i += 2;
-    ObjectName name = ParseObjectName(s, i);
+    ++i;
+    ObjectName name;
+    try {
+        name = ParseObjectName(s, i);
+    } catch (const SqlError&) {
+        if (!named.empty())
+            return false; // reported as any other column list's
+        throw;
+    }
     if (i != s.size())
         return false;
     std::shared_ptr<TableDef> table;
@@ -120,27 +151,45 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
     }
     if (!table || !table->Generator)
         return false;
+    std::vector<size_t> picked;
+    for (size_t k = 0; k < table->Columns.size() && named.empty(); ++k)
+        picked.push_back(k);
+    for (const Tok* t : named) {
+        int id = table->ColumnId(t->Value);
+        if (id == 0)
+            return false; // SQLite reports the unknown column
+        picked.push_back(size_t(id - 1));
+    }
+    StreamGenerated(*table, picked, limit, sink);
+    return true;
+}
+
+void Session::StreamGenerated(const TableDef& table, const std::vector<size_t>& picked, uint64_t limit,
+                              ResultSink& sink) {
     std::vector<ResultColumn> columns;
     std::vector<const char*> storage;
-    for (const auto& c : table->Columns) {
-        columns.push_back({c.Name, c.Type, c.Nullable, c.Identity, table->Name});
+    std::vector<const ColumnPattern*> patterns;
+    for (size_t k : picked) {
+        const ColumnDef& c = table.Columns[k];
+        // Named as declared, however the list wrote the name: SQLite names a column result so.
+        columns.push_back({c.Name, c.Type, c.Nullable, c.Identity, table.Name});
         storage.push_back(StorageType(c.Type));
+        patterns.push_back(&table.Generator->Spec->Columns[k]);
     }
     sink.Columns(columns);
-    const auto& patterns = table->Generator->Spec->Columns;
-    uint64_t rows = FmtOnly ? 0 : std::min(limit, table->Generator->Rows);
+    uint64_t rows = FmtOnly ? 0 : std::min(limit, table.Generator->Rows);
     std::vector<std::string> buffers(columns.size());
     std::vector<Cell> cells(columns.size());
     for (uint64_t row = 1; row <= rows; ++row) {
         for (size_t k = 0; k < cells.size(); ++k) {
-            if (!patterns[k].Format(row, buffers[k])) {
+            const ColumnPattern& pattern = *patterns[k];
+            if (!pattern.Format(row, buffers[k])) {
                 cells[k] = Cell{};
                 continue;
             }
-            const std::string& text =
-                patterns[k].K == ColumnPattern::Repeat ? patterns[k].Repeated : buffers[k];
+            const std::string& text = pattern.K == ColumnPattern::Repeat ? pattern.Repeated : buffers[k];
             // Repeated bytes are the value itself; a template's text ("0x00FF") is read like a literal.
-            bool blob = storage[k][0] == 'B' && patterns[k].K == ColumnPattern::Repeat;
+            bool blob = storage[k][0] == 'B' && pattern.K == ColumnPattern::Repeat;
             cells[k] = Cell{blob ? Cell::Blob : Cell::Text, 0, 0, text};
             if (storage[k][0] == 'I') {
                 int64_t v = 0;
@@ -157,7 +206,6 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
     }
     RowCount = int64_t(rows);
     sink.StatementDone(DoneCount, CmdSelect, rows);
-    return true;
 }
 
 void Session::RunQuery(const Toks& s, size_t from, ResultSink& sink) {

@@ -67,6 +67,12 @@ def rows(cursor, sql, *params):
     return [tuple(r) for r in cursor.fetchall()]
 
 
+def described_rows(cursor, sql):
+    """The result's column descriptions (name, type code, sizes, nullability) and its rows."""
+    cursor.execute(sql)
+    return cursor.description, [tuple(r) for r in cursor.fetchall()]
+
+
 def error_number(exception):
     """The SQL Server error number FreeTDS puts at the end of its message: '... (208) (SQLExecDirectW)'."""
     text = str(exception)
@@ -375,6 +381,14 @@ class EveryType(unittest.TestCase):
         cursor.cancel()
         self.assertEqual(rows(cursor, "select count(1) from dbo.TypeInt"), [(5,)])
 
+    def test_repeated_values_read_the_same_by_column_list_and_through_sqlite(self):
+        cursor = self.db.cursor()
+        streamed = described_rows(cursor, "select BigBytes, Id, BigText from dbo.LargeValues")
+        filtered = described_rows(cursor, "select BigBytes, Id, BigText from dbo.LargeValues where Id > 0")
+        self.assertEqual(streamed, filtered)
+        self.assertEqual([(len(r[0]), r[1], len(r[2])) for r in streamed[1]], [(10485760, 1, 10485760),
+                                                                                (10485760, 2, 10485760)])
+
     def test_ten_million_rows_stream_with_flat_memory(self):
         before = self.server.rss_kb()
         peak = [before]
@@ -415,6 +429,19 @@ class GeneratedBenchRows(unittest.TestCase):
                                            b"\x00\x00\x00\x02\x00\xff\x00\xff"))
             self.assertIsNone(streamed[9][4])
             self.assertEqual(rows(cursor, "select count(1) from dbo.Rows100k where Note is null"), [(10000,)])
+            # A list of plain column names is streamed too: the same names, types and values as SQLite
+            # gives for it, in the list's order, however the names are written and if one comes twice.
+            for columns in ("[Id],[Big],[Amount],[Name],[Note],[Stamp],[Flag],[Ratio],[Guid],[Bytes]",
+                            "[bytes], note, ID, Guid, id"):
+                streamed = described_rows(cursor, f"select top 10 {columns} from [dbo].[Rows100k]")
+                filtered = described_rows(cursor, f"select {columns} from [dbo].[Rows100k] where Id <= 10")
+                self.assertEqual(streamed, filtered, columns)
+            self.assertEqual([d[0] for d in streamed[0]], ["Bytes", "Note", "Id", "Guid", "Id"])
+            self.assertEqual(streamed[1][9], (b"\x00\x00\x00\x10\x00\xff\x00\xff", None, 10,
+                                              "6F9619FF-8B86-D011-B42D-000000000010", 10))
+            with self.assertRaises(pyodbc.Error) as caught:
+                rows(cursor, "select Id, Nope from dbo.Rows100k")
+            self.assertEqual(error_number(caught.exception), 207)
         finally:
             server.stop()
 
