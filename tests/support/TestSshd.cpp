@@ -1,5 +1,7 @@
 #include "support/TestSshd.h"
 
+#include "support/TestListener.h"
+
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -21,14 +23,6 @@ namespace zandolin::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 // Runs a program with stdin fed from input; returns its exit code and its combined output.
 int Run(const std::vector<std::string>& args, std::string& output, const std::string& input = {}) {
@@ -292,22 +286,10 @@ TTestSshUser::~TTestSshUser() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-TEchoServer::TEchoServer() {
-    FListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = LoopbackAddress(0);
-    socklen_t length = sizeof address;
-    if (bind(FListenFd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(FListenFd, 16) != 0)
-        throw std::runtime_error("echo server cannot listen");
-    getsockname(FListenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = ntohs(address.sin_port);
-    FAcceptor = std::thread([this] { AcceptLoop(); });
-}
+TEchoServer::TEchoServer() : FListener([this](int fd) { Serve(fd); }) {}
 
 TEchoServer::~TEchoServer() {
-    FStopping = true;
-    shutdown(FListenFd, SHUT_RDWR); // wakes the blocked accept
-    FAcceptor.join();
-    close(FListenFd);
+    FListener.Stop();
     std::lock_guard lock(FLock);
     for (int fd : FConnectionFds)
         shutdown(fd, SHUT_RDWR);
@@ -317,19 +299,10 @@ TEchoServer::~TEchoServer() {
         close(fd);
 }
 
-void TEchoServer::AcceptLoop() {
-    while (!FStopping) {
-        int fd = accept4(FListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        ++FAccepted;
-        std::lock_guard lock(FLock);
-        FConnectionFds.push_back(fd);
-        FConnections.emplace_back(EchoConnection, fd);
-    }
+void TEchoServer::Serve(int fd) {
+    std::lock_guard lock(FLock);
+    FConnectionFds.push_back(fd);
+    FConnections.emplace_back(EchoConnection, fd);
 }
 
 } // namespace zandolin::test

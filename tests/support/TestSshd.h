@@ -19,6 +19,8 @@
 // the default 4217, which the port-walk test of the tunnel uses.
 // Failures to start raise std::runtime_error with sshd's own output.
 
+#include "support/TestListener.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -94,21 +96,17 @@ public:
     TEchoServer(const TEchoServer&) = delete;
     TEchoServer& operator=(const TEchoServer&) = delete;
 
-    int Port() const { return FPort; }
+    int Port() const { return FListener.Port(); }
     // Connections accepted so far.
-    int Accepted() const { return FAccepted; }
+    int Accepted() const { return FListener.Accepted(); }
 
 private:
-    void AcceptLoop();
+    void Serve(int fd);
 
-    int FListenFd = -1;
-    int FPort = 0;
-    std::atomic<int> FAccepted{0};
-    std::atomic<bool> FStopping{false};
-    std::thread FAcceptor;
     std::mutex FLock;
     std::vector<std::thread> FConnections;
     std::vector<int> FConnectionFds;
+    TLoopbackListener FListener; // last: it serves connections into the members above
 };
 
 } // namespace zandolin::test

@@ -1,5 +1,7 @@
 #include "support/TestTcpProxy.h"
 
+#include "support/TestListener.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -12,14 +14,6 @@
 namespace zandolin::test {
 
 namespace {
-
-sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 bool SendAll(int fd, const char* data, ssize_t count) {
     for (ssize_t sent = 0; sent < count;) {
@@ -65,22 +59,11 @@ struct TTestTcpProxy::TRelay {
     }
 };
 
-TTestTcpProxy::TTestTcpProxy(int targetPort) : FTargetPort(targetPort) {
-    FListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = LoopbackAddress(0);
-    socklen_t length = sizeof address;
-    if (bind(FListenFd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(FListenFd, 16) != 0)
-        throw std::runtime_error("the proxy cannot listen");
-    getsockname(FListenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = ntohs(address.sin_port);
-    FAcceptor = std::thread([this] { AcceptLoop(); });
-}
+TTestTcpProxy::TTestTcpProxy(int targetPort)
+    : FTargetPort(targetPort), FListener([this](int client) { Relay(client); }) {}
 
 TTestTcpProxy::~TTestTcpProxy() {
-    FStopping = true;
-    shutdown(FListenFd, SHUT_RDWR); // wakes the blocked accept
-    FAcceptor.join();
-    close(FListenFd);
+    FListener.Stop();
     std::lock_guard lock(FLock);
     for (auto& relay : FRelays) {
         relay->Stopping = true;
@@ -100,29 +83,20 @@ void TTestTcpProxy::Stall() {
         relay->Stalled = true;
 }
 
-void TTestTcpProxy::AcceptLoop() {
-    while (!FStopping) {
-        int client = accept4(FListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in target = LoopbackAddress(FTargetPort);
-        if (connect(server, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-            close(server);
-            close(client);
-            continue;
-        }
-        ++FAccepted;
-        auto relay = std::make_unique<TRelay>();
-        relay->Client = client;
-        relay->Server = server;
-        relay->Pump = std::thread([raw = relay.get()] { raw->Run(); });
-        std::lock_guard lock(FLock);
-        FRelays.push_back(std::move(relay));
+void TTestTcpProxy::Relay(int client) {
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in target = LoopbackAddress(FTargetPort);
+    if (connect(server, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        close(server);
+        close(client);
+        return;
     }
+    auto relay = std::make_unique<TRelay>();
+    relay->Client = client;
+    relay->Server = server;
+    relay->Pump = std::thread([raw = relay.get()] { raw->Run(); });
+    std::lock_guard lock(FLock);
+    FRelays.push_back(std::move(relay));
 }
 
 } // namespace zandolin::test

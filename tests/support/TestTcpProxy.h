@@ -7,6 +7,8 @@
 //   proxy.Stall();   // every connection open now stops relaying in both directions, stays open
 //                    // until the proxy goes; connections made later are relayed again
 
+#include "support/TestListener.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -22,23 +24,19 @@ public:
     TTestTcpProxy(const TTestTcpProxy&) = delete;
     TTestTcpProxy& operator=(const TTestTcpProxy&) = delete;
 
-    int Port() const { return FPort; }
+    int Port() const { return FListener.Port(); }
     // Connections accepted so far.
-    int Accepted() const { return FAccepted; }
+    int Accepted() const { return FListener.Accepted(); }
     void Stall();
 
 private:
     struct TRelay;
-    void AcceptLoop();
+    void Relay(int client);
 
     int FTargetPort = 0;
-    int FListenFd = -1;
-    int FPort = 0;
-    std::atomic<int> FAccepted{0};
-    std::atomic<bool> FStopping{false};
-    std::thread FAcceptor;
     std::mutex FLock;
     std::vector<std::unique_ptr<TRelay>> FRelays;
+    TLoopbackListener FListener; // last: it relays connections into the members above
 };
 
 } // namespace zandolin::test
