@@ -8,6 +8,7 @@
 #include "db/USSHConnectionOption.h"
 #include "e2e/E2EInspect.h"
 #include "platform/UFolders.h"
+#include "platform/uni/USqliteApi.h"
 #include "plugins/mssql/UMsSqlConvertClassInit.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
@@ -105,6 +106,9 @@ std::string DebugLogOfRun(const TStrings& arguments) {
 }
 
 TEST_F(SecurityTest, NoPasswordReachesAFileOrTheDebugLog) {
+    if (!SqlCipherAvailable())
+        GTEST_SKIP() << "this build cannot load SQLCipher beside the system SQLite (the runs use an "
+                        "encrypted target)";
     const std::string plainSession = File("no logon.ula");
     test::WriteCrLfFile(plainSession, OneTable);
     const auto logonKeys = [&](const std::string& target) {
