@@ -52,6 +52,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 artifacts=build-fuzz/fuzz-artifacts
 scratch=$(mktemp -d /tmp/zandolin-fuzz-run-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+# The targets' own scratch folders go in here too, so a run that ends early leaves nothing behind.
+export TMPDIR=$scratch
 failed=()
 
 for target in "${targets[@]}"; do
