@@ -1,5 +1,6 @@
 #include "db/USSHConnection.h"
 #include "platform/UPortProbe.h"
+#include "support/TestListener.h"
 #include "support/TestSqlServer.h"
 #include "support/TestSshd.h"
 
@@ -20,19 +21,11 @@ namespace {
 
 using testing::HasSubstr;
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // Holds a port busy with a listening socket for its lifetime.
 class TPortHolder {
 public:
     explicit TPortHolder(int port) : FFd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address = Loopback(port);
+        sockaddr_in address = test::LoopbackAddress(port);
         if (bind(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(FFd, 1) != 0)
             ADD_FAILURE() << "cannot hold port " << port;
     }
@@ -45,7 +38,7 @@ private:
 // Sends text through 127.0.0.1:port to the echo server, ends its side and returns all that comes back.
 std::string EchoThrough(int port, const std::string& text) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(port);
+    sockaddr_in address = test::LoopbackAddress(port);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
         return "cannot connect";
