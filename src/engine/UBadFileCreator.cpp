@@ -88,9 +88,7 @@ void TBadFileCreator::Open() {
 std::string TBadFileCreator::WritableFileName() const {
     if (CanCreateFile(FileName))
         return FileName;
-    const std::string folder = IncludeTrailingPathDelimiter(GetDocumentsFolder()) + "Zandolin/";
-    ForceFolders(folder);
-    return folder + ExtractFileName(FileName);
+    return GetDocumentsAppFolder() + ExtractFileName(FileName);
 }
 
 void TBadFileCreator::WriteText(std::string_view text) {

@@ -77,6 +77,12 @@ std::string GetConfigHome() {
     return GetHomeFolder() + "/.config";
 }
 
+std::string GetDocumentsAppFolder() {
+    const std::string folder = GetDocumentsFolder() + "/Zandolin";
+    CreateOwnerOnlyFolders(folder);
+    return folder + "/";
+}
+
 std::string GetAppDataFolder(std::string_view name) {
     const std::string folder = GetConfigHome() + "/" + std::string(name) + "/";
     CreateOwnerOnlyFolders(folder);

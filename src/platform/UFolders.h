@@ -18,6 +18,10 @@ std::string GetAppDataFolder(std::string_view name);
 // XDG_DOCUMENTS_DIR (the environment, else user-dirs.dirs), else ~/Documents when it exists, else
 // the home folder; without a trailing "/".
 std::string GetDocumentsFolder();
+// <documents>/Zandolin/, where saved sessions and rejected-row files go: created when missing, readable
+// by its owner only (sessions hold saved logons, rejected rows the user's data); an existing folder
+// keeps its mode.
+std::string GetDocumentsAppFolder();
 // The running program's file, from /proc/self/exe.
 std::string GetExecutablePath();
 

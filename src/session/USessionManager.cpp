@@ -12,9 +12,7 @@ namespace zandolin {
 namespace {
 
 std::string DefaultSessionFolder() {
-    const std::string folder = GetDocumentsFolder() + "/Zandolin/";
-    ForceFolders(folder);
-    return folder;
+    return GetDocumentsAppFolder();
 }
 
 } // namespace

@@ -83,6 +83,19 @@ TEST_F(FoldersTest, DocumentsFolderFallsBackStepByStep) {
     unsetenv("XDG_DOCUMENTS_DIR");
 }
 
+TEST_F(FoldersTest, DocumentsAppFolderIsTheOwnersOnlyWhenMadeHere) {
+    fs::create_directory(Home + "/Documents");
+    EXPECT_EQ(GetDocumentsAppFolder(), Home + "/Documents/Zandolin/");
+    EXPECT_EQ(fs::status(Home + "/Documents/Zandolin").permissions(), fs::perms::owner_all);
+
+    fs::permissions(Home + "/Documents/Zandolin",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    GetDocumentsAppFolder();
+    EXPECT_EQ(fs::status(Home + "/Documents/Zandolin").permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec)
+        << "a folder the user made keeps its mode";
+}
+
 TEST(Folders, ExecutablePathIsThisProgram) {
     EXPECT_EQ(fs::path(GetExecutablePath()).filename(), "test_platform");
 }
