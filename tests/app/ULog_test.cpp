@@ -4,6 +4,7 @@
 #include "app/UFileLogAppender.h"
 #include "app/ULog.h"
 #include "app/UMemoryLogAppender.h"
+#include "support/TestCapture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,9 @@
 namespace zandolin {
 namespace {
 
-namespace fs = std::filesystem;
+using test::TCaptureAppender;
 
-// Keeps what it receives, so a test sees exactly the formatted messages.
-class TCaptureAppender : public TLogAppender {
-public:
-    explicit TCaptureAppender(uint8_t level) { Level = level; }
-    void Append(std::string_view text) override { Messages.emplace_back(text); }
-    std::vector<std::string> Messages;
-};
+namespace fs = std::filesystem;
 
 class TempFolder {
 public:

@@ -2,11 +2,14 @@
 #include "app/ULogger.h"
 #include "app/UMemoryLogAppender.h"
 #include "app/URttiUtil.h"
+#include "support/TestCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace zandolin {
 namespace {
+
+using test::MessageOf;
 
 int FreedShapes = 0;
 
@@ -50,15 +53,6 @@ protected:
         TRttiUtil::RegisterClass<TCircle>("UShapes"); // again: harmless
     }
 };
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
 
 TEST_F(TRttiUtilTest, CreatesRegisteredClassesByQualifiedName) {
     std::unique_ptr<TObject> circle = TRttiUtil::CreateObject("UShapes.TCircle");

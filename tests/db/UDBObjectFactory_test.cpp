@@ -14,12 +14,15 @@
 #include "plugins/mssql/UMsSqlTableCreator.h"
 #include "plugins/sqlite/USqliteDBClassInit.h"
 #include "plugins/sqlite/USqliteTableCreator.h"
+#include "support/TestCapture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace zandolin {
 namespace {
+
+using test::MessageOf;
 
 namespace fs = std::filesystem;
 
@@ -48,15 +51,6 @@ protected:
         TRttiUtil::RegisterClass<TWrongTableCreator>("UWrongTableCreator");
     }
 };
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 TEST_F(TDBObjectFactoryTest, CreatesEachRoleClassOfBothDatabases) {
     struct TCase {

@@ -10,6 +10,7 @@
 #include "session/UQuerySourceOptions.h"
 #include "session/UTableDestOptions.h"
 #include "session/UTableSourceOptions.h"
+#include "support/TestCapture.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,16 +18,9 @@
 namespace zandolin {
 namespace {
 
-using Strings = std::vector<std::string>;
+using test::MessageOf;
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using Strings = std::vector<std::string>;
 
 // A destination that counts how often its structure is read.
 class TCountingDestOptions : public TTableDestOptions {

@@ -3,6 +3,7 @@
 #include "execute/ULogConvertOutputer.h"
 #include "platform/UFolders.h"
 #include "platform/uni/UniTestSupport.h"
+#include "support/TestCapture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,30 +16,9 @@
 namespace zandolin {
 namespace {
 
-namespace fs = std::filesystem;
+using test::TCaptureAppender;
 
-class TCaptureAppender : public TLogAppender {
-public:
-    explicit TCaptureAppender(uint8_t level) { Level = level; }
-    void Append(std::string_view text) override { Messages.emplace_back(text); }
-    // The messages of a level whose text starts with one of the prefixes, without the level tag.
-    std::vector<std::string> Lines(std::string_view tag,
-                                   std::initializer_list<std::string_view> prefixes) const {
-        std::vector<std::string> lines;
-        for (const std::string& message : Messages) {
-            if (!message.starts_with(tag))
-                continue;
-            std::string text = message.substr(tag.size());
-            for (std::string_view prefix : prefixes)
-                if (text.starts_with(prefix)) {
-                    lines.push_back(text);
-                    break;
-                }
-        }
-        return lines;
-    }
-    std::vector<std::string> Messages;
-};
+namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

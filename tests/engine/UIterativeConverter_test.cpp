@@ -1,6 +1,7 @@
 #include "app/UException.h"
 #include "app/ULog.h"
 #include "engine/UIterativeConverter.h"
+#include "support/TestCapture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -10,12 +11,7 @@
 namespace zandolin {
 namespace {
 
-class TCaptureAppender : public TLogAppender {
-public:
-    explicit TCaptureAppender(uint8_t level) { Level = level; }
-    void Append(std::string_view text) override { Messages.emplace_back(text); }
-    std::vector<std::string> Messages;
-};
+using test::TCaptureAppender;
 
 // A loop over a list of rows, each failing or not; record indexes may start far beyond 2^31.
 class TListConverter : public TIterativeConverter {

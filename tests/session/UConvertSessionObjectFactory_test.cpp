@@ -11,20 +11,14 @@
 #include "session/UNToNItemMapOptions.h"
 #include "session/USchemaChoiceOptions.h"
 #include "session/UTableSourceOptions.h"
+#include "support/TestCapture.h"
 
 #include <functional>
 
 namespace zandolin {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using test::MessageOf;
 
 class ConvertSessionObjectFactoryTest : public test::SessionTest {
 protected:

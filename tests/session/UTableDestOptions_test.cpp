@@ -3,6 +3,7 @@
 #include "engine/USqlWriter.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UTableDestOptions.h"
+#include "support/TestCapture.h"
 
 #include <fstream>
 #include <functional>
@@ -12,16 +13,9 @@
 namespace zandolin {
 namespace {
 
-using Strings = std::vector<std::string>;
+using test::MessageOf;
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using Strings = std::vector<std::string>;
 
 class TableDestOptionsTest : public testing::Test {
 protected:
