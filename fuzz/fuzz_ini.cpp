@@ -12,13 +12,14 @@ using namespace zandolin;
 
 namespace {
 
-// Every read goes to the file again, so a few sections and keys show each path.
+// Enough sections and keys to show each path.
 constexpr size_t MaxSections = 8;
 constexpr size_t MaxKeys = 8;
 
 using TSnapshot = std::map<std::string, std::vector<std::string>>; // section -> name=value lines
 
 TSnapshot Snapshot(const TMyIniFile& ini, const std::vector<std::string>& sections) {
+    const TIniReadScope readOnce(ini.FileName());
     TSnapshot snapshot;
     for (const std::string& section : sections) {
         TStringList values;
@@ -52,11 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteBytes(path, fuzz::AsText(data, size));
     TMyIniFile ini(path);
 
-    std::vector<std::string> sections = ini.SectionNames();
-    if (sections.size() > MaxSections)
-        sections.resize(MaxSections);
-    for (const std::string& section : sections)
-        ReadEverything(ini, section);
+    std::vector<std::string> sections;
+    {
+        // The reads share one parse of the file, as a session load's do; the writes below go to the
+        // file and every read after them reads it again.
+        const TIniReadScope readOnce(path);
+        sections = ini.SectionNames();
+        if (sections.size() > MaxSections)
+            sections.resize(MaxSections);
+        for (const std::string& section : sections)
+            ReadEverything(ini, section);
+    }
     if (sections.empty())
         return 0;
 

@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh --runs 10000000 date run the date target for 10 M inputs
 #   --runs N --seconds S                 whichever comes first
 # Options: --seconds N, --runs N, --no-build, --corpus-dir DIR (keep the grown corpus there,
-# one folder per target), --jobs N (build jobs). Findings are written to build-fuzz/fuzz-artifacts/.
+# one folder per target), --jobs N (build jobs); options after "--" go to libFuzzer as they are
+# (e.g. -- -entropic=0). Findings are written to build-fuzz/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,7 @@ build=1
 corpus_dir=""
 jobs=2
 targets=()
+extra=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) seconds=$2; shift 2 ;;
@@ -24,7 +26,8 @@ while [ $# -gt 0 ]; do
         --no-build) build=0; shift ;;
         --corpus-dir) corpus_dir=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
-        -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+        --) shift; extra=("$@"); break ;;
         -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1"); shift ;;
     esac
@@ -37,8 +40,8 @@ all_targets=(crypt number date cmdline ini session)
 max_len() {
     case "$1" in
         crypt|number|date) echo 256 ;;
-        cmdline) echo 1024 ;;
-        *) echo 4096 ;;
+        cmdline|ini) echo 1024 ;;
+        *) echo 2048 ;;
     esac
 }
 
@@ -50,7 +53,10 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 artifacts=build-fuzz/fuzz-artifacts
-scratch=$(mktemp -d /tmp/zandolin-fuzz-run-XXXXXX)
+# In memory where there is a tmpfs: the targets write a file per input.
+scratch_parent=/dev/shm
+[ -d "$scratch_parent" ] && [ -w "$scratch_parent" ] || scratch_parent=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$scratch_parent/zandolin-fuzz-run-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 # The targets' own scratch folders go in here too, so a run that ends early leaves nothing behind.
 export TMPDIR=$scratch
@@ -85,7 +91,7 @@ for target in "${targets[@]}"; do
         what="${what:+$what or }${seconds:-10}s"
     fi
     echo "== $target: fuzzing for $what"
-    if "$binary" "${common[@]}" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target/" \
+    if "$binary" "${common[@]}" "${limit[@]}" "${extra[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target/" \
         "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

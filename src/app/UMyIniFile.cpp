@@ -194,13 +194,51 @@ TMyIniFile::TMyIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
 TMyIniFile::~TMyIniFile() = default;
 
-TIniDocument TMyIniFile::Load() const {
-    if (FPending)
-        return *FPending;
+namespace {
+
+TIniDocument ReadDocument(const std::string& fileName) {
     std::string text;
     TTextEncoding encoding = TTextEncoding::Utf8;
-    ReadTextFileIfExists(FFileName, text, &encoding);
+    ReadTextFileIfExists(fileName, text, &encoding);
     return TIniDocument::Parse(text, encoding);
+}
+
+// The documents of this thread's read scopes, innermost last.
+struct TScopedDocument {
+    std::string FileName;
+    std::shared_ptr<TIniDocument> Document;
+};
+thread_local std::vector<TScopedDocument> ScopedDocuments;
+
+TScopedDocument* FindScoped(const std::string& fileName) {
+    for (auto it = ScopedDocuments.rbegin(); it != ScopedDocuments.rend(); ++it)
+        if (it->FileName == fileName)
+            return &*it;
+    return nullptr;
+}
+
+} // namespace
+
+TIniReadScope::TIniReadScope(std::string fileName) : FFileName(std::move(fileName)) {
+    const TScopedDocument* outer = FindScoped(FFileName);
+    ScopedDocuments.push_back(
+        {FFileName, outer ? outer->Document : std::make_shared<TIniDocument>(ReadDocument(FFileName))});
+}
+
+TIniReadScope::~TIniReadScope() {
+    ScopedDocuments.pop_back();
+}
+
+std::shared_ptr<const TIniDocument> TMyIniFile::Current() const {
+    if (FPending)
+        return FPending;
+    if (const TScopedDocument* scoped = FindScoped(FFileName))
+        return scoped->Document;
+    return std::make_shared<const TIniDocument>(ReadDocument(FFileName));
+}
+
+TIniDocument TMyIniFile::Load() const {
+    return *Current();
 }
 
 void TMyIniFile::Save(TIniDocument& document) {
@@ -210,11 +248,13 @@ void TMyIniFile::Save(TIniDocument& document) {
         return;
     }
     WriteTextFileAtomic(FFileName, document.Text(), document.Encoding, FFileMode);
+    if (TScopedDocument* scoped = FindScoped(FFileName))
+        *scoped->Document = std::move(document);
 }
 
 void TMyIniFile::BeginUpdate() {
     if (FUpdateCount == 0) {
-        FPending = std::make_unique<TIniDocument>(Load());
+        FPending = std::make_shared<TIniDocument>(Load());
         FPendingChanged = false;
     }
     ++FUpdateCount;
@@ -223,18 +263,18 @@ void TMyIniFile::BeginUpdate() {
 void TMyIniFile::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
-    std::unique_ptr<TIniDocument> pending = std::move(FPending);
+    std::shared_ptr<TIniDocument> pending = std::move(FPending);
     if (FPendingChanged)
         Save(*pending);
 }
 
 std::optional<std::string> TMyIniFile::ReadRawValue(std::string_view section, std::string_view ident) const {
-    const TIniDocument document = Load();
-    const int index = document.FindKey(section, ident);
+    const auto document = Current();
+    const int index = document->FindKey(section, ident);
     if (index < 0)
         return std::nullopt;
     TKeyLine key;
-    ParseKeyLine(document.Lines[index].Text, key);
+    ParseKeyLine(document->Lines[index].Text, key);
     if (!key.HasValue)
         return std::nullopt;
     return std::string(key.Value);
@@ -282,7 +322,7 @@ void TMyIniFile::WriteBool(std::string_view section, std::string_view ident, boo
 
 void TMyIniFile::ReadSection(std::string_view section, std::vector<std::string>& idents) const {
     idents.clear();
-    Load().ForEachKey(section, [&](const TKeyLine& key) { idents.emplace_back(key.Name); });
+    Current()->ForEachKey(section, [&](const TKeyLine& key) { idents.emplace_back(key.Name); });
 }
 
 void TMyIniFile::ReadSections(std::vector<std::string>& sections) const {
@@ -291,7 +331,8 @@ void TMyIniFile::ReadSections(std::vector<std::string>& sections) const {
 
 std::vector<std::string> TMyIniFile::SectionNames() const {
     std::vector<std::string> names;
-    for (const TIniLine& line : Load().Lines) {
+    const auto document = Current();
+    for (const TIniLine& line : document->Lines) {
         std::string_view name;
         if (ParseSectionLine(line.Text, name) &&
             std::none_of(names.begin(), names.end(),
@@ -304,8 +345,8 @@ std::vector<std::string> TMyIniFile::SectionNames() const {
 void TMyIniFile::ReadSectionValues(std::string_view section, TStringList& values) const {
     values.Clear();
     std::vector<std::string_view> seen;
-    const TIniDocument document = Load();
-    document.ForEachKey(section, [&](const TKeyLine& key) {
+    const auto document = Current();
+    document->ForEachKey(section, [&](const TKeyLine& key) {
         if (std::any_of(seen.begin(), seen.end(),
                         [&](std::string_view name) { return SameText(name, key.Name); }))
             return; // a repeated key reads as its first occurrence
@@ -318,14 +359,14 @@ void TMyIniFile::ReadSectionValues(std::string_view section, TStringList& values
 
 bool TMyIniFile::SectionExists(std::string_view section) const {
     bool found = false;
-    Load().ForEachKey(section, [&](const TKeyLine&) { found = true; });
+    Current()->ForEachKey(section, [&](const TKeyLine&) { found = true; });
     return found;
 }
 
 bool TMyIniFile::ValueExists(std::string_view section, std::string_view ident) const {
     bool found = false;
-    Load().ForEachKey(section,
-                      [&](const TKeyLine& key) { found = found || SameText(key.Name, TrimIni(ident)); });
+    Current()->ForEachKey(section,
+                          [&](const TKeyLine& key) { found = found || SameText(key.Name, TrimIni(ident)); });
     return found;
 }
 

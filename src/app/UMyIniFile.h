@@ -69,14 +69,31 @@ public:
     void EndUpdate();
 
 private:
+    // The document as reads see it, shared rather than copied.
+    std::shared_ptr<const TIniDocument> Current() const;
+    // A copy of the document for a write to change.
     TIniDocument Load() const;
     void Save(TIniDocument& document);
 
     std::string FFileName;
     std::optional<mode_t> FFileMode;
     int FUpdateCount = 0;
-    std::unique_ptr<TIniDocument> FPending;
+    std::shared_ptr<TIniDocument> FPending;
     bool FPendingChanged = false;
+};
+
+// While one exists, every TMyIniFile of this thread on the same file name reads the one parse of
+// the file made when the scope began (and what they write), instead of reading the file again for
+// each key: loading a session of many items reads its file once. Writes still go to the file.
+class TIniReadScope {
+public:
+    explicit TIniReadScope(std::string fileName);
+    ~TIniReadScope();
+    TIniReadScope(const TIniReadScope&) = delete;
+    TIniReadScope& operator=(const TIniReadScope&) = delete;
+
+private:
+    std::string FFileName;
 };
 
 // Keeps a TMyIniFile in update mode for a scope. A write failure at the end is raised, unless the

@@ -2,6 +2,7 @@
 
 #include "app/UFileUtil.h"
 #include "app/ULog.h"
+#include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "engine/UConvertItem.h"
 #include "session/UConvertMiscOptions.h"
@@ -47,6 +48,7 @@ TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOption
 TConvertSession::~TConvertSession() = default;
 
 void TConvertSession::Load(std::string_view fileName) {
+    const TIniReadScope readOnce{std::string(fileName)};
     TTaskSession::Load(fileName);
     const std::string section = UsedSectionName();
     const std::string builtKind = TypeOptions->ConvertType, builtSource = TypeOptions->SourceType,

@@ -186,6 +186,25 @@ TEST_F(IniFileTest, UpdateBatchWritesOnceAtTheEnd) {
     EXPECT_EQ(TMyIniFile(FileName).ReadInteger("Map", "Key150", -1), 150);
 }
 
+TEST_F(IniFileTest, ReadScopeReadsTheFileOnceAndSeesItsOwnWrites) {
+    WriteRaw("[Load]\r\nA=1\r\n");
+    {
+        const TIniReadScope scope(FileName);
+        WriteRaw("[Load]\r\nA=changed outside\r\n");
+        EXPECT_EQ(TMyIniFile(FileName).ReadString("Load", "A", ""), "1"); // the parse of the scope's start
+        TMyIniFile(FileName).WriteString("Load", "B", "2");
+        EXPECT_EQ(TMyIniFile(FileName).ReadString("Load", "B", ""), "2");
+        EXPECT_EQ(ReadRaw(), "[Load]\r\nA=1\r\nB=2\r\n"); // writes still reach the file
+        {
+            const TIniReadScope inner(FileName);
+            EXPECT_EQ(TMyIniFile(FileName).ReadString("Load", "B", ""), "2");
+        }
+        EXPECT_EQ(TMyIniFile(FileName).ReadString("Load", "A", ""), "1");
+        WriteRaw("[Load]\r\nA=3\r\n");
+    }
+    EXPECT_EQ(TMyIniFile(FileName).ReadString("Load", "A", ""), "3");
+}
+
 TEST_F(IniFileTest, FileModeAppliesToWrites) {
     TMyIniFile ini(FileName);
     ini.SetFileMode(0600);
