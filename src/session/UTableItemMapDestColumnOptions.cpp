@@ -26,9 +26,19 @@ std::string ProviderName(TDBObjectFactory* factory) {
     return dictionary ? dictionary->GetConnectionProviderName() : std::string();
 }
 
-std::string RemoveQuoteMarks(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
-    return text;
+// The lines as SaveToFile joins them: cut at the commas outside double quotation marks, a quoted
+// line unquoted with its doubled marks made single. Blanks belong to the line, as in files written
+// by hand. (Dropping every mark and cutting at every comma lost the maps of columns whose names
+// hold either.)
+void ReadFieldsMaps(std::string_view text, TStringList& lines) {
+    lines.Clear();
+    if (text.empty() || text == "\"\"")
+        return;
+    TStringList cut;
+    cut.StrictDelimiter = true;
+    cut.SetDelimitedText(text);
+    for (const std::string& line : cut.Items())
+        lines.Add(line);
 }
 
 } // namespace
@@ -61,12 +71,7 @@ void TTableItemMapDestColumnOptions::LoadFromFile(std::string_view fileName, std
         std::erase_if(items, [](const TItemMapItem& item) { return !item.Include; });
         *Items = std::move(items);
     }
-    FieldsMaps.Clear();
-    const std::string text =
-        RemoveQuoteMarks(NormalizeMapSeparators(ini.ReadString(section, "FieldsMaps", "")));
-    if (!text.empty())
-        for (const std::string& line : SplitText(text, ','))
-            FieldsMaps.Add(line);
+    ReadFieldsMaps(NormalizeMapSeparators(ini.ReadRawValue(section, "FieldsMaps").value_or("")), FieldsMaps);
 }
 
 bool TTableItemMapDestColumnOptions::IsSame(const TDataConvertModel& other) const {

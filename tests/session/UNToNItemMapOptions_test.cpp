@@ -188,6 +188,33 @@ TEST_F(NToNItemMapOptionsTest, PairsAndFieldMapsRoundTripThroughTheSessionFile) 
     EXPECT_EQ(Map(*loaded).GetItems(), Map(*session).GetItems());
 }
 
+TEST_F(NToNItemMapOptionsTest, FieldMapsOfAnyColumnNameSurviveTheSessionFile) {
+    UseSqliteSource({"create table a (x integer)"});
+    auto session = NewBatch("", {{true, "a", "a"}});
+    TStringList& maps = DestColumns(*session).FieldsMaps;
+    maps.SetValue("a", "-1;x,y;x, y;;0|-1;say \"hi\";\"q\";yyyy\"-\"mm;-1");
+    maps.SetValue("b,c", "-1;=;a=b;;0");
+    maps.SetValue("\"d\"", "");
+    const std::string path = File("names.ula");
+    session->Save(path);
+    EXPECT_EQ(DestColumns(*Factory.LoadSession(path)).FieldsMaps.Items(), maps.Items());
+
+    const struct {
+        std::string_view Stored;
+        std::vector<std::string> Lines;
+    } handWritten[] = {
+        {"", {}},
+        {"\"\"", {}},
+        {"a b=-1;x;x;;0", {"a b=-1;x;x;;0"}},                                // blanks stay in the line
+        {"\"t=-1;a;a2;;0|0;b;;;0\"", {"t=-1;a;a2;;0|0;b;;;0"}},              // one quoted line
+        {"\"a b=-1#x#x##0\",c=-1#y#y##0", {"a b=-1;x;x;;0", "c=-1;y;y;;0"}}, // "#" for ";"
+    };
+    for (const auto& c : handWritten) {
+        TMyIniFile(path).WriteString("Load", "FieldsMaps", c.Stored);
+        EXPECT_EQ(DestColumns(*Factory.LoadSession(path)).FieldsMaps.Items(), c.Lines) << c.Stored;
+    }
+}
+
 TEST_F(NToNItemMapOptionsTest, OriginIndexOfAPairBeyondTheIncludedOnes) {
     UseSqliteSource({"create table a (x integer)"});
     auto session = NewBatch("", {{false, "a", "a"}});
