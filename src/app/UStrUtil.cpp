@@ -177,6 +177,24 @@ std::string BytesToHex(std::string_view bytes) {
     return BytesToHex(bytes.data(), bytes.size());
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string_view InsideBrackets(std::string_view text) {
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos)
+        return text;
+    const std::string_view rest = text.substr(open + 1);
+    return rest.substr(0, rest.find(')'));
+}
+
 std::string Dequote(std::string_view text, char quote) {
     std::string result(text);
     if (text.size() >= 2 && text.front() == quote && text.back() == quote) {

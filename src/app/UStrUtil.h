@@ -39,6 +39,10 @@ std::string DropTrailingChar(std::string_view text, char c);
 std::string Abbreviate(std::string_view text, int limit, int head, int tail);
 std::string BytesToHex(std::string_view bytes);
 std::string BytesToHex(const void* data, size_t size);
+// The value of a hex digit of either case, -1 for any other character.
+int HexDigitValue(char c);
+// The part between the first "(" and the next ")" (or the end) when the text has a "("; else the text.
+std::string_view InsideBrackets(std::string_view text);
 // Removes one level of quoting (a doubled mark inside stands for one), then a single unmatched
 // leading or trailing mark; a result of exactly two marks becomes empty.
 std::string Dequote(std::string_view text, char quote);

@@ -1,5 +1,7 @@
 #include "db/UCryptUtil.h"
 
+#include "app/UStrUtil.h"
+
 #include <array>
 #include <cstdint>
 #include <nettle/des.h>
@@ -36,22 +38,12 @@ const des_ctx& Cipher() {
     return cipher;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string HexToBytes(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = HexValue(text[i]);
-        int low = HexValue(text[i + 1]);
+        int high = HexDigitValue(text[i]);
+        int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             throw ECryptError("Error: not a Hex String");
         bytes.push_back(static_cast<char>(high << 4 | low));

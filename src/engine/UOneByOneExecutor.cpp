@@ -100,24 +100,6 @@ bool BindNumberText(TUniParam& param, std::string_view text) {
     return true;
 }
 
-std::string_view InsideBrackets(std::string_view text) {
-    size_t open = text.find('(');
-    if (open == std::string_view::npos)
-        return text;
-    std::string_view rest = text.substr(open + 1);
-    return rest.substr(0, rest.find(')'));
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Decodes hex text (an optional "0x" first) into `bytes`; false when the text is no hex text.
 bool DecodeHex(std::string_view text, std::string& bytes) {
     if (text.starts_with("0x") || text.starts_with("0X"))
@@ -126,7 +108,7 @@ bool DecodeHex(std::string_view text, std::string& bytes) {
         return false;
     bytes.resize(text.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
+        int high = HexDigitValue(text[2 * i]), low = HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<char>(high * 16 + low);

@@ -81,15 +81,6 @@ std::string FlattenValue(std::string_view text) {
     return value;
 }
 
-// The part between the first "(" and the next ")" (or the end) when the text has a "(".
-std::string_view InsideBrackets(std::string_view text) {
-    size_t open = text.find('(');
-    if (open == std::string_view::npos)
-        return text;
-    std::string_view rest = text.substr(open + 1);
-    return rest.substr(0, rest.find(')'));
-}
-
 // Replaces the whole token `placeholder` wherever it stands outside quoted texts and quoted names,
 // so neither a longer parameter name nor a literal put in before is touched.
 std::string ReplacePlaceholder(std::string_view statement, std::string_view placeholder,

@@ -3,6 +3,7 @@
 #include "platform/uni/UOdbcDriver.h"
 #include "platform/uni/USqlText.h"
 #include "platform/uni/UUniError.h"
+#include "platform/uni/UUniMetaData.h"
 
 #include <fmt/format.h>
 
@@ -133,15 +134,9 @@ TUniMetaRows ReadIndexColumns(TOdbcSession& session, const TUniOptions& restrict
 
 TUniMetaRows ReadSqlServerMetaData(TOdbcSession& session, std::string_view kind,
                                    const TUniOptions& restrictions) {
-    if (SameText(kind, "Tables"))
-        return ReadTables(session, restrictions);
-    if (SameText(kind, "Columns"))
-        return ReadColumns(session, restrictions);
-    if (SameText(kind, "Indexes"))
-        return ReadIndexes(session, restrictions);
-    if (SameText(kind, "IndexColumns"))
-        return ReadIndexColumns(session, restrictions);
-    throw EUniError(fmt::format("Unknown metadata kind: {}", kind));
+    static constexpr std::array<TMetaDataReader<TOdbcSession>, 4> Readers = {ReadTables, ReadColumns,
+                                                                             ReadIndexes, ReadIndexColumns};
+    return Readers[MetaDataKindIndex(kind)](session, restrictions);
 }
 
 } // namespace zandolin

@@ -4,6 +4,7 @@
 #include "platform/uni/USqliteDriver.h"
 #include "platform/uni/USqliteTypes.h"
 #include "platform/uni/UUniError.h"
+#include "platform/uni/UUniMetaData.h"
 
 #include <fmt/format.h>
 
@@ -138,15 +139,9 @@ TUniMetaRows ReadIndexColumns(TSqliteSession& session, const TUniOptions& restri
 
 TUniMetaRows ReadSqliteMetaData(TSqliteSession& session, std::string_view kind,
                                 const TUniOptions& restrictions) {
-    if (SameText(kind, "Tables"))
-        return ReadTables(session, restrictions);
-    if (SameText(kind, "Columns"))
-        return ReadColumns(session, restrictions);
-    if (SameText(kind, "Indexes"))
-        return ReadIndexes(session, restrictions);
-    if (SameText(kind, "IndexColumns"))
-        return ReadIndexColumns(session, restrictions);
-    throw EUniError(fmt::format("Unknown metadata kind: {}", kind));
+    static constexpr std::array<TMetaDataReader<TSqliteSession>, 4> Readers = {ReadTables, ReadColumns,
+                                                                               ReadIndexes, ReadIndexColumns};
+    return Readers[MetaDataKindIndex(kind)](session, restrictions);
 }
 
 } // namespace zandolin

@@ -1,6 +1,20 @@
 #include "platform/uni/UUniMetaData.h"
 
+#include "app/UStrUtil.h"
+#include "platform/uni/UUniError.h"
+
+#include <array>
+#include <fmt/format.h>
+
 namespace zandolin {
+
+size_t MetaDataKindIndex(std::string_view kind) {
+    static constexpr std::array<std::string_view, 4> Kinds = {"Tables", "Columns", "Indexes", "IndexColumns"};
+    for (size_t i = 0; i < Kinds.size(); ++i)
+        if (SameText(kind, Kinds[i]))
+            return i;
+    throw EUniError(fmt::format("Unknown metadata kind: {}", kind));
+}
 
 TUniMetaData::TUniMetaData(TComponent* owner) : TUniDataSet(owner) {}
 

@@ -19,6 +19,11 @@
 
 namespace zandolin {
 
+// A driver reads each kind with a function of its session; its readers are listed in the order of
+// the kinds above, and MetaDataKindIndex picks one (EUniError "Unknown metadata kind: ..." else).
+template <typename Session> using TMetaDataReader = TUniMetaRows (*)(Session&, const TUniOptions&);
+size_t MetaDataKindIndex(std::string_view kind);
+
 class TUniMetaData : public TUniDataSet {
     ZANDOLIN_CLASS(TUniMetaData)
 public:
