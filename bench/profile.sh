@@ -26,18 +26,8 @@ done
 case "$size" in 100k) rows=100000 ;; 1M) rows=1000000 ;; *) echo "unknown size: $size" >&2; exit 2 ;; esac
 [ -n "$out" ] || out="$PWD/callgrind.$what.out"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zandolin-profile.XXXXXX")
-server_state="$work/run"
-mkdir -p "$server_state" "$work/home/.config"
-cleanup() {
-    XDG_RUNTIME_DIR="$server_state" "$root/scripts/test-sqlserver.sh" stop >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-read -r port user password database < <(XDG_RUNTIME_DIR="$server_state" \
-    "$root/scripts/test-sqlserver.sh" start bench.sql)
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+# shellcheck source=bench/private-server.sh
+. "$root/bench/private-server.sh" zandolin-profile
 keys=(mssql_server=127.0.0.1 "mssql_port=$port" "mssql_database=$database" "mssql_username=$user"
     "mssql_password=$password" mssql_auth=server "table=Rows$size")
 writer="$build_dir/bench/zandolin-bench-writer"

@@ -57,22 +57,9 @@ zandolin="$build_dir/zandolin"
 reader="$build_dir/bench/zandolin-bench-reader"
 writer="$build_dir/bench/zandolin-bench-writer"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zandolin-bench.XXXXXX")
-# A private state folder, so this server is ours alone, and a private home, so the runs neither
-# read nor change the user's settings and recent lists.
-server_state="$work/run"
-mkdir -p "$server_state" "$work/home/.config"
-cleanup() {
-    XDG_RUNTIME_DIR="$server_state" "$root/scripts/test-sqlserver.sh" stop >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-read -r port user password database < <(XDG_RUNTIME_DIR="$server_state" \
-    "$root/scripts/test-sqlserver.sh" start bench.sql)
+# shellcheck source=bench/private-server.sh
+. "$root/bench/private-server.sh" zandolin-bench
 server_pid=$(cat "$server_state/zandolin-test-sqlserver/pid")
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mssql_keys=(mssql_server=127.0.0.1 "mssql_port=$port" "mssql_database=$database"
     "mssql_username=$user" "mssql_password=$password" mssql_auth=server)
 printf '[bench]\n\thost = 127.0.0.1\n\tport = %s\n\ttds version = 7.4\n\tclient charset = UTF-8\n' \
