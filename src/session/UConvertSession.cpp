@@ -57,9 +57,13 @@ void TConvertSession::Load(std::string_view fileName) {
         model->LoadFromFile(FileName, section);
         model->Refresh();
     }
-    // A file without both type keys was taken for the kind the models were made for (named by its
-    // extension); the type options must go on naming that kind, or copies of the session differ.
-    if (TypeOptions->KindOfTypes().empty()) {
+    // A file whose type keys are missing or name another kind (a header the kind detection missed,
+    // say) was taken for the kind the models were made for; the type options must go on naming that
+    // kind, or the session could not be copied or compared with its file.
+    const bool typesNameBuiltKind =
+        SameText(TypeOptions->KindOfTypes(), builtSource + "To" + builtDest) &&
+        (TypeOptions->ConvertType.empty() || SameText(TypeOptions->ConvertType, builtKind));
+    if (!typesNameBuiltKind) {
         TypeOptions->ConvertType = builtKind;
         TypeOptions->SourceType = builtSource;
         TypeOptions->DestType = builtDest;

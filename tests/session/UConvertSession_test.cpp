@@ -186,6 +186,10 @@ TEST_F(ConvertSessionTest, IncompleteTypeKeysLoadTheFileAsOneKind) {
         {"[Load]\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=t\r\nDestTable=d\r\n", "t"},
         {"[Load]\r\nConvertType=\"Tabl\r\nSourceTable=t\r\nDestTable=d\r\n", "t"},
         {"[Load]\r\nConvertType=FileToFile\r\nSourceType=Table\r\nSourceTable=t\r\n", "t"},
+        // the header is not found by the kind detection, so the types are read only by the load
+        {"[ Load ]\r\nSourceType=Bogus\r\nDestType=Table\r\nSourceTable=t\r\n", "t"},
+        {"[ Load ]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\nSourceTable=t\r\n",
+         "t"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Text);
