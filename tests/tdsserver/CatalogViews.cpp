@@ -380,37 +380,7 @@ struct Builder {
     }
 
     void Types() {
-        const char* names[] = {"image",
-                               "text",
-                               "uniqueidentifier",
-                               "date",
-                               "time",
-                               "datetime2",
-                               "datetimeoffset",
-                               "tinyint",
-                               "smallint",
-                               "int",
-                               "smalldatetime",
-                               "real",
-                               "money",
-                               "datetime",
-                               "float",
-                               "sql_variant",
-                               "ntext",
-                               "bit",
-                               "decimal",
-                               "numeric",
-                               "smallmoney",
-                               "bigint",
-                               "varbinary",
-                               "varchar",
-                               "binary",
-                               "char",
-                               "timestamp",
-                               "nvarchar",
-                               "nchar",
-                               "xml"};
-        for (const char* n : names) {
+        for (const char* n : SystemTypeNames) {
             SqlType t = *MakeSqlType(n, {});
             CatalogAttributes a = CatalogAttributesOf(t);
             Value collation = IsCharacterType(t.Id) ? V("SQL_Latin1_General_CP1_CI_AS") : V();

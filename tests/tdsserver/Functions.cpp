@@ -410,37 +410,7 @@ void ServerProperty(sqlite3_context* ctx, int, sqlite3_value** v) {
 
 void TypeNameOf(sqlite3_context* ctx, int, sqlite3_value** v) {
     int id = int(sqlite3_value_int64(v[0]));
-    const char* names[] = {"image",
-                           "text",
-                           "uniqueidentifier",
-                           "date",
-                           "time",
-                           "datetime2",
-                           "datetimeoffset",
-                           "tinyint",
-                           "smallint",
-                           "int",
-                           "smalldatetime",
-                           "real",
-                           "money",
-                           "datetime",
-                           "float",
-                           "sql_variant",
-                           "ntext",
-                           "bit",
-                           "decimal",
-                           "numeric",
-                           "smallmoney",
-                           "bigint",
-                           "varbinary",
-                           "varchar",
-                           "binary",
-                           "char",
-                           "timestamp",
-                           "nvarchar",
-                           "nchar",
-                           "xml"};
-    for (const char* n : names)
+    for (const char* n : SystemTypeNames)
         if (CatalogAttributesOf(*MakeSqlType(n, {})).SystemTypeId == id)
             return ResultText(ctx, n);
     sqlite3_result_null(ctx);

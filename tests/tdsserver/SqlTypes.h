@@ -70,6 +70,37 @@ struct CatalogAttributes {
     int Scale;          // sys.columns.scale
 };
 CatalogAttributes CatalogAttributesOf(const SqlType& t);
+// The system types, in the order sys.types lists them (sysname aside).
+inline constexpr const char* SystemTypeNames[] = {"image",
+                                                  "text",
+                                                  "uniqueidentifier",
+                                                  "date",
+                                                  "time",
+                                                  "datetime2",
+                                                  "datetimeoffset",
+                                                  "tinyint",
+                                                  "smallint",
+                                                  "int",
+                                                  "smalldatetime",
+                                                  "real",
+                                                  "money",
+                                                  "datetime",
+                                                  "float",
+                                                  "sql_variant",
+                                                  "ntext",
+                                                  "bit",
+                                                  "decimal",
+                                                  "numeric",
+                                                  "smallmoney",
+                                                  "bigint",
+                                                  "varbinary",
+                                                  "varchar",
+                                                  "binary",
+                                                  "char",
+                                                  "timestamp",
+                                                  "nvarchar",
+                                                  "nchar",
+                                                  "xml"};
 // INFORMATION_SCHEMA.COLUMNS values; nullopt is NULL.
 std::optional<int> CharacterMaximumLength(const SqlType& t);
 std::optional<int> CharacterOctetLength(const SqlType& t);
