@@ -61,8 +61,8 @@ void TConvertSession::Load(std::string_view fileName) {
     // say) was taken for the kind the models were made for; the type options must go on naming that
     // kind, or the session could not be copied or compared with its file.
     const bool typesNameBuiltKind =
-        SameText(TypeOptions->KindOfTypes(), builtSource + "To" + builtDest) &&
-        (TypeOptions->ConvertType.empty() || SameText(TypeOptions->ConvertType, builtKind));
+        TypeOptions->KindOfTypes() == builtSource + "To" + builtDest &&
+        (TypeOptions->ConvertType.empty() || TypeOptions->ConvertType == builtKind);
     if (!typesNameBuiltKind) {
         TypeOptions->ConvertType = builtKind;
         TypeOptions->SourceType = builtSource;

@@ -51,8 +51,10 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::LoadFromSessionFile(st
     options->LoadFromFile(AbsolutePath(fileName), section);
     if (options->SourceType.empty() || options->DestType.empty())
         return nullptr;
-    // Without it the session would take the section of no kind and lose every key of the file.
-    if (options->ConvertType.empty())
+    // The kind is the one the two type keys make: the models are made from those, and a kind name
+    // that is missing or says otherwise would give the session the section of no kind, losing every
+    // key of the file.
+    if (options->ConvertType != options->KindOfTypes())
         options->ConvertType = options->KindOfTypes();
     return options;
 }
