@@ -4,7 +4,6 @@
 // does not gives the program's own error, never anything else.
 #include "FuzzSupport.h"
 #include "app/UApp.h"
-#include "app/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"
@@ -18,7 +17,9 @@
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 
 using namespace zandolin;
@@ -81,10 +82,15 @@ struct TWorld {
 };
 
 // Statements that could reach files beside the two databases, lift the read-only guard or reach
-// into SQLite's own internals are not the loader's concern.
+// into SQLite's own internals are not the loader's concern. Lower-cased once and searched with the
+// library's find: this runs on every input, and a case-blind search of each word took a tenth of
+// the run.
 bool ReachesBeyondTheDatabases(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (std::string_view word : {"attach", "vacuum", "pragma", "load_extension", "fts3_tokenizer"})
-        if (ContainsText(text, word))
+        if (lower.find(word) != std::string::npos)
             return true;
     return false;
 }
