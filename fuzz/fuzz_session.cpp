@@ -4,6 +4,7 @@
 // does not gives the program's own error, never anything else.
 #include "FuzzSupport.h"
 #include "app/UApp.h"
+#include "app/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"
@@ -17,9 +18,7 @@
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 
 using namespace zandolin;
@@ -86,9 +85,7 @@ struct TWorld {
 // library's find: this runs on every input, and a case-blind search of each word took a tenth of
 // the run.
 bool ReachesBeyondTheDatabases(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = LowerCase(text);
     for (std::string_view word : {"attach", "vacuum", "pragma", "load_extension", "fts3_tokenizer"})
         if (lower.find(word) != std::string::npos)
             return true;
