@@ -9,8 +9,6 @@
 #include "schema/UCreateDestTableCommand.h"
 #include "support/TestSqlServer.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zandolin {
@@ -60,10 +58,7 @@ protected:
         RegisterSqliteDBClasses();
         RegisterMsSqlDBClasses();
         TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
-        const std::string file = testing::TempDir() + "/create-dest-fixture.sql";
-        std::ofstream(file) << Fixture;
-        Server = new test::TestSqlServer(file);
-        std::filesystem::remove(file);
+        Server = new test::TestSqlServer(test::FixtureText{Fixture});
     }
     static void TearDownTestSuite() {
         delete Server;

@@ -51,14 +51,29 @@ std::string TestSqlServer::ServerProgram() {
 }
 
 TestSqlServer::TestSqlServer(const std::string& fixture, std::vector<std::string> extraArguments) {
+    MakeFolder();
+    Start(FixturePath(fixture), extraArguments);
+}
+
+TestSqlServer::TestSqlServer(FixtureText fixture, std::vector<std::string> extraArguments) {
+    MakeFolder();
+    const std::string path = Folder + "/fixture.sql";
+    std::ofstream(path, std::ios::binary) << fixture.Sql;
+    Start(path, extraArguments);
+}
+
+void TestSqlServer::MakeFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zandolin-sqlserver-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("TestSqlServer: cannot create a temporary folder");
     Folder = pattern;
+}
+
+void TestSqlServer::Start(const std::string& fixturePath, const std::vector<std::string>& extraArguments) {
     std::string info = Folder + "/info", log = Folder + "/server.log", data = Folder + "/data";
     std::vector<std::string> args = {ServerProgram(), "--info-file", info, "--data-dir", data};
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
-    args.push_back(FixturePath(fixture));
+    args.push_back(fixturePath);
 
     Pid = fork();
     if (Pid == 0) {

@@ -4,6 +4,7 @@
 //   zandolin::test::TestSqlServer server;                     // the sample shop database
 //   zandolin::test::TestSqlServer server("types.sql");        // a fixture of tests/tdsserver/fixtures
 //   zandolin::test::TestSqlServer server("/tmp/mine.sql", {"--drop-after-rows", "100"});
+//   zandolin::test::TestSqlServer server(zandolin::test::FixtureText{"CREATE TABLE t (a int)"});
 //   std::string cs = server.OdbcConnectionString();           // for SQLDriverConnect, FreeTDS driver
 //   server.Port(), server.User(), server.Password(), server.Database()
 //
@@ -12,10 +13,18 @@
 // server's own message) when the server cannot start, e.g. because the fixture has an error.
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace zandolin::test {
+
+// A fixture given as SQL text. The server keeps it in its own folder: test processes run side by
+// side, so a file of a fixed name in the temporary folder would be rewritten or removed by another
+// process while this one's server reads it.
+struct FixtureText {
+    std::string_view Sql;
+};
 
 class TestSqlServer {
 public:
@@ -24,6 +33,7 @@ public:
     // "--fail-statement", "N", "--fail-match", "TEXT", "--fail-error", "NUMBER").
     explicit TestSqlServer(const std::string& fixture = "sample.sql",
                            std::vector<std::string> extraArguments = {});
+    explicit TestSqlServer(FixtureText fixture, std::vector<std::string> extraArguments = {});
     ~TestSqlServer();
     TestSqlServer(const TestSqlServer&) = delete;
     TestSqlServer& operator=(const TestSqlServer&) = delete;
@@ -46,6 +56,9 @@ public:
     void Stop();
 
 private:
+    void MakeFolder();
+    void Start(const std::string& fixturePath, const std::vector<std::string>& extraArguments);
+
     pid_t Pid = -1;
     std::string Folder;
     int PortNumber = 0;

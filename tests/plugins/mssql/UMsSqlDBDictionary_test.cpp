@@ -8,8 +8,6 @@
 #include "schema/UTableInfoMapper.h"
 #include "support/TestSqlServer.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zandolin {
@@ -59,10 +57,7 @@ protected:
     static void SetUpTestSuite() {
         TRttiUtil::RegisterClass<TMsSqlDBHelper>("UMsSqlDBHelper");
         TRttiUtil::RegisterClass<TSqliteDBHelper>("USqliteDBHelper");
-        const std::string file = testing::TempDir() + "/dictionary-fixture.sql";
-        std::ofstream(file) << Fixture;
-        Server = new test::TestSqlServer(file);
-        std::filesystem::remove(file);
+        Server = new test::TestSqlServer(test::FixtureText{Fixture});
     }
     static void TearDownTestSuite() {
         delete Server;

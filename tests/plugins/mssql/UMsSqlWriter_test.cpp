@@ -2,7 +2,6 @@
 #include "plugins/mssql/UMsSqlWriter.h"
 #include "support/TestSqlServer.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zandolin {
@@ -24,9 +23,7 @@ protected:
 
     // A server of its own per test, so no test sees another's rows.
     void SetUp() override {
-        const std::string path = FixtureDir.File("writer.sql");
-        std::ofstream(path) << Fixture;
-        Server = std::make_unique<test::TestSqlServer>(path);
+        Server = std::make_unique<test::TestSqlServer>(test::FixtureText{Fixture});
         Connection = test::SqlServerConnection(*Server);
         Connection->Connect();
         Writer.SetConnection(Connection.get());
@@ -57,7 +54,6 @@ protected:
                                               "order by Id");
     }
 
-    test::TTempDir FixtureDir;
     std::unique_ptr<test::TestSqlServer> Server;
     std::unique_ptr<TUniConnection> Connection;
     TDBTableStruct Struct;
