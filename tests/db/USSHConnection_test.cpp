@@ -133,9 +133,10 @@ TEST_F(SSHConnectionTest, ForwardsLocalPortToRemotePortAndReconnects) {
     EXPECT_EQ(echo.Accepted(), 4);
 }
 
-// Uses the fixed default ports, so it is the only test that leaves LocalPort at its default.
+// Uses fixed ports above the default: the end-to-end tests' sessions tunnel through the default port
+// while this test runs beside them, and no other test takes these.
 TEST_F(SSHConnectionTest, WalksPastBusyLocalPortsAndKeepsThePortFound) {
-    const int first = TSSHConnection::DefaultLocalPort;
+    const int first = TSSHConnection::DefaultLocalPort + 100;
     for (int port = first; port < first + TSSHConnection::LocalPortSearchCount; ++port)
         if (IsPortListening(port))
             GTEST_SKIP() << "port " << port << " is already in use on this machine";
@@ -145,7 +146,7 @@ TEST_F(SSHConnectionTest, WalksPastBusyLocalPortsAndKeepsThePortFound) {
         TPortHolder busy1(first), busy2(first + 1);
         ASSERT_EQ(ConnectError(), "");
         EXPECT_EQ(ssh.LocalPort, first + 2);
-        EXPECT_EQ(EchoThrough(first + 2, "via 4219"), "via 4219");
+        EXPECT_EQ(EchoThrough(first + 2, "via the third port"), "via the third port");
         ssh.Disconnect();
     }
     ASSERT_EQ(ConnectError(), ""); // the freed ports before it are not searched again

@@ -16,7 +16,8 @@
 //   int port = zandolin::test::FreeLocalPort();
 //
 // Tests run in parallel processes: give every tunnel a FreeLocalPort() as its local port rather than
-// the default 4217, which the port-walk test of the tunnel uses.
+// a fixed one. The program's own sessions (end-to-end tests) take the default 4217 and walk on from
+// it; the port-walk test of the tunnel uses 4317 to 4338.
 // Failures to start raise std::runtime_error with sshd's own output.
 
 #include "support/TestListener.h"
