@@ -234,12 +234,8 @@ TEST(TestSqlServerFaults, PacketDelayStillDeliversEveryRow) {
 }
 
 TEST(TestSqlServerHelper, BadFixtureFailsWithTheServersMessage) {
-    std::string fixture = testing::TempDir() + "/broken.sql";
-    FILE* f = std::fopen(fixture.c_str(), "w");
-    std::fputs("CREATE TABLE t (a nosuchtype)\n", f);
-    std::fclose(f);
     try {
-        TestSqlServer server(fixture);
+        TestSqlServer server(zandolin::test::FixtureText{"CREATE TABLE t (a nosuchtype)\n"});
         FAIL() << "the server started";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Cannot find data type nosuchtype"), std::string::npos)
