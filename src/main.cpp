@@ -10,6 +10,9 @@
 #include "plugins/sqlite/USqliteConvertClassInit.h"
 #include "plugins/sqlite/USqliteDBClassInit.h"
 #include "session/UDBToDBSessionObjectFactory.h"
+#ifdef ZANDOLIN_WITH_GUI
+#include "ui/UWindowRun.h"
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -25,6 +28,9 @@ void RegisterClasses() {
     RegisterMsSqlConvertClasses();
     RegisterSqliteConvertClasses();
     RegisterDBToDBSessionClasses();
+#ifdef ZANDOLIN_WITH_GUI
+    InstallWindowRun();
+#endif
 }
 
 int RunApplication() {

@@ -161,7 +161,24 @@ void TApp::HandleException(const std::exception& error) {
     TExceptionStat::Clear();
 }
 
+namespace {
+
+TApp::TExceptionReporter& ExceptionReporter() {
+    static TApp::TExceptionReporter reporter;
+    return reporter;
+}
+
+} // namespace
+
+void TApp::SetExceptionReporter(TExceptionReporter reporter) {
+    ExceptionReporter() = std::move(reporter);
+}
+
 void TApp::ShowExceptionReport(std::string_view message) {
+    if (ExceptionReporter()) {
+        ExceptionReporter()(message, GetSystemInfo());
+        return;
+    }
     std::fprintf(stderr, "%.*s\n\n%s\n", static_cast<int>(message.size()), message.data(),
                  GetSystemInfo().c_str());
 }

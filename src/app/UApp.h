@@ -6,6 +6,7 @@
 #include "app/UObject.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ public:
     // The handler of exceptions that reach the window framework's event loop: logs the message,
     // reports it in a window run and clears the error statistics.
     void HandleException(const std::exception& error);
+
+    // Shows the error report of a window run: the message and the system information. The window
+    // layer installs it; without one the report goes to standard error.
+    using TExceptionReporter = std::function<void(std::string_view message, const std::string& systemInfo)>;
+    static void SetExceptionReporter(TExceptionReporter reporter);
 
     const std::string& AppName() const { return FAppName; }
     bool GUIMode() const { return FGUIMode; }

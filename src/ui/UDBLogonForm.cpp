@@ -1,0 +1,7 @@
+#include "ui/UDBLogonForm.h"
+
+namespace zandolin {
+
+void RegisterLogonForms() {}
+
+} // namespace zandolin

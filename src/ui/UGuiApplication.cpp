@@ -1,0 +1,38 @@
+#include "ui/UGuiApplication.h"
+
+#include "app/UApp.h"
+#include "app/UException.h"
+#include "ui/UIcons.h"
+
+namespace zandolin {
+
+namespace {
+
+// QApplication keeps references to argc and argv for its whole life.
+int ArgumentCount = 1;
+char ProgramName[] = "zandolin";
+char* Arguments[] = {ProgramName, nullptr};
+
+} // namespace
+
+TGuiApplication::TGuiApplication(TApp& app) : QApplication(ArgumentCount, Arguments), App(app) {
+    setApplicationName("Zandolin");
+    setApplicationDisplayName("Zandolin");
+    setApplicationVersion(ZANDOLIN_VERSION);
+    setOrganizationName("Pellucor");
+    setDesktopFileName("zandolin");
+    setWindowIcon(AppIcon());
+}
+
+bool TGuiApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        App.HandleException(error);
+    } catch (...) {
+        App.HandleException(Exception("Unknown exception"));
+    }
+    return false;
+}
+
+} // namespace zandolin

@@ -1,0 +1,7 @@
+#include "ui/ULogonBatchFileCreateDlg.h"
+
+namespace zandolin {
+
+void RegisterBatchFileDialog() {}
+
+} // namespace zandolin
