@@ -1,5 +1,6 @@
 #include "ui/UWindowRun.h"
 
+#include "app/UAppSettings.h"
 #include "app/UDBToDB.h"
 #include "app/ULog.h"
 #include "ui/UDBLogonForm.h"
@@ -36,6 +37,7 @@ int RunMainWindow(TDBToDB& app) {
         return 2;
     }
     TGuiApplication gui(app);
+    TAppSettings::Load();
     TMainForm mainForm(app);
     mainForm.show();
     return gui.exec();

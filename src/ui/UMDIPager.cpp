@@ -1,0 +1,120 @@
+#include "ui/UMDIPager.h"
+
+#include "ui/UTabRenameDlg.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
+
+namespace zandolin {
+
+TMDIPager::TMDIPager(QMainWindow* mainForm, QMdiArea* area)
+    : QObject(mainForm), MainForm(mainForm), Area(area), TabMenu(new QMenu(mainForm)) {
+    Area->setViewMode(QMdiArea::TabbedView);
+    Area->setTabsClosable(true);
+    Area->setTabsMovable(false);
+    TabMenu->setObjectName("pmChild");
+    TabMenu->addAction("Close", this, [this] { CloseChild(MenuTabIndex); });
+    TabMenu->addAction("Rename", this, &TMDIPager::RenameTabClicked);
+    UpdateTabBar();
+}
+
+QTabBar* TMDIPager::TabBar() const {
+    return Area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QMdiSubWindow* TMDIPager::OpenChild(QWidget* child, const QString& caption) {
+    try {
+        QMdiSubWindow* window = Area->addSubWindow(child);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(caption);
+        child->setWindowTitle(caption);
+        Children.append(window);
+        connect(window, &QObject::destroyed, this, &TMDIPager::ChildDestroyed);
+        window->showMaximized();
+        Area->setActiveSubWindow(window);
+        UpdateTabBar();
+        return window;
+    } catch (const std::exception&) {
+        QMessageBox::critical(MainForm, "System Error",
+                              "Form create error, please send mail to the address in Help > Support Email.");
+        throw;
+    }
+}
+
+QMdiSubWindow* TMDIPager::Child(int index) const {
+    return index >= 0 && index < ChildCount() ? Children[index] : nullptr;
+}
+
+int TMDIPager::ActiveIndex() const {
+    return static_cast<int>(Children.indexOf(Area->activeSubWindow()));
+}
+
+void TMDIPager::ActivateChild(int index) {
+    if (QMdiSubWindow* window = Child(index))
+        Area->setActiveSubWindow(window);
+}
+
+void TMDIPager::CloseChild(int index) {
+    if (QMdiSubWindow* window = Child(index))
+        window->close();
+}
+
+void TMDIPager::CloseAll() {
+    for (int index = ChildCount() - 1; index >= 0; --index)
+        CloseChild(index);
+}
+
+void TMDIPager::RenameChild(int index, const QString& name) {
+    QMdiSubWindow* window = Child(index);
+    if (!window || name.trimmed().isEmpty())
+        return;
+    window->setWindowTitle(name);
+    if (window->widget())
+        window->widget()->setWindowTitle(name);
+}
+
+void TMDIPager::ChildDestroyed(QObject* child) {
+    qsizetype index = Children.indexOf(static_cast<QMdiSubWindow*>(child));
+    if (index < 0)
+        return;
+    Children.removeAt(index);
+    if (!Children.isEmpty())
+        ActivateChild(index > 0 ? static_cast<int>(index) - 1 : ChildCount() - 1);
+    UpdateTabBar();
+}
+
+void TMDIPager::UpdateTabBar() {
+    QTabBar* tabBar = TabBar();
+    if (!tabBar)
+        return;
+    if (tabBar->objectName().isEmpty()) {
+        tabBar->setObjectName("pgcChild");
+        tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tabBar, &QWidget::customContextMenuRequested, this, &TMDIPager::ShowTabMenu);
+    }
+    tabBar->setVisible(!Children.isEmpty());
+}
+
+void TMDIPager::ShowTabMenu(const QPoint& position) {
+    QTabBar* tabBar = TabBar();
+    MenuTabIndex = tabBar->tabAt(position);
+    if (MenuTabIndex < 0)
+        return;
+    ActivateChild(MenuTabIndex);
+    TabMenu->popup(tabBar->mapToGlobal(position));
+}
+
+void TMDIPager::RenameTabClicked() {
+    QMdiSubWindow* window = Child(MenuTabIndex);
+    if (!window)
+        return;
+    TTabRenameDlg dialog(window->windowTitle(), MainForm);
+    if (dialog.exec() == QDialog::Accepted)
+        RenameChild(MenuTabIndex, dialog.NewName());
+}
+
+} // namespace zandolin
