@@ -21,8 +21,8 @@ public:
     static constexpr int LocalPortSearchCount = 20;
     static constexpr const char* PasswordAuthentication = "Password";
 
-    // Asked whether to trust a server key that is not known yet; the argument is the question.
-    using TConfirmServerKey = std::function<bool(const std::string& message)>;
+    // Asked whether to trust a server key that is not known yet: refuse, trust once or always.
+    using TConfirmServerKey = TSSHConfirmFunc;
 
     TSSHConnection();
     ~TSSHConnection() override;

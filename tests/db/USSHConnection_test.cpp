@@ -164,9 +164,11 @@ TEST_F(SSHConnectionTest, UnknownServerKeyNeedsTheConfirmationAndIsAskedOnlyOnce
     EXPECT_THAT(ConnectError(), HasSubstr("Connect once from the logon window and accept the key"));
 
     int questions = 0;
-    ssh.SetConfirmServerKey([&](const std::string& question) {
+    ssh.SetConfirmServerKey([&](const TSSHServerKey& key) {
         ++questions;
-        return question.starts_with("The authenticity of server can not be verified.");
+        return key.Question.starts_with("The authenticity of server can not be verified.")
+                   ? TSSHKeyTrust::TrustAlways
+                   : TSSHKeyTrust::Refuse;
     });
     ASSERT_EQ(ConnectError(), "");
     ASSERT_EQ(ConnectError(), "");

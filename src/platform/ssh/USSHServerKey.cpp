@@ -126,21 +126,28 @@ void AcceptUnknownKey(ssh_session session, const TSSHLogin& login, const TSSHSer
             "whether to trust it. Connect once from the logon window and accept the key, or add the "
             "server's key to {}.",
             ServerName(login), key.Fingerprint, key.Bits, login.KnownHostsFile));
-    if (!confirm(ServerKeyQuestion(key)))
+    TSSHKeyTrust trust = confirm(key);
+    if (trust == TSSHKeyTrust::Refuse)
         throw ESSHError(fmt::format("The key of SSH server {} was not accepted.", ServerName(login)));
-    if (ssh_session_update_known_hosts(session) != SSH_OK)
+    if (trust == TSSHKeyTrust::TrustAlways && ssh_session_update_known_hosts(session) != SSH_OK)
         throw ESSHError(fmt::format("Can not record the key of SSH server {} in {}: {}", ServerName(login),
                                     login.KnownHostsFile, LastError(session)));
 }
 
 } // namespace
 
-TSSHServerKey DescribeServerKey(ssh_session session) {
+TSSHServerKey DescribeServerKey(ssh_session session, const TSSHLogin& login) {
+    TSSHServerKey described{login.Host, login.Port};
     ssh_key raw = nullptr;
-    if (ssh_get_server_publickey(session, &raw) != SSH_OK)
-        return {};
-    TKeyPtr key(raw);
-    return {Fingerprint(key.get()), KeyBits(key.get())};
+    if (ssh_get_server_publickey(session, &raw) == SSH_OK) {
+        TKeyPtr key(raw);
+        const char* typeName = ssh_key_type_to_char(ssh_key_type(key.get()));
+        described.TypeName = typeName ? typeName : "";
+        described.Fingerprint = Fingerprint(key.get());
+        described.Bits = KeyBits(key.get());
+    }
+    described.Question = ServerKeyQuestion(described);
+    return described;
 }
 
 std::string ServerKeyQuestion(const TSSHServerKey& key) {
@@ -156,11 +163,11 @@ void VerifyServerKey(ssh_session session, const TSSHLogin& login, const TSSHConf
         return;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER: // a key of another type than the recorded one counts as changed
-        RefuseChangedKey(login, DescribeServerKey(session));
+        RefuseChangedKey(login, DescribeServerKey(session, login));
         return;
     case SSH_KNOWN_HOSTS_UNKNOWN:
     case SSH_KNOWN_HOSTS_NOT_FOUND:
-        AcceptUnknownKey(session, login, DescribeServerKey(session), confirm);
+        AcceptUnknownKey(session, login, DescribeServerKey(session, login), confirm);
         return;
     case SSH_KNOWN_HOSTS_ERROR:
         break;

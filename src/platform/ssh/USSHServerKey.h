@@ -7,19 +7,15 @@
 
 namespace zandolin {
 
-struct TSSHServerKey {
-    std::string Fingerprint; // libssh's form, "SHA256:" + base64
-    int Bits = 0;
-};
-
-// The key the connected server presented.
-TSSHServerKey DescribeServerKey(ssh_session_struct* session);
+// The key the connected server presented, with the question about it.
+TSSHServerKey DescribeServerKey(ssh_session_struct* session, const TSSHLogin& login);
 
 // The question put to the user about an unknown key.
 std::string ServerKeyQuestion(const TSSHServerKey& key);
 
 // Accepts a key recorded in the known-hosts file; refuses a key that differs from the recorded one;
-// asks confirm about an unknown key and records it when accepted. Refusals raise ESSHError.
+// asks confirm about an unknown key and records it when it is trusted always. Refusals raise
+// ESSHError.
 void VerifyServerKey(ssh_session_struct* session, const TSSHLogin& login, const TSSHConfirmFunc& confirm);
 
 } // namespace zandolin

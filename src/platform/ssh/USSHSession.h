@@ -27,8 +27,22 @@ struct TSSHLogin {
     std::string KnownHostsFile; // where trusted server keys are kept and added
 };
 
-// Asks the user whether to trust a server key that is not known yet; the argument is the question.
-using TSSHConfirmFunc = std::function<bool(const std::string& message)>;
+// A server key that is not known yet, as it is put to the user.
+struct TSSHServerKey {
+    std::string Host;
+    int Port = 0;
+    std::string TypeName;    // "ssh-ed25519", "ssh-rsa" ...
+    std::string Fingerprint; // OpenSSH's form, "SHA256:" + base64
+    int Bits = 0;
+    std::string Question; // the whole question, as a confirmation box shows it
+};
+
+// What the user decided about an unknown server key. TrustOnce accepts it for this connection only;
+// TrustAlways also records it in the known-hosts file.
+enum class TSSHKeyTrust { Refuse, TrustOnce, TrustAlways };
+
+// Asks the user whether to trust a server key that is not known yet.
+using TSSHConfirmFunc = std::function<TSSHKeyTrust(const TSSHServerKey& key)>;
 
 class TSSHSession {
 public:

@@ -53,27 +53,38 @@ TEST_F(SSHSessionTest, UnknownHostKeyIsRefusedWhenNoOneCanBeAsked) {
     EXPECT_FALSE(std::filesystem::exists(KnownHosts));
 }
 
-TEST_F(SSHSessionTest, UnknownHostKeyAcceptedOnceIsStoredAndNotAskedAgain) {
-    std::vector<std::string> questions;
-    auto answer = [&](bool accept) {
-        return [&questions, accept](const std::string& question) {
-            questions.push_back(question);
-            return accept;
+TEST_F(SSHSessionTest, UnknownHostKeyIsRecordedOnlyWhenTrustedAlways) {
+    std::vector<TSSHServerKey> asked;
+    auto answer = [&](TSSHKeyTrust trust) {
+        return [&asked, trust](const TSSHServerKey& key) {
+            asked.push_back(key);
+            return trust;
         };
     };
 
-    EXPECT_THAT(ConnectError(KeyLogin(), answer(false)), HasSubstr("was not accepted"));
+    EXPECT_THAT(ConnectError(KeyLogin(), answer(TSSHKeyTrust::Refuse)), HasSubstr("was not accepted"));
     EXPECT_FALSE(std::filesystem::exists(KnownHosts));
 
-    EXPECT_EQ(ConnectError(KeyLogin(), answer(true)), "");
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_THAT(questions[1], StartsWith("The authenticity of server can not be verified.\r\n"
-                                         "Fingerprint for the key received from server: SHA256:"));
-    EXPECT_THAT(questions[1], HasSubstr(".\r\nKey length: 256 bits.\r\n"
-                                        "Are you sure you want to continue connecting?"));
+    EXPECT_EQ(ConnectError(KeyLogin(), answer(TSSHKeyTrust::TrustOnce)), "");
+    EXPECT_FALSE(std::filesystem::exists(KnownHosts));
+    EXPECT_THAT(ConnectError(KeyLogin()), HasSubstr("is not known yet")); // trusted once is not kept
 
-    EXPECT_EQ(ConnectError(KeyLogin(), answer(true)), "");
-    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(ConnectError(KeyLogin(), answer(TSSHKeyTrust::TrustAlways)), "");
+    ASSERT_EQ(asked.size(), 3u);
+    const TSSHServerKey& key = asked[2];
+    EXPECT_EQ(key.Host, "127.0.0.1");
+    EXPECT_EQ(key.Port, sshd.Port());
+    EXPECT_EQ(key.TypeName, "ssh-ed25519");
+    EXPECT_THAT(key.Fingerprint, StartsWith("SHA256:"));
+    EXPECT_EQ(key.Bits, 256);
+    EXPECT_EQ(key.Question, "The authenticity of server can not be verified.\r\n"
+                            "Fingerprint for the key received from server: " +
+                                key.Fingerprint +
+                                ".\r\nKey length: 256 bits.\r\n"
+                                "Are you sure you want to continue connecting?");
+
+    EXPECT_EQ(ConnectError(KeyLogin(), answer(TSSHKeyTrust::Refuse)), "");
+    EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(ConnectError(KeyLogin()), ""); // and a run without anyone to ask trusts it too
 }
 
@@ -81,7 +92,10 @@ TEST_F(SSHSessionTest, ChangedHostKeyIsAlwaysRefused) {
     sshd.TrustHostKey(KnownHosts);
     sshd.ChangeHostKey();
     bool asked = false;
-    std::string error = ConnectError(KeyLogin(), [&](const std::string&) { return asked = true; });
+    std::string error = ConnectError(KeyLogin(), [&](const TSSHServerKey&) {
+        asked = true;
+        return TSSHKeyTrust::TrustAlways;
+    });
     EXPECT_THAT(error, HasSubstr("differs from the one recorded"));
     EXPECT_FALSE(asked);
 }
