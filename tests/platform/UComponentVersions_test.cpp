@@ -1,0 +1,89 @@
+#include "platform/UComponentVersions.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <libssh/libssh.h>
+#include <regex>
+#include <sqlite3.h>
+#include <string>
+
+namespace zandolin {
+namespace {
+
+using namespace std::string_literals;
+
+// The installed Debian package's version ("1.3.17+ds-2"), an account independent of the program's.
+std::string PackageVersion(const std::string& package) {
+    std::string version;
+    if (FILE* pipe = popen(("dpkg-query -W -f='${Version}' " + package + " 2>/dev/null").c_str(), "r")) {
+        char buffer[128];
+        while (fgets(buffer, sizeof buffer, pipe))
+            version += buffer;
+        pclose(pipe);
+    }
+    return version;
+}
+
+TEST(ComponentVersionsTest, ListsTheFourLibrariesWithTheirRunningVersions) {
+    const auto versions = GetComponentVersions();
+    ASSERT_EQ(versions.size(), 4u);
+    EXPECT_EQ(versions[0].Name, "SQLite");
+    EXPECT_EQ(versions[0].Version, sqlite3_libversion());
+    EXPECT_EQ(versions[1].Name, "SQLCipher");
+    EXPECT_EQ(versions[2].Name, "FreeTDS");
+    EXPECT_EQ(versions[3].Name, "libssh");
+    EXPECT_TRUE(std::string(ssh_version(0)).starts_with(versions[3].Version + "/") ||
+                versions[3].Version == ssh_version(0));
+    for (const auto& component : versions)
+        EXPECT_TRUE(std::regex_search(component.Version, std::regex("^[0-9]+\\.[0-9]+")))
+            << component.Name << ": " << component.Version;
+}
+
+TEST(ComponentVersionsTest, FreeTdsVersionIsTheInstalledDriverPackages) {
+    const std::string package = PackageVersion("tdsodbc");
+    if (package.empty())
+        GTEST_SKIP() << "the FreeTDS ODBC driver is not installed as a package here";
+    const std::string version = GetFreeTdsVersion();
+    EXPECT_TRUE(package.starts_with(version + "+") || package.starts_with(version + "-")) << version;
+}
+
+TEST(ComponentVersionsTest, SqlCipherVersionNamesItsCipherAndItsEngine) {
+    const std::string package = PackageVersion("libsqlcipher0");
+    if (package.empty())
+        GTEST_SKIP() << "SQLCipher is not installed as a package here";
+    const std::string version = GetSqlCipherVersion();
+    EXPECT_TRUE(version.starts_with(package.substr(0, package.find_first_of("+-")))) << version;
+    EXPECT_TRUE(std::regex_search(version, std::regex(R"(\(SQLite 3\.[0-9]+\.[0-9]+\)$)"))) << version;
+}
+
+TEST(ComponentVersionsTest, UnregisteredDriverIsNotInstalled) {
+    EXPECT_EQ(GetFreeTdsVersion("No Such Driver 42"), NotInstalled);
+}
+
+TEST(ComponentVersionsTest, FindsTheVersionMarkInLibraryBytes) {
+    struct TCase {
+        std::string Bytes;
+        std::string Expected;
+    } cases[] = {
+        {"\x7f"
+         "ELF\0\0junk\0freetds v1.3.17\0more"s,
+         "1.3.17"},
+        {"freetds v1.4\0"s, "1.4"},
+        {"freetds version\0freetds v0.91.112\0"s, "0.91.112"}, // a text mentioning the name first
+        {"no mark at all"s, ""},
+        {"freetds v"s, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindFreeTdsVersionMark(c.Bytes), c.Expected) << c.Bytes;
+}
+
+TEST(ComponentVersionsTest, DriverLibraryComesFromTheDriverAttribute) {
+    EXPECT_EQ(DriverLibraryOf("Description=TDS driver\0Driver=libtdsodbc.so\0Setup=libtdsS.so\0"s),
+              "libtdsodbc.so");
+    EXPECT_EQ(DriverLibraryOf("Driver=/opt/lib/x.so"s), "/opt/lib/x.so");
+    EXPECT_EQ(DriverLibraryOf("Description=x\0Setup=y\0"s), "");
+    EXPECT_EQ(DriverLibraryOf(""), "");
+}
+
+} // namespace
+} // namespace zandolin
