@@ -3,6 +3,7 @@
 // information, to read and copy.
 
 #include <QDialog>
+#include <QString>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,20 @@ public:
     TExceptionReportDlg(QWidget* parent, std::string_view message, const std::string& systemInfo);
     // Shows the report modally over the active window.
     static void Show(std::string_view message, const std::string& systemInfo);
+
+    // What "Copy" puts on the clipboard: the message, the system information and the log's path.
+    QString ReportText() const;
+
+private:
+    void CopyReport();
+
+    QString Message;
+    QString SystemInfo;
+    QString ExceptionLog;
 };
+
+// The exception log of this window run ("exception.log" in the program's data folder); empty
+// before the window run has started it.
+QString ExceptionLogFileName();
 
 } // namespace zandolin
