@@ -90,6 +90,7 @@ void TDBLogonForm::SetConnection(TUniConnection* connection) {
     FConnection = connection;
     BindControls();
     InitControls();
+    ShowConnectionState();
 }
 
 void TDBLogonForm::SetSideFactories(const TDBObjectFactory* source, const TDBObjectFactory* dest) {

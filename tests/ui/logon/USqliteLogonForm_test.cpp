@@ -1,0 +1,153 @@
+#include "LogonWindowTest.h"
+#include "platform/uni/USqliteApi.h"
+#include "platform/uni/UUniConnection.h"
+#include "plugins/sqlite/USqliteFile.h"
+#include "plugins/sqlite/ui/USqliteLogonForm.h"
+#include "ui/UFileNameEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+namespace zandolin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+class SqliteLogonFormTest : public LogonWindowTest {
+protected:
+    TSqliteLogonForm* Form() { return FormOf<TSqliteLogonForm>(Target()); }
+
+    void TypeLogon(QWidget* form, const std::string& file, const std::string& password) {
+        QLineEdit* name = Control<TFileNameEdit>(form, "edtSqliteFile")->LineEdit();
+        name->clear();
+        QTest::keyClicks(name, QString::fromStdString(file));
+        auto* passwordEdit = Control<QLineEdit>(form, "edtPassword");
+        passwordEdit->clear();
+        QTest::keyClicks(passwordEdit, QString::fromStdString(password));
+    }
+
+    // Clicks Connect; the texts of the message boxes it showed.
+    QStringList ClickConnect(QWidget* form) {
+        TModalAnswers answers(CloseBox);
+        QTest::mouseClick(Control<QPushButton>(form, "btnConnect"), Qt::LeftButton);
+        return answers.Texts();
+    }
+
+    QString Status(QWidget* form) { return Control<QLabel>(form, "lblConnect")->text(); }
+};
+
+TEST_F(SqliteLogonFormTest, NewButtonCreatesTheFileAndConnectingOpensIt) {
+    TSqliteLogonForm* form = Form();
+    auto* newButton = Control<QPushButton>(form, "btnNew");
+    EXPECT_TRUE(newButton->isVisible()); // the target side's window
+    EXPECT_EQ(newButton->text(), "New ");
+    EXPECT_TRUE(Control<QCheckBox>(form, "chkUseUnicode")->isChecked());
+
+    form->CreateNewFile(QString::fromStdString(File("new.db")));
+    EXPECT_TRUE(fs::exists(File("new.db")));
+    EXPECT_EQ(Control<TFileNameEdit>(form, "edtSqliteFile")->FileName(),
+              QString::fromStdString(File("new.db")));
+    EXPECT_EQ(FileBytes(File("new.db")).substr(0, 15), "SQLite format 3");
+
+    EXPECT_TRUE(ClickConnect(form).isEmpty());
+    EXPECT_TRUE(Target()->GetLogon()->IsConnected());
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_EQ(Target()->GetConnection()->Database(), File("new.db"));
+}
+
+TEST_F(SqliteLogonFormTest, TargetCreatesAMissingFileWhileAnotherSideOnlyReportsIt) {
+    TSqliteLogonForm* form = Form();
+    TypeLogon(form, File("made.db"), "");
+    EXPECT_TRUE(ClickConnect(form).isEmpty());
+    EXPECT_TRUE(Target()->GetLogon()->IsConnected());
+    EXPECT_TRUE(fs::exists(File("made.db")));
+
+    TDBLogon other("Sqlite"); // a logon of neither side
+    auto* otherForm = dynamic_cast<TSqliteLogonForm*>(other.GetLogonForm());
+    otherForm->show();
+    EXPECT_FALSE(Control<QPushButton>(otherForm, "btnNew")->isVisible());
+    TypeLogon(otherForm, File("missing.db"), "");
+    QStringList texts = ClickConnect(otherForm);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].endsWith(QString::fromStdString("  Sqlite file: " + File("missing.db"))))
+        << texts[0].toStdString();
+    EXPECT_EQ(Status(otherForm), "Cannot Connect.");
+    EXPECT_FALSE(fs::exists(File("missing.db")));
+}
+
+TEST_F(SqliteLogonFormTest, EmptyFileNameIsAskedFor) {
+    TSqliteLogonForm* form = Form();
+    TypeLogon(form, "   ", "");
+    EXPECT_EQ(ClickConnect(form), QStringList{"Please input Sqlite file name."});
+    EXPECT_FALSE(Target()->GetLogon()->IsConnected());
+}
+
+TEST_F(SqliteLogonFormTest, EncryptedFileOpensOnlyWithItsPasswordAndIsNotDamaged) {
+    if (!SqlCipherAvailable())
+        GTEST_SKIP() << "this build cannot load SQLCipher beside the system SQLite";
+    CreateSqliteFile(File("plain.db"), "");
+    CreateSqliteFile(File("secret.db"), "right");
+    EXPECT_NE(FileBytes(File("secret.db")).substr(0, 15), "SQLite format 3");
+    std::string before = FileBytes(File("secret.db"));
+
+    TSqliteLogonForm* form = Form();
+    TypeLogon(form, File("plain.db"), "");
+    EXPECT_TRUE(ClickConnect(form).isEmpty());
+    EXPECT_TRUE(Target()->GetLogon()->IsConnected());
+
+    struct TCase {
+        const char* Password;
+        const char* Expected;
+    };
+    for (TCase wrong :
+         {TCase{"wrong", "the password is wrong"}, TCase{"", "an encrypted database needs its password"}}) {
+        TypeLogon(form, File("secret.db"), wrong.Password);
+        QStringList texts = ClickConnect(form);
+        ASSERT_EQ(texts.size(), 1) << wrong.Password;
+        EXPECT_TRUE(texts[0].contains(wrong.Expected)) << texts[0].toStdString();
+        EXPECT_FALSE(Target()->GetLogon()->IsConnected());
+        EXPECT_EQ(FileBytes(File("secret.db")), before);
+    }
+
+    TypeLogon(form, File("secret.db"), "right");
+    EXPECT_TRUE(ClickConnect(form).isEmpty());
+    EXPECT_TRUE(Target()->GetLogon()->IsConnected());
+    Target()->GetConnection()->ExecSQL("create table t (a integer)");
+}
+
+TEST_F(SqliteLogonFormTest, RecentLogonsSelectTheLastUsedAndShowTheChosenOne) {
+    CreateSqliteFile(File("a.db"), "");
+    CreateSqliteFile(File("b.db"), "");
+    TSqliteLogonForm* form = Form();
+    for (const char* name : {"a.db", "b.db"}) {
+        TypeLogon(form, File(name), "");
+        EXPECT_TRUE(ClickConnect(form).isEmpty());
+    }
+    Target()->GetLogon()->Logoff();
+
+    form = Form(); // made again: the saved logons come from the registry store
+    auto* recent = Control<QComboBox>(form, "cbbRecentDatabases");
+    ASSERT_EQ(recent->count(), 2);
+    EXPECT_EQ(recent->currentText(), QString::fromStdString(File("b.db")));
+    auto* file = Control<TFileNameEdit>(form, "edtSqliteFile");
+    EXPECT_EQ(file->FileName(), QString::fromStdString(File("b.db")));
+
+    recent->setCurrentIndex(recent->findText(QString::fromStdString(File("a.db"))));
+    EXPECT_EQ(file->FileName(), QString::fromStdString(File("a.db")));
+}
+
+} // namespace
+} // namespace zandolin::test
