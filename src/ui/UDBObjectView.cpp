@@ -41,8 +41,8 @@ public:
 
 } // namespace
 
-TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* schemaCombo,
-                             QMenu* popupMenu, QObject* parent)
+TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* schemaCombo, QMenu* popupMenu,
+                             QObject* parent)
     : QObject(parent), Tree(tree), SchemaLabel(schemaLabel), SchemaCombo(schemaCombo), PopupMenu(popupMenu),
       Executor(std::make_unique<TUniSqlExecutor>()) {
     Tree->setHeaderHidden(true);
@@ -78,7 +78,8 @@ void TDBObjectView::CreateMenuItems() {
     Tree->addAction(RefreshItem);
 
     QAction* first = PopupMenu->actions().isEmpty() ? nullptr : PopupMenu->actions().first();
-    PopupMenu->insertActions(first, {RefreshItem, CreateTableItem, DropTableItem, ViewStructItem, ViewDataItem});
+    PopupMenu->insertActions(first,
+                             {RefreshItem, CreateTableItem, DropTableItem, ViewStructItem, ViewDataItem});
     if (first)
         PopupMenu->insertSeparator(first);
 
@@ -126,7 +127,8 @@ void TDBObjectView::FillSchemas() {
     SchemaCombo->setVisible(serverDatabase);
     if (!serverDatabase)
         return;
-    for (const std::string& schema : *Dictionary->GetSchemas())
+    std::unique_ptr<TStringList> schemas = Dictionary->GetSchemas();
+    for (const std::string& schema : *schemas)
         SchemaCombo->addItem(ToQString(schema));
     SchemaCombo->setCurrentIndex(SchemaCombo->findText(ToQString(Dictionary->GetDefaultSchema())));
     SchemaCombo->setEnabled(true);
@@ -163,7 +165,8 @@ void TDBObjectView::ReloadObjects() {
     Tree->scrollToTop();
 }
 
-void TDBObjectView::FillNode(QTreeWidgetItem* node, const std::unique_ptr<TStringList>& names, TNodeImage image) {
+void TDBObjectView::FillNode(QTreeWidgetItem* node, const std::unique_ptr<TStringList>& names,
+                             TNodeImage image) {
     qDeleteAll(node->takeChildren());
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(names->Count()));

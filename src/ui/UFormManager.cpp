@@ -17,8 +17,8 @@ int TMDIFormManager::ChildCount() const {
     return FPager->ChildCount();
 }
 
-void TMDIFormManager::CloseAll() {
-    FPager->CloseAll();
+bool TMDIFormManager::CloseAll() {
+    return FPager->CloseAll();
 }
 
 } // namespace zandolin

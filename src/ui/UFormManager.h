@@ -16,7 +16,8 @@ public:
     virtual ~TFormManager() = default;
     virtual void ActivateChild(int index) = 0;
     virtual int ChildCount() const = 0;
-    virtual void CloseAll() = 0;
+    // False when a child refused to close.
+    virtual bool CloseAll() = 0;
 };
 
 class TMDIFormManager : public TFormManager {
@@ -26,7 +27,7 @@ public:
 
     void ActivateChild(int index) override;
     int ChildCount() const override;
-    void CloseAll() override;
+    bool CloseAll() override;
     TMDIPager& Pager() const { return *FPager; }
 
 protected:

@@ -33,7 +33,8 @@ QMdiSubWindow* TMDIPager::OpenChild(QWidget* child, const QString& caption) {
         window->setWindowTitle(caption);
         child->setWindowTitle(caption);
         Children.append(window);
-        connect(window, &QObject::destroyed, this, &TMDIPager::ChildDestroyed);
+        // A child closed by its tab's button goes when it is destroyed.
+        connect(window, &QObject::destroyed, this, &TMDIPager::Forget);
         window->showMaximized();
         Area->setActiveSubWindow(window);
         UpdateTabBar();
@@ -58,14 +59,21 @@ void TMDIPager::ActivateChild(int index) {
         Area->setActiveSubWindow(window);
 }
 
-void TMDIPager::CloseChild(int index) {
-    if (QMdiSubWindow* window = Child(index))
-        window->close();
+bool TMDIPager::CloseChild(int index) {
+    QMdiSubWindow* window = Child(index);
+    if (!window)
+        return true;
+    if (!window->close())
+        return false;
+    Forget(window);
+    return true;
 }
 
-void TMDIPager::CloseAll() {
+bool TMDIPager::CloseAll() {
+    bool closed = true;
     for (int index = ChildCount() - 1; index >= 0; --index)
-        CloseChild(index);
+        closed = CloseChild(index) && closed;
+    return closed;
 }
 
 void TMDIPager::RenameChild(int index, const QString& name) {
@@ -77,7 +85,7 @@ void TMDIPager::RenameChild(int index, const QString& name) {
         window->widget()->setWindowTitle(name);
 }
 
-void TMDIPager::ChildDestroyed(QObject* child) {
+void TMDIPager::Forget(QObject* child) {
     qsizetype index = Children.indexOf(static_cast<QMdiSubWindow*>(child));
     if (index < 0)
         return;

@@ -27,16 +27,18 @@ public:
     QMdiSubWindow* Child(int index) const;
     int ActiveIndex() const;
     void ActivateChild(int index);
-    void CloseChild(int index);
-    // Closes every child, from the last to the first.
-    void CloseAll();
+    // False when the child refused to close.
+    bool CloseChild(int index);
+    // Closes every child, from the last to the first; false when one refused.
+    bool CloseAll();
     // A blank name leaves the caption as it is.
     void RenameChild(int index, const QString& name);
     // The tab strip ("pgcChild"); hidden while there is no child.
     QTabBar* TabBar() const;
 
 private:
-    void ChildDestroyed(QObject* child);
+    // Takes a closed child out of the tabs and activates the tab before it.
+    void Forget(QObject* child);
     void ShowTabMenu(const QPoint& position);
     void RenameTabClicked();
     void UpdateTabBar();

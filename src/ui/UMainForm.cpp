@@ -16,8 +16,8 @@
 #include "ui/UDesktop.h"
 #include "ui/UHelp.h"
 #include "ui/UIcons.h"
-#include "ui/UMainActions.h"
 #include "ui/UMDIPager.h"
+#include "ui/UMainActions.h"
 #include "ui/UNotYetAvailable.h"
 
 #include <QAction>
@@ -30,8 +30,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStatusBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -66,7 +66,8 @@ const TSessionFileKind SessionFileKinds[] = {
 };
 
 // Asks for one file to open; empty when the user cancels.
-QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& defaultExt, const QString& filter) {
+QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& defaultExt,
+                         const QString& filter) {
     QFileDialog dialog(parent, title, GetDocumentsAppFolder().c_str(), filter);
     dialog.setObjectName("dlgOpenForm");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -88,10 +89,12 @@ struct TMainForm::TSide {
     QComboBox* SchemaCombo = nullptr;
     QTreeWidget* Tree = nullptr;
     QMenu* PopupMenu = nullptr;
-    const char* Word = "";         // "Source", "Target"
+    const char* Word = "";           // "Source", "Target"
     const char* ViewDataAction = ""; // its "View Table Data" action
 
-    std::string ProviderName() const { return Factory ? GetProviderName(GetDBTypeName(Factory->GetDBType())) : ""; }
+    std::string ProviderName() const {
+        return Factory ? GetProviderName(GetDBTypeName(Factory->GetDBType())) : "";
+    }
     std::string Prefix() const { return std::string(Word) + " " + ProviderName() + ":"; }
 };
 
@@ -115,10 +118,14 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
     BuildToolBar();
     BuildCentralArea();
     FFormManager = std::make_unique<TDBConvertFormManager>(this, MdiArea);
-    FSourceView = new TDBObjectView(Source->Tree, Source->SchemaLabel, Source->SchemaCombo, Source->PopupMenu, this);
-    FTargetView = new TDBObjectView(Target->Tree, Target->SchemaLabel, Target->SchemaCombo, Target->PopupMenu, this);
-    connect(FSourceView, &TDBObjectView::ViewDataRequested, Actions().Action(Source->ViewDataAction), &QAction::trigger);
-    connect(FTargetView, &TDBObjectView::ViewDataRequested, Actions().Action(Target->ViewDataAction), &QAction::trigger);
+    FSourceView =
+        new TDBObjectView(Source->Tree, Source->SchemaLabel, Source->SchemaCombo, Source->PopupMenu, this);
+    FTargetView =
+        new TDBObjectView(Target->Tree, Target->SchemaLabel, Target->SchemaCombo, Target->PopupMenu, this);
+    connect(FSourceView, &TDBObjectView::ViewDataRequested, Actions().Action(Source->ViewDataAction),
+            &QAction::trigger);
+    connect(FTargetView, &TDBObjectView::ViewDataRequested, Actions().Action(Target->ViewDataAction),
+            &QAction::trigger);
     ConnectActions();
     SetLoggedOnControls(false);
     statusBar()->showMessage("Not logged on");
@@ -159,8 +166,8 @@ void TMainForm::BuildMenus() {
                  "actTileVertically"});
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
-    add(help, {"actContent", "-", "actShowLog", "actOpenExceptionFile", "-", "actHomepage", "actSupportEmail", "-",
-               "actCheckUpdate", "actAbout"});
+    add(help, {"actContent", "-", "actShowLog", "actOpenExceptionFile", "-", "actHomepage", "actSupportEmail",
+               "-", "actCheckUpdate", "actAbout"});
 }
 
 QToolButton* TMainForm::NewDropDownButton(const char* name, const QString& caption, const QString& hint,
@@ -195,9 +202,11 @@ void TMainForm::BuildToolBar() {
     auto* queries = new QMenu(this);
     queries->addAction(Actions().Action("actQuerySource"));
     queries->addAction(Actions().Action("actQueryTarget"));
-    toolBar->addWidget(NewDropDownButton("btnQuery", "Sql Query", "Sql Query", "utilities-terminal", queries));
+    toolBar->addWidget(
+        NewDropDownButton("btnQuery", "Sql Query", "Sql Query", "utilities-terminal", queries));
 
-    toolBar->addWidget(NewDropDownButton("btnSession", "Session", "Open Session File", "document-open", OpenSessionMenu));
+    toolBar->addWidget(
+        NewDropDownButton("btnSession", "Session", "Open Session File", "document-open", OpenSessionMenu));
 
     auto* taskList = new QToolButton(this);
     taskList->setObjectName("btnTaskList");
@@ -354,8 +363,9 @@ void TMainForm::AttachSide(TSide& side, const char* tabSuffix) {
 }
 
 QString TMainForm::LoggedOnCaption() const {
-    return ToQString("Zandolin -- Source " + Source->ProviderName() + ": " + Source->Facade.GetConnectionDescription() +
-                     "  Target " + Target->ProviderName() + ": " + Target->Facade.GetConnectionDescription());
+    return ToQString("Zandolin -- Source " + Source->ProviderName() + ": " +
+                     Source->Facade.GetConnectionDescription() + "  Target " + Target->ProviderName() + ": " +
+                     Target->Facade.GetConnectionDescription());
 }
 
 void TMainForm::Logoff() {
@@ -380,10 +390,11 @@ void TMainForm::SetLoggedOnControls(bool loggedOn) {
 }
 
 void TMainForm::ShowStartDialog() {
-    TStartTaskDlg dialog({[this](TStartTaskDlg::TSessionKind kind) { RunWizard(kind); },
-                          [this](TStartTaskDlg::TSessionKind kind) { OpenSession(kind); },
-                          [this](TStartTaskDlg::TSessionKind kind, const QString& file) { OpenSessionFile(kind, file); }},
-                         this);
+    TStartTaskDlg dialog(
+        {[this](TStartTaskDlg::TSessionKind kind) { RunWizard(kind); },
+         [this](TStartTaskDlg::TSessionKind kind) { OpenSession(kind); },
+         [this](TStartTaskDlg::TSessionKind kind, const QString& file) { OpenSessionFile(kind, file); }},
+        this);
     dialog.exec();
 }
 
@@ -401,7 +412,8 @@ void TMainForm::OpenSession(TStartTaskDlg::TSessionKind kind) {
 }
 
 void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName) {
-    ShowNotYetAvailable(this, QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
+    ShowNotYetAvailable(this,
+                        QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
     raise();
     activateWindow();
 }
@@ -420,7 +432,8 @@ void TMainForm::ViewTableData(TSide& side) {
     TDBObjectView& view = &side == Source.get() ? SourceView() : TargetView();
     std::string object = view.GetSelectedObject();
     if (object.empty()) {
-        QMessageBox::information(this, "Zandolin", ToQString("Please select a " + side.ProviderName() + " table or view."));
+        QMessageBox::information(this, "Zandolin",
+                                 ToQString("Please select a " + side.ProviderName() + " table or view."));
         return;
     }
     std::string sql = "select * from " + view.GetDictionary()->QualifyName(view.GetSchema(), object);
@@ -444,8 +457,7 @@ std::string TMainForm::TargetPrefix() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormManager().CloseAll();
-    if (FormManager().ChildCount() > 0) {
+    if (!FormManager().CloseAll()) {
         event->ignore(); // a child window kept itself open (unsaved work)
         return;
     }

@@ -58,7 +58,8 @@ TStartTaskDlg::TStartTaskDlg(TActions actions, QWidget* parent)
 
     chkNotShow->setObjectName("chkNotShow");
     chkNotShow->setChecked(!TAppSettings::ShowLaunch());
-    connect(chkNotShow, &QCheckBox::toggled, this, [](bool checked) { TAppSettings::SetShowLaunch(!checked); });
+    connect(chkNotShow, &QCheckBox::toggled, this,
+            [](bool checked) { TAppSettings::SetShowLaunch(!checked); });
 
     auto* close = new QPushButton("&Close", this);
     close->setObjectName("btnClose");
@@ -83,8 +84,10 @@ const char* TStartTaskDlg::RecentSessionsKey(TSessionKind kind) {
 }
 
 void TStartTaskDlg::AddWizardLink(QGridLayout* grid, TSessionKind kind, int row) {
-    auto* link = NewLink(KindTexts[kind].Caption, QString("lnkWizard") + KindTexts[kind].Name, "document-import", this);
-    connect(link, &QPushButton::clicked, this, [this, kind] { RunAndClose([this, kind] { Actions.NewWizard(kind); }); });
+    auto* link = NewLink(KindTexts[kind].Caption, QString("lnkWizard") + KindTexts[kind].Name,
+                         "document-import", this);
+    connect(link, &QPushButton::clicked, this,
+            [this, kind] { RunAndClose([this, kind] { Actions.NewWizard(kind); }); });
     grid->addWidget(link, row, 0);
 }
 
@@ -110,8 +113,9 @@ void TStartTaskDlg::FillRecentMenu(QToolButton* button, TSessionKind kind) {
         QString file = QString::fromStdString(item);
         QAction* action = menu->addAction(QFileInfo(file).fileName());
         action->setToolTip(file);
-        connect(action, &QAction::triggered, this,
-                [this, kind, file] { RunAndClose([this, kind, file] { Actions.OpenSessionFile(kind, file); }); });
+        connect(action, &QAction::triggered, this, [this, kind, file] {
+            RunAndClose([this, kind, file] { Actions.OpenSessionFile(kind, file); });
+        });
     }
     if (menu->isEmpty())
         menu->addAction("(no recent sessions)")->setEnabled(false);

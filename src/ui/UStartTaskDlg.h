@@ -18,8 +18,8 @@ public:
     enum TSessionKind { skTable, skQuery, skAllTables, skSimilarTables };
 
     struct TActions {
-        std::function<void(TSessionKind)> NewWizard;      // a new conversion of the kind
-        std::function<void(TSessionKind)> OpenSession;    // a saved session, chosen in the open dialog
+        std::function<void(TSessionKind)> NewWizard;   // a new conversion of the kind
+        std::function<void(TSessionKind)> OpenSession; // a saved session, chosen in the open dialog
         std::function<void(TSessionKind, const QString&)> OpenSessionFile; // a recent session
     };
 
