@@ -64,7 +64,7 @@ QWidget* TDBToDBLogonForm::AddPage(TDBObjectFactory* factory, const char* pageNa
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     form->setParent(page, Qt::Widget);
-    layout->addWidget(form);
+    layout->addWidget(form, 0, Qt::AlignTop);
     form->SetSideFactories(Source, Target);
     form->SetFormUseMode(fumMultiLogon);
     form->SetConnection(factory->GetConnection()); // again, now that the window knows its side
