@@ -64,18 +64,20 @@ QLabel* NewPanelLabel(QWidget* parent, const QString& name, const std::string& t
 }
 
 // One side's logon: its kind and its command-line form, the password masked.
-QFrame* NewLogonPanel(QWidget* parent, const QString& side, const TDBLogonOption* option) {
-    const TLogonPanelTexts texts = TLogonBatchFileCreator::GetPanelTexts(option, side.toStdString());
+// namePrefix: "Source" or "Dest", as the controls are named; side: "Source" or "Target", as shown.
+QFrame* NewLogonPanel(QWidget* parent, const QString& namePrefix, const char* side,
+                      const TDBLogonOption* option) {
+    const TLogonPanelTexts texts = TLogonBatchFileCreator::GetPanelTexts(option, side);
     auto* panel = new QFrame(parent);
-    panel->setObjectName("pnl" + side + "DB");
+    panel->setObjectName("pnl" + namePrefix + "DB");
     panel->setFrameShape(QFrame::StyledPanel);
-    QLabel* type = NewPanelLabel(panel, "lbl" + side + "DBType", texts.DBType);
+    QLabel* type = NewPanelLabel(panel, "lbl" + namePrefix + "DBType", texts.DBType);
     QFont bold = type->font();
     bold.setBold(true);
     type->setFont(bold);
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(type);
-    layout->addWidget(NewPanelLabel(panel, "lbl" + side + "DBOptionString", texts.OptionString));
+    layout->addWidget(NewPanelLabel(panel, "lbl" + namePrefix + "DBOptionString", texts.OptionString));
     return panel;
 }
 
@@ -112,8 +114,8 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator&
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(NewLogonPanel(this, "Source", creator.SourceLogonOption));
-    layout->addWidget(NewLogonPanel(this, "Dest", creator.TargetLogonOption));
+    layout->addWidget(NewLogonPanel(this, "Source", "Source", creator.SourceLogonOption));
+    layout->addWidget(NewLogonPanel(this, "Dest", "Target", creator.TargetLogonOption));
     layout->addStretch();
     layout->addWidget(buttons);
     setTabOrder(edtSessionFile, edtLogFile);
