@@ -124,9 +124,8 @@ void TMsSqlLogonForm::ShowOption(TDBLogonOption& option) {
     edServer->setText(Text(mssql.Server));
     edtPort->setValue(TryStrToInt(mssql.Port).value_or(DefaultPort));
     cbbDatabase->setEditText(Text(mssql.Database));
-    int authentication = cbbAuthentication->findText(Text(mssql.Authentication));
-    if (authentication >= 0)
-        cbbAuthentication->setCurrentIndex(authentication);
+    // The way the connection reads it: "server" from a command line is SQL Server authentication too.
+    cbbAuthentication->setCurrentIndex(mssql.IsServerAuthentication() ? 1 : 0);
     cbbAuthenticationChange();
 }
 
