@@ -5,11 +5,7 @@
 #include "app/UDebugHelper.h"
 #include "app/ULog.h"
 #include "app/UZandolin.h"
-#include "plugins/mssql/UMsSqlConvertClassInit.h"
-#include "plugins/mssql/UMsSqlDBClassInit.h"
-#include "plugins/sqlite/USqliteConvertClassInit.h"
-#include "plugins/sqlite/USqliteDBClassInit.h"
-#include "session/UDBToDBSessionObjectFactory.h"
+#include "app/UZandolinClassInit.h"
 #ifdef ZANDOLIN_WITH_GUI
 #include "ui/UWindowRun.h"
 #endif
@@ -21,13 +17,9 @@ namespace {
 
 using namespace zandolin;
 
-// The classes that the factories create by name.
+// The classes that the factories create by name, and the windows when the build has them.
 void RegisterClasses() {
-    RegisterMsSqlDBClasses();
-    RegisterSqliteDBClasses();
-    RegisterMsSqlConvertClasses();
-    RegisterSqliteConvertClasses();
-    RegisterDBToDBSessionClasses();
+    RegisterZandolinClasses();
 #ifdef ZANDOLIN_WITH_GUI
     InstallWindowRun();
 #endif

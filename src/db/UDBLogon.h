@@ -52,6 +52,8 @@ public:
 
     // The logon window, created when it is first asked for; raises when no window can be created.
     TDBLogonFormBase* GetLogonForm();
+    // Frees the logon window: a window must go before the window framework it was made in.
+    void ReleaseLogonForm() { LogonForm.reset(); }
     TDBLogonOption* GetLogonOption() const { return LogonOption.get(); }
     TUniConnection* GetConnection() const { return Connection.get(); }
     TSSHConnection* GetSSHConnection() const { return SSHConnection.get(); }

@@ -1,7 +1,9 @@
 #include "ui/UGuiApplication.h"
 
-#include "app/UApp.h"
+#include "app/UDBConvertApp.h"
 #include "app/UException.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
 #include "ui/UIcons.h"
 
 namespace zandolin {
@@ -22,6 +24,15 @@ TGuiApplication::TGuiApplication(TApp& app) : QApplication(ArgumentCount, Argume
     setOrganizationName("Pellucor");
     setDesktopFileName("zandolin");
     setWindowIcon(AppIcon());
+}
+
+TGuiApplication::~TGuiApplication() {
+    auto* app = dynamic_cast<TDBConvertApp*>(&App);
+    if (!app)
+        return;
+    for (TDBObjectFactory* factory : {app->GetSourceDBObjectFactory(), app->GetDestDBObjectFactory()})
+        if (factory)
+            factory->GetLogon()->ReleaseLogonForm();
 }
 
 bool TGuiApplication::notify(QObject* receiver, QEvent* event) {

@@ -12,6 +12,8 @@ class TGuiApplication : public QApplication {
     Q_OBJECT
 public:
     explicit TGuiApplication(TApp& app);
+    // Frees the logon windows that the logon drivers keep: no window may outlive the application.
+    ~TGuiApplication() override;
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:

@@ -1,13 +1,9 @@
 #include "support/gui/TestApplication.h"
 
 #include "app/UStringList.h"
+#include "app/UZandolinClassInit.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
-#include "plugins/mssql/UMsSqlConvertClassInit.h"
-#include "plugins/mssql/UMsSqlDBClassInit.h"
-#include "plugins/sqlite/USqliteConvertClassInit.h"
-#include "plugins/sqlite/USqliteDBClassInit.h"
-#include "session/UDBToDBSessionObjectFactory.h"
 #include "support/TestSqlServer.h"
 #include "ui/UWindowRun.h"
 
@@ -22,11 +18,7 @@ namespace zandolin::test {
 namespace {
 
 std::vector<std::string> RegisteredNoParameters() {
-    RegisterMsSqlDBClasses();
-    RegisterSqliteDBClasses();
-    RegisterMsSqlConvertClasses();
-    RegisterSqliteConvertClasses();
-    RegisterDBToDBSessionClasses();
+    RegisterZandolinClasses();
     InstallWindowRun();
     return {};
 }

@@ -1,0 +1,168 @@
+// How the window run feels: the time from the start of the process to the first painted main window,
+// and the longest pause of the event loop while the logon window connects to each side. The logons
+// go through the logon windows' own controls and buttons, as a user's would.
+//
+//   zandolin-bench-window STARTED_NS PORT USER PASSWORD DATABASE SQLITE_FILE
+//
+// STARTED_NS is the wall clock (ns since the epoch) just before the process was started.
+#include "app/UDebugHelper.h"
+#include "app/ULog.h"
+#include "app/UZandolin.h"
+#include "app/UZandolinClassInit.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "ui/UDBToDBLogonForm.h"
+#include "ui/UFileNameEdit.h"
+#include "ui/UGuiApplication.h"
+#include "ui/UMainForm.h"
+#include "ui/UWindowRun.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+
+namespace zandolin {
+namespace {
+
+double SecondsSince(long long startedNs) {
+    long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return static_cast<double>(now - startedNs) / 1e9;
+}
+
+// Notes when the window is painted for the first time.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(long long startedNs) : StartedNs(startedNs) {}
+    double Seconds = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && Seconds < 0)
+            Seconds = SecondsSince(StartedNs);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    long long StartedNs;
+};
+
+// The longest time between two turns of the event loop, seen by a timer that wants to run every ms.
+class TPauseMeter : public QObject {
+public:
+    TPauseMeter() {
+        connect(&Tick, &QTimer::timeout, this, [this] {
+            qint64 now = Clock.nsecsElapsed();
+            Longest = std::max(Longest, now - Last);
+            Last = now;
+        });
+    }
+    void Start() {
+        Longest = 0;
+        Clock.start();
+        Last = 0;
+        Tick.start(1);
+    }
+    double Stop() {
+        Tick.stop();
+        return static_cast<double>(Longest) / 1e9;
+    }
+
+private:
+    QTimer Tick;
+    QElapsedTimer Clock;
+    qint64 Last = 0;
+    qint64 Longest = 0;
+};
+
+template <class T> T* Control(QWidget* page, const char* name) {
+    T* control = page->findChild<T*>(name);
+    if (!control) {
+        std::fprintf(stderr, "no control %s\n", name);
+        std::exit(1);
+    }
+    return control;
+}
+
+// Clicks the page's Connect button from the event loop and runs the loop until the side is
+// connected (or a minute passed); returns the longest pause meanwhile.
+double PauseWhileConnecting(QWidget* page, TDBLogon* logon) {
+    TPauseMeter meter;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer waited;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (logon->IsConnected() || waited.elapsed() > 60000)
+            loop.quit();
+    });
+    meter.Start();
+    waited.start();
+    QTimer::singleShot(20, page, [page] { Control<QPushButton>(page, "btnConnect")->click(); });
+    poll.start(10);
+    loop.exec();
+    double pause = meter.Stop();
+    if (!logon->IsConnected()) {
+        std::fprintf(stderr, "the logon did not connect\n");
+        std::exit(1);
+    }
+    return pause;
+}
+
+int Run(long long startedNs, char** argv) {
+    RegisterZandolinClasses();
+    InstallWindowRun();
+    TZandolin* app = TZandolin::Instance({});
+    TGuiApplication gui(*app);
+    TFirstPaint firstPaint(startedNs);
+    TMainForm mainForm(*app);
+    mainForm.LogonOnFirstShow = false;
+    mainForm.installEventFilter(&firstPaint);
+    mainForm.show();
+    while (firstPaint.Seconds < 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    TDBToDBLogonForm logon(app->GetSourceDBObjectFactory(), app->GetDestDBObjectFactory(), &mainForm);
+    logon.show();
+    auto* source = Control<QWidget>(&logon, "MsSqlLogonForm");
+    Control<QLineEdit>(source, "edServer")->setText("127.0.0.1");
+    Control<QSpinBox>(source, "edtPort")->setValue(std::atoi(argv[2]));
+    Control<QComboBox>(source, "cbbAuthentication")->setCurrentText("SQL Server Authentication");
+    Control<QLineEdit>(source, "edUsername")->setText(argv[3]);
+    Control<QLineEdit>(source, "edPassword")->setText(argv[4]);
+    Control<QComboBox>(source, "cbbDatabase")->setCurrentText(argv[5]);
+    double sourcePause = PauseWhileConnecting(source, app->GetSourceDBObjectFactory()->GetLogon());
+
+    auto* target = Control<QWidget>(&logon, "SqliteLogonForm");
+    Control<TFileNameEdit>(target, "edtSqliteFile")->SetFileName(argv[6]);
+    double targetPause = PauseWhileConnecting(target, app->GetDestDBObjectFactory()->GetLogon());
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %.3f %.3f %.1f\n", firstPaint.Seconds, sourcePause, targetPause,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+} // namespace
+} // namespace zandolin
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s STARTED_NS PORT USER PASSWORD DATABASE SQLITE_FILE\n", argv[0]);
+        return 2;
+    }
+    zandolin::TLog::GetLogger();
+    zandolin::TDebugHelper::Start();
+    return zandolin::Run(std::atoll(argv[1]), argv);
+}
