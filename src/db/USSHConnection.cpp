@@ -19,13 +19,12 @@ std::string TSSHConnection::KnownHostsFile() {
 
 void TSSHConnection::Connect() {
     Disconnect();
-    TSSHLogin login{
-        Host,
-        Port,
-        UserName,
-        AuthenticationKind == PasswordAuthentication ? TSSHAuthKind::Password : TSSHAuthKind::PublicKey,
-        Password,
-        KnownHostsFile()};
+    TSSHLogin login{Host, Port, UserName,
+                    // Without a password the user's keys are tried, as ssh does.
+                    AuthenticationKind == PasswordAuthentication && !Password.empty()
+                        ? TSSHAuthKind::Password
+                        : TSSHAuthKind::PublicKey,
+                    Password, KnownHostsFile()};
     auto session = std::make_unique<TSSHSession>();
     session->Connect(login, FConfirmServerKey);
     FindFreeLocalPort();

@@ -30,7 +30,8 @@ public:
     std::string Host;
     int Port = 0;
     std::string UserName;
-    // "Password" logs in with Password; any other text with the user's keys (~/.ssh or the agent).
+    // "Password" logs in with Password; any other text, or an empty Password, with the user's keys
+    // (~/.ssh or the agent).
     std::string AuthenticationKind = PasswordAuthentication;
     std::string Password;
     // Where the search for a free local port starts; advanced past busy ports and kept for next time.

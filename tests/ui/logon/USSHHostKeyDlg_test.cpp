@@ -1,4 +1,5 @@
 #include "LogonWindowTest.h"
+#include "app/UStringList.h"
 #include "db/USSHConnection.h"
 #include "db/USSHConnectionOption.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
@@ -7,9 +8,13 @@
 #include "support/TestSshd.h"
 #include "ui/USSHHostKeyDlg.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 namespace zandolin::test {
@@ -42,28 +47,27 @@ TEST(SSHHostKeyDlgTest, ShowsTheKeyAndReturnsTheChoice) {
     EXPECT_EQ(closed.Decision(), TSSHKeyTrust::Refuse);
 }
 
-// A SQL Server logon through a real SSH tunnel, from a saved logon that says so.
+// A SQL Server logon through a real SSH tunnel, typed into the window's fields; no SSH password, so
+// the user's key logs in.
 class SSHLogonWindowTest : public LogonWindowTest {
 protected:
     void SetUp() override {
         LogonWindowTest::SetUp();
         sshd.InstallClientKey();
-        auto& option = dynamic_cast<TMsSqlDBLogonOption&>(*Source()->GetLogon()->GetLogonOption());
-        option.Server = "127.0.0.1";
-        option.Port = std::to_string(server.Port());
-        option.Database = server.Database();
-        option.Authentication = "SQL Server Authentication";
-        option.UserName = server.User();
-        option.Password = server.Password();
-        option.SavePassword = true;
-        option.UseSSH = true;
-        option.SSHOption().Host = "127.0.0.1";
-        option.SSHOption().Port = sshd.Port();
-        option.SSHOption().UserName = sshd.UserName();
-        option.SaveToRegistry("through the tunnel");
-        TSSHConnection* ssh = Source()->GetLogon()->GetSSHConnection();
-        ssh->AuthenticationKind = "PublicKey";
-        ssh->LocalPort = FreeLocalPort();
+        auto* form = FormOf<TMsSqlLogonForm>(Source());
+        form->findChild<QLineEdit*>("edServer")->setText("127.0.0.1");
+        form->findChild<QSpinBox*>("edtPort")->setValue(server.Port());
+        form->findChild<QComboBox*>("cbbAuthentication")->setCurrentText("SQL Server Authentication");
+        form->findChild<QLineEdit*>("edUsername")->setText(QString::fromStdString(server.User()));
+        form->findChild<QLineEdit*>("edPassword")->setText(QString::fromStdString(server.Password()));
+        // Each showing of the window brings back the last saved logon, tunnel included.
+        form->findChild<QCheckBox*>("chkSavePassword")->setChecked(true);
+        form->findChild<QComboBox*>("cbbDatabase")->setEditText(QString::fromStdString(server.Database()));
+        form->findChild<QGroupBox*>("grpSSH")->setChecked(true);
+        form->findChild<QLineEdit*>("edSSHHost")->setText("127.0.0.1");
+        form->findChild<QSpinBox*>("edSSHPort")->setValue(sshd.Port());
+        form->findChild<QLineEdit*>("edSSHUserName")->setText(QString::fromStdString(sshd.UserName()));
+        Source()->GetLogon()->GetSSHConnection()->LocalPort = FreeLocalPort();
     }
 
     // Connects from the window, answering the key question with `button`; the fingerprints asked
@@ -109,13 +113,22 @@ TEST_F(SSHLogonWindowTest, UnknownServerKeyIsTrustedOnlyAsTheUserChooses) {
 
     std::tie(asked, messages) = Connect("btnTrustAlways");
     EXPECT_EQ(asked.size(), 1);
-    EXPECT_TRUE(logon->IsConnected());
+    EXPECT_TRUE(logon->IsConnected()) << messages.join("\n").toStdString();
     EXPECT_TRUE(fs::exists(knownHosts));
     logon->Logoff();
+    // The saved logon keeps the tunnel, so the recent-logon list brings it back.
+    TStringList saved;
+    logon->GetLogonOption()->GetSavedNames(saved);
+    ASSERT_EQ(saved.Count(), 1);
+    TMsSqlDBLogonOption reread;
+    reread.LoadFromRegistry(saved[0]);
+    EXPECT_TRUE(reread.UseSSH);
+    EXPECT_EQ(reread.SSHOption().Host, "127.0.0.1");
+    EXPECT_EQ(reread.SSHOption().Port, sshd.Port());
 
     std::tie(asked, messages) = Connect("btnRefuse");
     EXPECT_TRUE(asked.isEmpty()); // recorded: not asked again
-    EXPECT_TRUE(logon->IsConnected());
+    EXPECT_TRUE(logon->IsConnected()) << messages.join("\n").toStdString();
     logon->Logoff();
 
     sshd.ChangeHostKey();

@@ -2,11 +2,13 @@
 
 #include "app/UStrUtil.h"
 #include "app/UStringList.h"
+#include "db/USSHConnectionOption.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@ namespace {
 const char* const WindowsAuthentication = "Windows Authentication";
 const char* const ServerAuthentication = "SQL Server Authentication";
 constexpr int DefaultPort = 1433;
+constexpr int DefaultSSHPort = 22;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -95,6 +98,7 @@ void TMsSqlLogonForm::BuildControls() {
     buttons->addWidget(btnConnect);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(BuildSSHControls());
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -104,16 +108,43 @@ void TMsSqlLogonForm::BuildControls() {
     cbbAuthenticationChange();
 }
 
+QGroupBox* TMsSqlLogonForm::BuildSSHControls() {
+    grpSSH = Named(new QGroupBox("Connect through an SS&H tunnel", this), "grpSSH");
+    grpSSH->setCheckable(true);
+    grpSSH->setChecked(false);
+    edSSHHost = Named(new QLineEdit(grpSSH), "edSSHHost");
+    edSSHPort = Named(new QSpinBox(grpSSH), "edSSHPort");
+    edSSHPort->setRange(1, 65535);
+    edSSHPort->setValue(DefaultSSHPort);
+    edSSHUserName = Named(new QLineEdit(grpSSH), "edSSHUserName");
+    edSSHPassword = Named(new QLineEdit(grpSSH), "edSSHPassword");
+    edSSHPassword->setEchoMode(QLineEdit::Password);
+    edSSHPassword->setPlaceholderText("empty: your SSH keys");
+    chkSSHSavePassword = Named(new QCheckBox("Save SSH password", grpSSH), "chkSSHSavePassword");
+    auto* form = new QFormLayout(grpSSH);
+    AddRow(form, "SSH hos&t", edSSHHost);
+    AddRow(form, "SSH &port", edSSHPort);
+    AddRow(form, "SSH us&er", edSSHUserName);
+    AddRow(form, "SSH passwo&rd", edSSHPassword);
+    form->addRow(QString(), chkSSHSavePassword);
+    return grpSSH;
+}
+
 void TMsSqlLogonForm::InitControls() {
     if (!LoadRecentLogons())
         edServer->setText("localhost");
 }
 
 bool TMsSqlLogonForm::CheckInput() {
-    if (!edServer->text().trimmed().isEmpty())
-        return true;
-    ShowInputMessage("Please input Server.", edServer);
-    return false;
+    if (edServer->text().trimmed().isEmpty()) {
+        ShowInputMessage("Please input Server.", edServer);
+        return false;
+    }
+    if (grpSSH->isChecked() && edSSHHost->text().trimmed().isEmpty()) {
+        ShowInputMessage("Please input the SSH host.", edSSHHost);
+        return false;
+    }
+    return true;
 }
 
 void TMsSqlLogonForm::ShowOption(TDBLogonOption& option) {
@@ -127,6 +158,13 @@ void TMsSqlLogonForm::ShowOption(TDBLogonOption& option) {
     // The way the connection reads it: "server" from a command line is SQL Server authentication too.
     cbbAuthentication->setCurrentIndex(mssql.IsServerAuthentication() ? 1 : 0);
     cbbAuthenticationChange();
+    const TSSHConnectionOption& ssh = mssql.SSHOption();
+    grpSSH->setChecked(mssql.UseSSH);
+    edSSHHost->setText(Text(ssh.Host));
+    edSSHPort->setValue(ssh.Port > 0 ? ssh.Port : DefaultSSHPort);
+    edSSHUserName->setText(Text(ssh.UserName));
+    edSSHPassword->setText(Text(ssh.Password));
+    chkSSHSavePassword->setChecked(ssh.SavePassword);
 }
 
 void TMsSqlLogonForm::StoreOption(TDBLogonOption& option) {
@@ -138,6 +176,13 @@ void TMsSqlLogonForm::StoreOption(TDBLogonOption& option) {
     mssql.SavePassword = chkSavePassword->isChecked();
     mssql.Port = std::to_string(edtPort->value());
     mssql.Authentication = cbbAuthentication->currentText().toStdString();
+    TSSHConnectionOption& ssh = mssql.SSHOption();
+    mssql.UseSSH = grpSSH->isChecked();
+    ssh.Host = Trimmed(edSSHHost->text());
+    ssh.Port = edSSHPort->value();
+    ssh.UserName = Trimmed(edSSHUserName->text());
+    ssh.Password = edSSHPassword->text().toStdString();
+    ssh.SavePassword = chkSSHSavePassword->isChecked();
 }
 
 void TMsSqlLogonForm::cbbAuthenticationChange() {

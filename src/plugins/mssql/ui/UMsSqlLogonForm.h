@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -39,6 +40,7 @@ public:
 
 private:
     void BuildControls();
+    QGroupBox* BuildSSHControls();
     void cbbAuthenticationChange();
     void cbbDatabaseDropDown();
 
@@ -50,6 +52,13 @@ private:
     QLineEdit* edPassword;
     QCheckBox* chkSavePassword;
     TDropDownComboBox* cbbDatabase;
+    // The SSH tunnel: checked when the server is reached through it.
+    QGroupBox* grpSSH;
+    QLineEdit* edSSHHost;
+    QSpinBox* edSSHPort;
+    QLineEdit* edSSHUserName;
+    QLineEdit* edSSHPassword;
+    QCheckBox* chkSSHSavePassword;
     bool FDatabasesListed = false;
     QString FListedDatabaseText; // the database text when the list was last filled
 };
