@@ -11,18 +11,14 @@
 #include "app/UZandolinClassInit.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
+#include "support/gui/LogonWindowInput.h"
 #include "ui/UDBToDBLogonForm.h"
-#include "ui/UFileNameEdit.h"
 #include "ui/UGuiApplication.h"
 #include "ui/UMainForm.h"
 #include "ui/UWindowRun.h"
 
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -86,15 +82,6 @@ private:
     qint64 Longest = 0;
 };
 
-template <class T> T* Control(QWidget* page, const char* name) {
-    T* control = page->findChild<T*>(name);
-    if (!control) {
-        std::fprintf(stderr, "no control %s\n", name);
-        std::exit(1);
-    }
-    return control;
-}
-
 // Clicks the page's Connect button from the event loop and runs the loop until the side is
 // connected (or a minute passed); returns the longest pause meanwhile.
 double PauseWhileConnecting(QWidget* page, TDBLogon* logon) {
@@ -108,7 +95,7 @@ double PauseWhileConnecting(QWidget* page, TDBLogon* logon) {
     });
     meter.Start();
     waited.start();
-    QTimer::singleShot(20, page, [page] { Control<QPushButton>(page, "btnConnect")->click(); });
+    QTimer::singleShot(20, page, [page] { test::ClickConnect(page); });
     poll.start(10);
     loop.exec();
     double pause = meter.Stop();
@@ -134,17 +121,12 @@ int Run(long long startedNs, char** argv) {
 
     TDBToDBLogonForm logon(app->GetSourceDBObjectFactory(), app->GetDestDBObjectFactory(), &mainForm);
     logon.show();
-    auto* source = Control<QWidget>(&logon, "MsSqlLogonForm");
-    Control<QLineEdit>(source, "edServer")->setText("127.0.0.1");
-    Control<QSpinBox>(source, "edtPort")->setValue(std::atoi(argv[2]));
-    Control<QComboBox>(source, "cbbAuthentication")->setCurrentText("SQL Server Authentication");
-    Control<QLineEdit>(source, "edUsername")->setText(argv[3]);
-    Control<QLineEdit>(source, "edPassword")->setText(argv[4]);
-    Control<QComboBox>(source, "cbbDatabase")->setCurrentText(argv[5]);
+    auto* source = logon.findChild<QWidget*>("MsSqlLogonForm");
+    test::TypeMsSqlLogon(source, {std::atoi(argv[2]), argv[3], argv[4], argv[5]});
     double sourcePause = PauseWhileConnecting(source, app->GetSourceDBObjectFactory()->GetLogon());
 
-    auto* target = Control<QWidget>(&logon, "SqliteLogonForm");
-    Control<TFileNameEdit>(target, "edtSqliteFile")->SetFileName(argv[6]);
+    auto* target = logon.findChild<QWidget*>("SqliteLogonForm");
+    test::TypeSqliteLogon(target, argv[6]);
     double targetPause = PauseWhileConnecting(target, app->GetDestDBObjectFactory()->GetLogon());
 
     rusage usage{};

@@ -8,13 +8,16 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
+#include "platform/ssh/USSHServerKey.h"
 #include "support/TestSqlServer.h"
+#include "support/gui/LogonWindowInput.h"
 #include "support/gui/TestApplication.h"
 #include "ui/UAboutDlg.h"
 #include "ui/UDBToDBLogonForm.h"
 #include "ui/UExceptionReportDlg.h"
 #include "ui/ULogForm.h"
 #include "ui/UMainForm.h"
+#include "ui/USSHHostKeyDlg.h"
 #include "ui/UStartTaskDlg.h"
 
 #include <QApplication>
@@ -75,23 +78,26 @@ int Run(const QString& folder) {
     fs::create_directories(scratch);
     test::TTestZandolin app;
 
+    // The logon dialog as a user fills it, each side connected through its own window.
     TDBToDBLogonForm logon(app.GetSourceDBObjectFactory(), app.GetDestDBObjectFactory());
+    auto* pages = logon.findChild<QTabWidget*>();
+    auto* source = logon.findChild<QWidget*>("MsSqlLogonForm");
+    test::TypeMsSqlLogon(source, {server.Port(), server.User(), server.Password(), server.Database()});
+    test::ClickConnect(source);
     shots.Save(&logon, "logon-source");
-    if (auto* pages = logon.findChild<QTabWidget*>())
-        pages->setCurrentIndex(1);
+    pages->setCurrentIndex(1);
+    auto* target = logon.findChild<QWidget*>("SqliteLogonForm");
+    test::TypeSqliteLogon(target, MakeTargetFile(scratch));
+    test::ClickConnect(target);
     shots.Save(&logon, "logon-target");
     logon.hide();
 
-    app.LogonBothSides(server, MakeTargetFile(scratch));
     TMainForm mainForm(app);
     mainForm.LogonOnFirstShow = false;
     mainForm.resize(1100, 700);
     mainForm.show();
-    // The logged-on state, as after the logon dialog.
-    QTimer::singleShot(0, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            static_cast<QDialog*>(dialog)->accept();
-    });
+    // Both sides are connected: the logon dialog's Ok closes it.
+    test::AnswerNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
     mainForm.Logon();
     ExpandAll(mainForm.findChild<QTreeWidget*>("tvSourceDB"));
     shots.Save(&mainForm, "main-window");
@@ -119,6 +125,17 @@ int Run(const QString& folder) {
         shots.Save(window, "create-batch-file");
         window->hide();
     }
+
+    TSSHServerKey key{"db-gateway.example.org",
+                      22,
+                      "ssh-ed25519",
+                      "SHA256:3mZkq1pX6w0vYb7Vt2cN8rJ5hL4gF9dS1aQ0eW7yU2I",
+                      256,
+                      ""};
+    key.Question = ServerKeyQuestion(key);
+    TSSHHostKeyDlg hostKey(key, &mainForm);
+    shots.Save(&hostKey, "ssh-host-key");
+    hostKey.hide();
 
     fs::remove_all(scratch);
     return 0;

@@ -29,7 +29,8 @@ public:
 void AnswerNextModal(std::function<void(QWidget* dialog)> answer);
 // The text of a message box, for assertions.
 QString MessageBoxText(QWidget* dialog);
-// Runs the event loop until the condition holds (a safety bound of a minute keeps a broken test from hanging).
+// Runs the event loop until the condition holds (a safety bound of a minute keeps a broken test from
+// hanging).
 bool WaitFor(const std::function<bool()>& condition);
 
 } // namespace zandolin::test

@@ -109,7 +109,7 @@ void TMsSqlLogonForm::BuildControls() {
 }
 
 QGroupBox* TMsSqlLogonForm::BuildSSHControls() {
-    grpSSH = Named(new QGroupBox("Connect through an SS&H tunnel", this), "grpSSH");
+    grpSSH = Named(new QGroupBox("Connect through an SSH tu&nnel", this), "grpSSH");
     grpSSH->setCheckable(true);
     grpSSH->setChecked(false);
     edSSHHost = Named(new QLineEdit(grpSSH), "edSSHHost");
@@ -120,12 +120,12 @@ QGroupBox* TMsSqlLogonForm::BuildSSHControls() {
     edSSHPassword = Named(new QLineEdit(grpSSH), "edSSHPassword");
     edSSHPassword->setEchoMode(QLineEdit::Password);
     edSSHPassword->setPlaceholderText("empty: your SSH keys");
-    chkSSHSavePassword = Named(new QCheckBox("Save SSH password", grpSSH), "chkSSHSavePassword");
+    chkSSHSavePassword = Named(new QCheckBox("Sa&ve SSH password", grpSSH), "chkSSHSavePassword");
     auto* form = new QFormLayout(grpSSH);
-    AddRow(form, "SSH hos&t", edSSHHost);
-    AddRow(form, "SSH &port", edSSHPort);
+    AddRow(form, "SSH &host", edSSHHost);
+    AddRow(form, "SSH por&t", edSSHPort);
     AddRow(form, "SSH us&er", edSSHUserName);
-    AddRow(form, "SSH passwo&rd", edSSHPassword);
+    AddRow(form, "SSH &password", edSSHPassword);
     form->addRow(QString(), chkSSHSavePassword);
     return grpSSH;
 }
