@@ -5,6 +5,8 @@
 #include "platform/uni/UniTestSupport.h"
 #include "support/TestSshd.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -388,6 +390,25 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
     const test::TRunResult unknown = RunZandolin({"--frobnicate"});
     EXPECT_EQ(unknown.ExitCode, 2);
     EXPECT_NE(unknown.Err.find("unknown option --frobnicate"), std::string::npos);
+}
+
+// Without parameters the program opens its window; with no display to open it on, it says so in one
+// line instead of Qt's abort message.
+TEST_F(CommandLineTest, WindowRunWithoutADisplaySaysSoInOneLine) {
+    if (!ZANDOLIN_GUI_BUILD)
+        GTEST_SKIP() << "a build without windows has no window run";
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    const test::TRunResult run = RunZandolin({});
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find("no display to open the window on"), std::string::npos) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
 }
 
 } // namespace
