@@ -1,5 +1,7 @@
 #include "ui/USSHHostKeyDlg.h"
 
+#include "ui/UHelp.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -31,6 +33,7 @@ void AddRow(QFormLayout* form, const QString& caption, QWidget* field) {
 TSSHHostKeyDlg::TSSHHostKeyDlg(const TSSHServerKey& key, QWidget* parent) : QDialog(parent) {
     setObjectName("SSHHostKeyDlg");
     setWindowTitle("Unknown SSH Server Key");
+    InstallHelpKey(this, "ssh_host_key.html");
 
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));

@@ -2,6 +2,7 @@
 
 #include "app/UAppSettings.h"
 #include "platform/UMruList.h"
+#include "ui/UHelp.h"
 #include "ui/UIcons.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ TStartTaskDlg::TStartTaskDlg(TActions actions, QWidget* parent)
     : QDialog(parent), Actions(std::move(actions)), chkNotShow(new QCheckBox("&Do not show on start", this)) {
     setObjectName("TStartTaskDlg");
     setWindowTitle("Start a task - Zandolin");
+    InstallHelpKey(this, "start_dialog.html");
 
     auto* wizardBox = new QGroupBox("Wizard", this);
     auto* wizardGrid = new QGridLayout(wizardBox);
