@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -143,6 +144,12 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
     lblConnect->setVisible(!switching);
     ShowStatus(config ? "" : "Not Connected.", palette().color(QPalette::WindowText));
     btnConnect->setText(config ? "Test Connection" : "Connect");
+}
+
+void TDBLogonForm::AddRow(QFormLayout* form, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    form->addRow(label, field);
 }
 
 bool TDBLogonForm::LoadRecentLogons() {

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 #include <QString>
+
+class QFormLayout;
 #include <string>
 
 class QComboBox;
@@ -67,6 +69,14 @@ public:
     virtual void StoreOption(TDBLogonOption& option) = 0;
 
 protected:
+    // Building the subclasses' controls: a control under its component name, and a form row whose
+    // label (with its mnemonic) is the field's buddy.
+    template <class TControl> static TControl* Named(TControl* control, const char* name) {
+        control->setObjectName(name);
+        return control;
+    }
+    static void AddRow(QFormLayout* form, const QString& caption, QWidget* field);
+
     // Fills the recent logons and shows the selected one; false when there are none.
     bool LoadRecentLogons();
     // A message about the input, shown modally.

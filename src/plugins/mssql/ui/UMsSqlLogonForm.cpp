@@ -33,17 +33,6 @@ std::string Trimmed(const QString& text) {
     return text.trimmed().toStdString();
 }
 
-template <class TControl> TControl* Named(TControl* control, const char* name) {
-    control->setObjectName(name);
-    return control;
-}
-
-void AddRow(QFormLayout* form, const QString& caption, QWidget* field) {
-    auto* label = new QLabel(caption);
-    label->setBuddy(field);
-    form->addRow(label, field);
-}
-
 } // namespace
 
 void TDropDownComboBox::showPopup() {

@@ -24,17 +24,6 @@ namespace {
 const char* const DefaultExt = "db";
 const char* const FileFilter = "SQLite DB Files (*.db *.db3 *.sqlite)";
 
-template <class TControl> TControl* Named(TControl* control, const char* name) {
-    control->setObjectName(name);
-    return control;
-}
-
-void AddRow(QFormLayout* form, const QString& caption, QWidget* field) {
-    auto* label = new QLabel(caption);
-    label->setBuddy(field);
-    form->addRow(label, field);
-}
-
 } // namespace
 
 TSqliteLogonForm::TSqliteLogonForm(TComponent* owner) : TDBLogonForm(owner) {
