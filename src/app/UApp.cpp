@@ -154,6 +154,12 @@ void TApp::StopExceptionLog() {
     TExceptionStat::Stop();
 }
 
+std::string TApp::ExceptionLogFileName() {
+    if (!IsGUI() || !FInstance->FExceptionLogAppender)
+        return {};
+    return FInstance->FExceptionLogAppender->FileName;
+}
+
 void TApp::HandleException(const std::exception& error) {
     TLog::GetLogger().Error(error.what());
     if (FGUIMode)

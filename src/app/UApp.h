@@ -56,6 +56,8 @@ public:
     const std::vector<std::string>& Parameters() const { return FParameters; }
     int ExitCode() const { return FExitCode; }
     TFileLogAppender* ExceptionLogAppender() const { return FExceptionLogAppender.get(); }
+    // The exception log of the running window run; empty outside one.
+    static std::string ExceptionLogFileName();
 
     // The executable's file name without folder and with the first ".exe" (case-sensitive) removed.
     static std::string AppNameOf(std::string_view executablePath);

@@ -17,6 +17,7 @@
 #include "session/USourceOptions.h"
 #include "ui/UHelp.h"
 #include "ui/USSHHostKeyDlg.h"
+#include "ui/UWaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,14 +34,6 @@ namespace {
 
 const QColor ConnectedColor(0, 128, 0);
 const QColor FailedColor(Qt::red);
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // An unknown SSH server key is put to the user in a window while the window connects; the tunnel
 // must not keep asking a window that may be gone.

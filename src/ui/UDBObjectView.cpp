@@ -6,6 +6,7 @@
 #include "db/UUniSqlExecutor.h"
 #include "ui/UIcons.h"
 #include "ui/UNotYetAvailable.h"
+#include "ui/UWaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,13 +32,6 @@ QIcon NodeIcon(TDBObjectView::TNodeImage image) {
 QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-// Shows the wait cursor while a metadata read runs.
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

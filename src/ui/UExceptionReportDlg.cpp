@@ -1,7 +1,6 @@
 #include "ui/UExceptionReportDlg.h"
 
 #include "app/UApp.h"
-#include "app/UFileLogAppender.h"
 #include "ui/UDesktop.h"
 #include "ui/UHelp.h"
 
@@ -55,7 +54,7 @@ QLabel* NewExceptionLogLabel(QWidget* parent, const QString& fileName) {
 TExceptionReportDlg::TExceptionReportDlg(QWidget* parent, std::string_view message,
                                          const std::string& systemInfo)
     : QDialog(parent), Message(FromText(message)), SystemInfo(FromText(systemInfo)),
-      ExceptionLog(ExceptionLogFileName()) {
+      ExceptionLog(QString::fromStdString(TApp::ExceptionLogFileName())) {
     setObjectName("TExceptionReportDlg");
     setWindowTitle("Zandolin - Error");
     resize(640, 440);
@@ -105,13 +104,6 @@ QString TExceptionReportDlg::ReportText() const {
 
 void TExceptionReportDlg::CopyReport() {
     QApplication::clipboard()->setText(ReportText());
-}
-
-QString ExceptionLogFileName() {
-    if (!TApp::IsGUI()) // only the window run keeps an exception log
-        return {};
-    TFileLogAppender* appender = TApp::Instance().ExceptionLogAppender();
-    return appender ? QString::fromStdString(appender->FileName) : QString();
 }
 
 } // namespace zandolin

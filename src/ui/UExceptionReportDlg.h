@@ -27,8 +27,4 @@ private:
     QString ExceptionLog;
 };
 
-// The exception log of this window run ("exception.log" in the program's data folder); empty
-// before the window run has started it.
-QString ExceptionLogFileName();
-
 } // namespace zandolin

@@ -1,8 +1,8 @@
 #include "ui/UHelp.h"
 
+#include "app/UApp.h"
 #include "platform/UFolders.h"
 #include "ui/UDesktop.h"
-#include "ui/UExceptionReportDlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +77,7 @@ void InstallHelpKey(QWidget* window, const QString& topic) {
 }
 
 void ShowSupportInfo(QWidget* parent) {
-    const QString log = ExceptionLogFileName();
+    const QString log = QString::fromStdString(TApp::ExceptionLogFileName());
     ShowRichInformation(
         parent, "Support",
         "<p>Zandolin is supported by whoever provides your installation: the maintainers of your "

@@ -85,6 +85,39 @@ void TMDIPager::RenameChild(int index, const QString& name) {
         window->widget()->setWindowTitle(name);
 }
 
+void TMDIPager::ShowAsTabs() {
+    Area->setViewMode(QMdiArea::TabbedView);
+    if (QMdiSubWindow* active = Area->activeSubWindow())
+        active->showMaximized();
+}
+
+void TMDIPager::Cascade() {
+    Area->setViewMode(QMdiArea::SubWindowView);
+    Area->cascadeSubWindows();
+}
+
+void TMDIPager::MinimizeAll() {
+    Area->setViewMode(QMdiArea::SubWindowView);
+    for (QMdiSubWindow* window : Children)
+        window->showMinimized();
+}
+
+void TMDIPager::Tile(Qt::Orientation orientation) {
+    Area->setViewMode(QMdiArea::SubWindowView);
+    if (Children.isEmpty())
+        return;
+    // The tab strip is gone now, but the viewport learns that only at its next layout.
+    QRect area(QPoint(0, 0), Area->contentsRect().size());
+    int count = ChildCount();
+    for (int i = 0; i < count; ++i) {
+        QRect cell = orientation == Qt::Vertical
+                         ? QRect(0, area.height() * i / count, area.width(), area.height() / count)
+                         : QRect(area.width() * i / count, 0, area.width() / count, area.height());
+        Children[i]->showNormal();
+        Children[i]->setGeometry(cell);
+    }
+}
+
 void TMDIPager::Forget(QObject* child) {
     qsizetype index = Children.indexOf(static_cast<QMdiSubWindow*>(child));
     if (index < 0)

@@ -33,6 +33,12 @@ public:
     bool CloseAll();
     // A blank name leaves the caption as it is.
     void RenameChild(int index, const QString& name);
+    // The Window menu: back to tabs, or the children as windows cascaded, minimised, or tiled one
+    // above the other (Qt::Vertical, "Tile Horizontally") or side by side (Qt::Horizontal).
+    void ShowAsTabs();
+    void Cascade();
+    void MinimizeAll();
+    void Tile(Qt::Orientation orientation);
     // The tab strip ("pgcChild"); hidden while there is no child.
     QTabBar* TabBar() const;
 

@@ -295,25 +295,12 @@ void TMainForm::ConnectActions() {
     on("actDBInfo", [this] { ShowNotYetAvailable(this, "Database Information"); });
     on("actCreateBatchFile", [this] { App.GetLogonBatchFileCreator()->ShowDialog(); });
     on("actScheduledTasks", [this] { FormManager().ShowTaskList(); });
-    on("actArrange", [this] { MdiArea->setViewMode(QMdiArea::TabbedView); });
-    on("actCascade", [this] {
-        MdiArea->setViewMode(QMdiArea::SubWindowView);
-        MdiArea->cascadeSubWindows();
-    });
-    on("actCloseChild", [this] { MdiArea->closeActiveSubWindow(); });
-    on("actMinimizeAll", [this] {
-        MdiArea->setViewMode(QMdiArea::SubWindowView);
-        for (QMdiSubWindow* window : MdiArea->subWindowList())
-            window->showMinimized();
-    });
-    on("actTileHorizontally", [this] {
-        MdiArea->setViewMode(QMdiArea::SubWindowView);
-        MdiArea->tileSubWindows();
-    });
-    on("actTileVertically", [this] {
-        MdiArea->setViewMode(QMdiArea::SubWindowView);
-        MdiArea->tileSubWindows();
-    });
+    on("actArrange", [this] { FormManager().Pager().ShowAsTabs(); });
+    on("actCascade", [this] { FormManager().Pager().Cascade(); });
+    on("actCloseChild", [this] { FormManager().Pager().CloseChild(FormManager().Pager().ActiveIndex()); });
+    on("actMinimizeAll", [this] { FormManager().Pager().MinimizeAll(); });
+    on("actTileHorizontally", [this] { FormManager().Pager().Tile(Qt::Vertical); });
+    on("actTileVertically", [this] { FormManager().Pager().Tile(Qt::Horizontal); });
     on("actContent", [this] { ShowHelpTopic(this, "index.html"); });
     on("actShowLog", [this] { FormManager().ShowLog(); });
     on("actOpenExceptionFile", [this] { OpenExceptionFile(); });
@@ -444,8 +431,9 @@ void TMainForm::ViewTableData(TSide& side) {
 }
 
 void TMainForm::OpenExceptionFile() {
-    std::string path = GetAppDataFolder(App.AppName()) + "exception.log";
-    OpenWithDesktop(QUrl::fromLocalFile(ToQString(path)));
+    std::string path = TApp::ExceptionLogFileName();
+    if (!path.empty())
+        OpenWithDesktop(QUrl::fromLocalFile(ToQString(path)));
 }
 
 std::string TMainForm::SourcePrefix() const {

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -264,6 +265,30 @@ TEST_F(MainFormTest, ClosingATabActivatesTheOneBeforeItAndRenamingToBlanksKeepsT
     EXPECT_EQ(pager.Child(0)->windowTitle(), "Named");
     pager.RenameChild(0, "Renamed");
     EXPECT_EQ(pager.TabBar()->tabText(0), "Renamed");
+}
+
+TEST_F(MainFormTest, WindowMenuTilesTheChildrenAndReturnsToTabs) {
+    Form->show();
+    TMDIPager& pager = Form->FormManager().Pager();
+    pager.OpenChild(new QLabel("a"), "A");
+    pager.OpenChild(new QLabel("b"), "B");
+    auto* area = Child<QMdiArea>("MdiArea");
+
+    Action("actTileHorizontally")->trigger(); // one above the other
+    EXPECT_EQ(area->viewMode(), QMdiArea::SubWindowView);
+    QApplication::processEvents();
+    QRect viewport = area->viewport()->rect();
+    EXPECT_EQ(pager.Child(0)->width(), viewport.width());
+    EXPECT_EQ(pager.Child(1)->width(), viewport.width());
+    EXPECT_LT(pager.Child(0)->y(), pager.Child(1)->y());
+
+    Action("actTileVertically")->trigger(); // side by side
+    EXPECT_EQ(pager.Child(0)->height(), viewport.height());
+    EXPECT_LT(pager.Child(0)->x(), pager.Child(1)->x());
+
+    Action("actArrange")->trigger();
+    EXPECT_EQ(area->viewMode(), QMdiArea::TabbedView);
+    EXPECT_EQ(pager.TabBar()->count(), 2);
 }
 
 TEST_F(MainFormTest, StartDialogStoresNotShowLaunchAndListsRecentSessions) {
