@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -454,7 +455,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::RestoreWindowSettings() {
-    resize(1100, 720);
+    QSize preferred(1100, 720);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        preferred = preferred.boundedTo(screen->availableSize() * 0.9);
+    resize(preferred);
     TRegistry registry;
     if (!registry.OpenKeyReadOnly(WindowSettingsKey))
         return;
