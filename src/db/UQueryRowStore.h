@@ -1,0 +1,69 @@
+#pragma once
+// The rows of an open query, read on demand and kept in a temporary file, so that a result of
+// millions of rows can be shown a screen at a time: memory holds a few blocks of rows, the file
+// holds what was read, and any row read once can be read again without asking the database.
+
+#include "platform/uni/UUniFields.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zandolin {
+
+class TUniQuery;
+
+// One value per column; nullopt is NULL. Binary values hold their raw bytes.
+using TResultRow = std::vector<std::optional<std::string>>;
+
+class TQueryRowStore {
+public:
+    // `query` is open and stays open (not owned) while the store reads from it.
+    explicit TQueryRowStore(TUniQuery& query);
+    ~TQueryRowStore();
+    TQueryRowStore(const TQueryRowStore&) = delete;
+    TQueryRowStore& operator=(const TQueryRowStore&) = delete;
+
+    int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+    const TUniField::TDesc& Column(int index) const { return FColumns[index]; }
+    int64_t FetchedRows() const { return FFetched; }
+    // True once the query has no more rows.
+    bool AtEnd() const;
+    // Reads up to `count` further rows from the query; returns how many it read.
+    int64_t FetchMore(int64_t count);
+    // The row at the zero-based index, reading forward as far as needed; nullptr past the last row.
+    const TResultRow* Row(int64_t index);
+    // The row as it is now in the database (after an edit was posted).
+    void ReplaceRow(int64_t index, TResultRow row);
+
+private:
+    static constexpr int64_t BlockRows = 64;
+    static constexpr size_t CachedBlocks = 32;
+    struct TCachedBlock {
+        int64_t Block = -1;
+        uint64_t LastUse = 0;
+        std::vector<TResultRow> Rows;
+    };
+
+    void FetchOne();
+    void WritePendingBlock();
+    const std::vector<TResultRow>& Block(int64_t block);
+    TCachedBlock& CacheSlot();
+
+    TUniQuery& Query;
+    std::vector<TUniField::TDesc> FColumns;
+    std::FILE* FFile;
+    uint64_t FFileSize = 0;
+    std::vector<uint64_t> FBlockOffsets; // file offset of each written block
+    std::string FPending;                // the rows of the block not yet written
+    std::vector<TResultRow> FPendingRows;
+    int64_t FFetched = 0;
+    std::vector<TCachedBlock> FCache;
+    uint64_t FUseCounter = 0;
+    std::map<int64_t, TResultRow> FReplaced;
+};
+
+} // namespace zandolin

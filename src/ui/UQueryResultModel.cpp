@@ -1,0 +1,192 @@
+#include "ui/UQueryResultModel.h"
+
+#include "app/UException.h"
+
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <algorithm>
+#include <climits>
+
+namespace zandolin {
+
+namespace {
+
+constexpr int MaxShownChars = 200; // a long cell shows its beginning; clicking it shows it all
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString ShortText(QString text) {
+    if (text.size() > MaxShownChars)
+        text = text.left(MaxShownChars) + QChar(0x2026);
+    return text.replace('\n', ' ').replace('\r', ' ');
+}
+
+} // namespace
+
+TQueryResultModel::TQueryResultModel(TUniQuery& query, int64_t knownRows, int chunkRows, QObject* parent)
+    : QAbstractTableModel(parent), Store(std::make_unique<TQueryRowStore>(query)),
+      RowsShown(std::max<int64_t>(knownRows, 0)), ChunkRows(std::max(chunkRows, 1)) {
+    if (knownRows < 0)
+        FetchChunk();
+}
+
+TQueryResultModel::~TQueryResultModel() = default;
+
+int TQueryResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(std::min<int64_t>(RowsShown, INT_MAX));
+}
+
+int TQueryResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Store->ColumnCount();
+}
+
+bool TQueryResultModel::IsLongText(int column) const {
+    TFieldType kind = Column(column).DataType;
+    return kind == ftMemo || kind == ftWideMemo || kind == ftFmtMemo || kind == ftOraClob;
+}
+
+bool TQueryResultModel::IsBinary(int column) const {
+    TFieldType kind = Column(column).DataType;
+    return kind == ftBlob || kind == ftVarBytes || kind == ftBytes || kind == ftGraphic ||
+           kind == ftTypedBinary || kind == ftOraBlob;
+}
+
+const TResultRow* TQueryResultModel::RowAt(int row) const {
+    if (Failed)
+        return nullptr;
+    try {
+        const TResultRow* values = Store->Row(row);
+        if (!values && row < RowsShown) // fewer rows than counted: the rest went meanwhile
+            QMetaObject::invokeMethod(const_cast<TQueryResultModel*>(this),
+                                      &TQueryResultModel::ShrinkToFetched, Qt::QueuedConnection);
+        return values;
+    } catch (const Exception& e) {
+        FailFetch(QString::fromStdString(e.Message()));
+        return nullptr;
+    }
+}
+
+std::optional<std::string> TQueryResultModel::Value(int row, int column) const {
+    const TResultRow* values = RowAt(row);
+    if (!values || column < 0 || column >= static_cast<int>(values->size()))
+        return std::nullopt;
+    return (*values)[column];
+}
+
+QString TQueryResultModel::Text(int row, int column) const {
+    std::optional<std::string> value = Value(row, column);
+    if (!value)
+        return {};
+    if (IsBinary(column))
+        return QString::fromLatin1(
+            QByteArray::fromRawData(value->data(), static_cast<qsizetype>(value->size())).toHex().toUpper());
+    return ToQString(*value);
+}
+
+QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return ShortText(Text(index.row(), index.column()));
+    case Qt::EditRole:
+        return Text(index.row(), index.column());
+    case Qt::ToolTipRole:
+        return IsLongText(index.column()) || IsBinary(index.column())
+                   ? QVariant("Click to see the whole value")
+                   : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return section < Store->ColumnCount() ? ToQString(Column(section).Name) : QVariant();
+    return QString::number(section + 1);
+}
+
+bool TQueryResultModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !Failed && !Fetching && Store->FetchedRows() >= RowsShown && !Store->AtEnd();
+}
+
+void TQueryResultModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        FetchChunk();
+}
+
+void TQueryResultModel::FetchChunk() {
+    // views ask for more while rows are being inserted: one chunk at a time
+    Fetching = true;
+    auto done = qScopeGuard([this] { Fetching = false; });
+    try {
+        Store->FetchMore(ChunkRows);
+    } catch (const Exception& e) {
+        FailFetch(QString::fromStdString(e.Message()));
+    }
+    int64_t after = Store->FetchedRows();
+    if (after <= RowsShown)
+        return;
+    beginInsertRows({}, static_cast<int>(RowsShown), static_cast<int>(after - 1));
+    RowsShown = after;
+    endInsertRows();
+}
+
+void TQueryResultModel::FetchAll() {
+    while (canFetchMore({}))
+        FetchChunk();
+    RowAt(static_cast<int>(RowsShown) - 1);
+}
+
+void TQueryResultModel::FailFetch(const QString& message) const {
+    Failed = true;
+    emit FetchFailed(message);
+    QMetaObject::invokeMethod(const_cast<TQueryResultModel*>(this), &TQueryResultModel::ShrinkToFetched,
+                              Qt::QueuedConnection);
+}
+
+void TQueryResultModel::ShrinkToFetched() {
+    int64_t fetched = Store->FetchedRows();
+    if (fetched >= RowsShown || (!Failed && !Store->AtEnd()))
+        return;
+    beginRemoveRows({}, static_cast<int>(fetched), static_cast<int>(RowsShown - 1));
+    RowsShown = fetched;
+    endRemoveRows();
+}
+
+Qt::ItemFlags TQueryResultModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && Writer && !IsBinary(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !Writer)
+        return false;
+    const TResultRow* current = RowAt(index.row());
+    if (!current)
+        return false;
+    TResultRow changed = *current;
+    if (value.isNull())
+        changed[index.column()].reset();
+    else
+        changed[index.column()] = value.toString().toStdString();
+    if (changed == *current)
+        return true;
+    try {
+        Writer(*current, changed);
+    } catch (const Exception& e) {
+        emit PostFailed(QString::fromStdString(e.Message()));
+        return false;
+    }
+    Store->ReplaceRow(index.row(), std::move(changed));
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}
+
+} // namespace zandolin

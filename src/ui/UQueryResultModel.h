@@ -1,0 +1,77 @@
+#pragma once
+// The rows of an open query as a table model. Rows are read from the database only as the view
+// needs them and are kept in a temporary file by the core's row store, so a result of millions of
+// rows opens at once and memory stays flat while the user scrolls through it.
+//
+// With a known row count (the query's count statement) the model has all its rows from the start and
+// reads up to a row when the view asks for it; without one it grows a chunk at a time through
+// canFetchMore/fetchMore.
+
+#include "db/UQueryRowStore.h"
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zandolin {
+
+class TUniQuery;
+
+class TQueryResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Writes a changed row back to the database (old and new values); raises with the database's
+    // message when the change is refused.
+    using TRowWriter = std::function<void(const TResultRow& oldRow, const TResultRow& newRow)>;
+
+    // `query` is open and must stay open (not owned) while the model lives. `knownRows` is the
+    // counted number of rows, or -1 when unknown. `chunkRows` rows are read per step.
+    TQueryResultModel(TUniQuery& query, int64_t knownRows, int chunkRows, QObject* parent = nullptr);
+    ~TQueryResultModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The field kind and size of a column.
+    const TUniField::TDesc& Column(int column) const { return Store->Column(column); }
+    // The value as the database holds it (nullopt for NULL, raw bytes for binary values).
+    std::optional<std::string> Value(int row, int column) const;
+    // The value as text for copying and viewing: binary values as hexadecimal digits, NULL empty.
+    QString Text(int row, int column) const;
+    bool IsLongText(int column) const;
+    bool IsBinary(int column) const;
+    // Reads every remaining row (copying a whole column or the whole result).
+    void FetchAll();
+
+    // Edits go to the writer; without one the result is read-only.
+    void SetRowWriter(TRowWriter writer) { Writer = std::move(writer); }
+    bool IsEditable() const { return static_cast<bool>(Writer); }
+
+signals:
+    // Reading rows failed; the rows read so far stay.
+    void FetchFailed(const QString& message) const;
+    // The database refused a changed row; the row keeps its old values.
+    void PostFailed(const QString& message);
+
+private:
+    const TResultRow* RowAt(int row) const;
+    void FetchChunk();
+    void FailFetch(const QString& message) const;
+    void ShrinkToFetched();
+
+    std::unique_ptr<TQueryRowStore> Store;
+    TRowWriter Writer;
+    int64_t RowsShown; // rows the view sees: the counted rows, or the rows read so far
+    int ChunkRows;
+    mutable bool Failed = false;
+    bool Fetching = false;
+};
+
+} // namespace zandolin

@@ -1,0 +1,76 @@
+#include "db/UQueryRowStore.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace zandolin {
+namespace {
+
+class TQueryRowStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zandolin-rows-XXXXXX").string();
+        Folder = mkdtemp(pattern.data());
+        Connection.SetProviderName("SQLite");
+        Connection.SetDatabase((Folder / "rows.db").string());
+        Connection.SpecificOptions().SetValue("ForceCreateDatabase", "True");
+        Connection.ExecSQL("create table t (id integer primary key, name text, data blob)");
+        Connection.ExecSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                           "insert into t select i, 'row ' || i, null from n");
+        Query.SetConnection(&Connection);
+    }
+    void TearDown() override {
+        Query.Close();
+        Connection.Disconnect();
+        std::filesystem::remove_all(Folder);
+    }
+
+    std::filesystem::path Folder;
+    TUniConnection Connection;
+    TUniQuery Query;
+};
+
+TEST_F(TQueryRowStoreTest, ReadsOnDemandAndReadsEvictedRowsBackFromItsFile) {
+    Query.SetSQL("select id, name from t order by id");
+    Query.Open();
+    TQueryRowStore store(Query);
+    EXPECT_EQ(store.FetchMore(10), 10);
+    EXPECT_EQ(store.FetchedRows(), 10);
+    // The last row reads everything before it; far more rows than memory keeps.
+    ASSERT_NE(store.Row(4999), nullptr);
+    EXPECT_EQ(*(*store.Row(4999))[1], "row 5000");
+    EXPECT_TRUE(store.AtEnd());
+    EXPECT_EQ(store.Row(5000), nullptr);
+    for (int64_t row : {0, 63, 64, 2500, 4998})
+        EXPECT_EQ(*(*store.Row(row))[0], std::to_string(row + 1));
+}
+
+TEST_F(TQueryRowStoreTest, KeepsNullEmptyTextAndBinaryBytesApart) {
+    Query.SetSQL("select null, '', x'00FF41', 'a''b' ");
+    Query.Open();
+    TQueryRowStore store(Query);
+    const TResultRow* row = store.Row(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE((*row)[0].has_value());
+    EXPECT_EQ((*row)[1], std::string());
+    EXPECT_EQ((*row)[2], std::string("\0\xFF"
+                                     "A",
+                                     3));
+    EXPECT_EQ((*row)[3], "a'b");
+}
+
+TEST_F(TQueryRowStoreTest, AReplacedRowIsWhatItReadsAfterwards) {
+    Query.SetSQL("select id, name from t order by id");
+    Query.Open();
+    TQueryRowStore store(Query);
+    store.Row(3000);
+    store.ReplaceRow(10, {"11", "changed"});
+    EXPECT_EQ(*(*store.Row(10))[1], "changed");
+    EXPECT_EQ(*(*store.Row(11))[1], "row 12");
+}
+
+} // namespace
+} // namespace zandolin
