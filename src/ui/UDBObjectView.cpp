@@ -4,8 +4,11 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UUniSqlExecutor.h"
+#include "schema/UTableCreator.h"
+#include "schema/UTableInfo.h"
+#include "ui/UCreateTableDlg.h"
 #include "ui/UIcons.h"
-#include "ui/UNotYetAvailable.h"
+#include "ui/UNewTableCreator.h"
 #include "ui/UWaitCursor.h"
 
 #include <QAction>
@@ -38,7 +41,8 @@ QString ToQString(const std::string& text) {
 TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* schemaCombo, QMenu* popupMenu,
                              QObject* parent)
     : QObject(parent), Tree(tree), SchemaLabel(schemaLabel), SchemaCombo(schemaCombo), PopupMenu(popupMenu),
-      Executor(std::make_unique<TUniSqlExecutor>()) {
+      Executor(std::make_unique<TUniSqlExecutor>()), TableDialog(std::make_unique<TCreateTableDlg>()) {
+    TableDialog->SetReadOnly();
     Tree->setHeaderHidden(true);
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Tree, &QWidget::customContextMenuRequested, this,
@@ -78,11 +82,9 @@ void TDBObjectView::CreateMenuItems() {
         PopupMenu->insertSeparator(first);
 
     connect(RefreshItem, &QAction::triggered, this, &TDBObjectView::ReloadObjects);
-    connect(CreateTableItem, &QAction::triggered, this,
-            [this] { ShowNotYetAvailable(Tree, "The table designer (Create Table)"); });
+    connect(CreateTableItem, &QAction::triggered, this, &TDBObjectView::CreateTableClicked);
     connect(DropTableItem, &QAction::triggered, this, &TDBObjectView::DropTableClicked);
-    connect(ViewStructItem, &QAction::triggered, this,
-            [this] { ShowNotYetAvailable(Tree, "The table structure view (View Table Struct)"); });
+    connect(ViewStructItem, &QAction::triggered, this, &TDBObjectView::ViewTableStructClicked);
     connect(ViewDataItem, &QAction::triggered, this, &TDBObjectView::ViewDataRequested);
 }
 
@@ -207,17 +209,46 @@ void TDBObjectView::SelectionChanged() {
         Dictionary->SelectedTable = table;
 }
 
-void TDBObjectView::DropTableClicked() {
-    std::string table = GetSelectedTable();
-    if (table.empty()) {
+bool TDBObjectView::RequireSelectedTable(std::string& table) const {
+    table = GetSelectedTable();
+    if (table.empty())
         QMessageBox::information(Tree, "Zandolin", "Please select a table.");
+    return !table.empty();
+}
+
+void TDBObjectView::DropTableClicked() {
+    std::string table;
+    if (!RequireSelectedTable(table))
         return;
-    }
     if (QMessageBox::question(Tree, "Zandolin", ToQString("Drop table " + table + "?"),
                               QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     Executor->Execute(Dictionary->GetDropTableSql(GetSchema(), table));
     ReloadObjects();
+}
+
+void TDBObjectView::CreateTableClicked() {
+    if (!Factory)
+        return;
+    TNewTableCreator(*Factory).Execute();
+    // Reloaded whatever the outcome: a table may exist although an index failed.
+    ReloadObjects();
+}
+
+void TDBObjectView::ViewTableStructClicked() {
+    std::string table;
+    if (!Factory || !RequireSelectedTable(table))
+        return;
+    std::unique_ptr<TTableInfo> info;
+    {
+        TWaitCursor wait;
+        info = Dictionary->GetTableInfo(GetSchema(), table);
+    }
+    std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(Factory->GetDBType());
+    TableDialog->SetTableCreator(creator.get());
+    TableDialog->SetDictionary(Dictionary);
+    TableDialog->FillFromTableInfo(*info);
+    TableDialog->ShowModal();
 }
 
 } // namespace zandolin

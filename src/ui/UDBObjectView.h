@@ -16,6 +16,7 @@ class QTreeWidgetItem;
 
 namespace zandolin {
 
+class TCreateTableDlg;
 class TDBDictionary;
 class TDBObjectFactory;
 class TUniSqlExecutor;
@@ -43,6 +44,8 @@ public:
     std::string GetSelectedTable() const;
     std::string GetSchema() const;
     TDBDictionary* GetDictionary() const { return Dictionary; }
+    // The read-only designer that "View Table Struct" shows.
+    TCreateTableDlg& GetTableDialog() const { return *TableDialog; }
 
 signals:
     // The user asks for the selected object's data (menu entry or double click).
@@ -56,7 +59,11 @@ private:
     void FillNode(QTreeWidgetItem* node, const std::unique_ptr<class TStringList>& names, TNodeImage image);
     void SchemaChanged(int index);
     void SelectionChanged();
+    // The selected table; says "Please select a table." when there is none.
+    bool RequireSelectedTable(std::string& table) const;
     void DropTableClicked();
+    void CreateTableClicked();
+    void ViewTableStructClicked();
     QTreeWidgetItem* FindChildNode(const QString& text) const;
 
     QTreeWidget* Tree;
@@ -66,6 +73,7 @@ private:
     TDBObjectFactory* Factory = nullptr;
     TDBDictionary* Dictionary = nullptr;
     std::unique_ptr<TUniSqlExecutor> Executor;
+    std::unique_ptr<TCreateTableDlg> TableDialog;
     QAction* RefreshItem = nullptr;
     QAction* CreateTableItem = nullptr;
     QAction* DropTableItem = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/URegistry.h"
 #include "ui/UAboutDlg.h"
 #include "ui/UConvertFormManager.h"
+#include "ui/UDBInfoDlg.h"
 #include "ui/UDBObjectView.h"
 #include "ui/UDBToDBLogonForm.h"
 #include "ui/UDesktop.h"
@@ -293,7 +294,7 @@ void TMainForm::ConnectActions() {
     on("actSourceViewTableData", [this] { ViewTableData(*Source); });
     on("actTargetViewTableData", [this] { ViewTableData(*Target); });
     on("actExit", [this] { close(); });
-    on("actDBInfo", [this] { ShowNotYetAvailable(this, "Database Information"); });
+    on("actDBInfo", [this] { TDBInfoDlg::Execute(this); });
     on("actCreateBatchFile", [this] { App.GetLogonBatchFileCreator()->ShowDialog(); });
     on("actScheduledTasks", [this] { FormManager().ShowTaskList(); });
     on("actArrange", [this] { FormManager().Pager().ShowAsTabs(); });

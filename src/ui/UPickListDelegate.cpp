@@ -1,0 +1,40 @@
+#include "ui/UPickListDelegate.h"
+
+#include <QComboBox>
+
+namespace zandolin {
+
+TPickListDelegate::TPickListDelegate(bool allowsOtherText, QObject* parent)
+    : QStyledItemDelegate(parent), AllowsOtherText(allowsOtherText) {}
+
+QWidget* TPickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex&) const {
+    auto* editor = new QComboBox(parent);
+    editor->setObjectName("cbbPickList");
+    editor->setEditable(AllowsOtherText);
+    editor->setInsertPolicy(QComboBox::NoInsert);
+    editor->addItems(Items);
+    // A pick is a complete edit, so the cell takes it at once.
+    connect(editor, &QComboBox::activated, this, [this, editor] {
+        auto* self = const_cast<TPickListDelegate*>(this);
+        emit self->commitData(editor);
+    });
+    return editor;
+}
+
+void TPickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* combo = static_cast<QComboBox*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    const int item = combo->findText(text);
+    if (item >= 0)
+        combo->setCurrentIndex(item);
+    else if (AllowsOtherText)
+        combo->setEditText(text);
+}
+
+void TPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+}
+
+} // namespace zandolin
