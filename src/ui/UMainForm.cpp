@@ -20,6 +20,7 @@
 #include "ui/UMDIPager.h"
 #include "ui/UMainActions.h"
 #include "ui/UNotYetAvailable.h"
+#include "wizard/UWizardRunner.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -388,7 +389,10 @@ void TMainForm::ShowStartDialog() {
 }
 
 void TMainForm::RunWizard(TStartTaskDlg::TSessionKind kind) {
-    ShowNotYetAvailable(this, QString("The %1 wizard").arg(SessionFileKinds[kind].Title));
+    if (HasConvertWizard(kind))
+        RunConvertWizard(kind);
+    else
+        ShowNotYetAvailable(this, QString("The %1 wizard").arg(SessionFileKinds[kind].Title));
     raise();
     activateWindow();
 }
@@ -401,8 +405,11 @@ void TMainForm::OpenSession(TStartTaskDlg::TSessionKind kind) {
 }
 
 void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName) {
-    ShowNotYetAvailable(this,
-                        QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
+    if (HasConvertWizard(kind))
+        RunConvertWizard(kind, fileName.toStdString());
+    else
+        ShowNotYetAvailable(this,
+                            QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
     raise();
     activateWindow();
 }

@@ -1,0 +1,260 @@
+#include "wizard/UDestControllers.h"
+
+#include "app/UException.h"
+#include "app/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "session/UDestSchemaOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/UDestTableOptions.h"
+#include "session/USourceOptions.h"
+#include "session/UTableDestOptions.h"
+#include "ui/UWaitCursor.h"
+#include "wizard/UUIPackage.h"
+#include "wizard/UWizardTools.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace zandolin {
+
+namespace {
+
+TDBDictionary& DestDictionary() {
+    TDBObjectFactory* factory = TDestOptions::SideFactory();
+    if (!factory || !factory->GetDictionary())
+        throw Exception("Please logon target database first.");
+    return *factory->GetDictionary();
+}
+
+QStringList ToQStrings(const TStringList& list) {
+    QStringList result;
+    for (const std::string& item : list)
+        result << QString::fromStdString(item);
+    return result;
+}
+
+bool SelectText(QComboBox& combo, const std::string& text) {
+    int index = combo.findText(QString::fromStdString(text), Qt::MatchExactly);
+    combo.setCurrentIndex(index);
+    return index >= 0;
+}
+
+std::string Text(const QComboBox& combo) {
+    return combo.currentText().toStdString();
+}
+
+bool UsesUpdateKey(const QString& loadType) {
+    return loadType == "Update" || loadType == "Upsert";
+}
+
+} // namespace
+
+TDestSchemaView::TDestSchemaView(QWidget& page, TDBDictionary& dictionary)
+    : Schema(FindControl<QComboBox>(page, "cbbDestSchema")) {
+    auto* label = FindControl<QLabel>(page, "lblDestSchema");
+    if (!dictionary.IsServerDatabase()) {
+        label->hide();
+        Schema->hide();
+    }
+    Schema->addItems(ToQStrings(*dictionary.GetSchemas()));
+    SelectText(*Schema, dictionary.GetDefaultSchema());
+    RegisterEvent(Schema, "OnChange");
+    QObject::connect(Schema, &QComboBox::currentIndexChanged, Schema, [this] {
+        TWaitCursor wait;
+        DoChange(Schema);
+    });
+}
+
+void TDestSchemaView::SelectSchema(const std::string& name) {
+    if (!SelectText(*Schema, name) && !name.empty() && Schema->count() > 0)
+        Schema->setCurrentIndex(0);
+}
+
+TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
+    : Table(FindControl<QComboBox>(page, "cbbDestTable")),
+      LoadType(FindControl<QComboBox>(page, "cbbLoadType")),
+      UpdateKey(FindControl<QComboBox>(page, "cbbUpdateKey")), Dictionary(dictionary),
+      UpdateKeyLabel(FindControl<QLabel>(page, "lblUpdateKey")), Schema(dictionary.GetDefaultSchema()) {
+    auto* newTable = FindControl<QToolButton>(page, "btnNewTable");
+    auto* refresh = FindControl<QToolButton>(page, "btnRefreshTables");
+    RefreshTables();
+    Table->setCurrentIndex(-1);
+    for (QObject* control : {static_cast<QObject*>(newTable), static_cast<QObject*>(refresh)})
+        RegisterEvent(control, "OnClick");
+    for (QObject* control : {Table, LoadType, UpdateKey})
+        RegisterEvent(control, "OnChange");
+    QObject::connect(Table, &QComboBox::currentIndexChanged, Table, [this] {
+        ReloadUpdateKeys();
+        DoChange(Table);
+    });
+    QObject::connect(LoadType, &QComboBox::currentIndexChanged, LoadType, [this] {
+        LoadTypeChanged();
+        DoChange(LoadType);
+    });
+    QObject::connect(UpdateKey, &QComboBox::currentIndexChanged, UpdateKey, [this] { DoChange(UpdateKey); });
+    QObject::connect(refresh, &QToolButton::clicked, refresh, [this] { RefreshTables(); });
+    QObject::connect(newTable, &QToolButton::clicked, newTable,
+                     [newTable] { ShowCreateTableDialog(newTable); });
+}
+
+void TDestTableView::SetSchema(const std::string& schema) {
+    if (schema == Schema)
+        return;
+    Schema = schema;
+    RefreshTables();
+}
+
+void TDestTableView::RefreshTables() {
+    const std::string remembered = Text(*Table);
+    QSignalBlocker silence(Table);
+    Table->clear();
+    Table->addItems(ToQStrings(*Dictionary.GetTables(Schema)));
+    SelectTable(remembered);
+}
+
+void TDestTableView::SelectTable(const std::string& name) {
+    SelectText(*Table, name);
+    ReloadUpdateKeys();
+}
+
+void TDestTableView::SelectLoadType(const std::string& loadType) {
+    SelectText(*LoadType, loadType);
+    LoadTypeChanged();
+}
+
+void TDestTableView::SelectUpdateKey(const std::string& key) {
+    if (!SelectText(*UpdateKey, key) && !key.empty())
+        UpdateKey->setEditText(QString::fromStdString(key));
+}
+
+// Unique index columns first, then every other column of the table.
+void TDestTableView::ReloadUpdateKeys() {
+    QSignalBlocker silence(UpdateKey);
+    UpdateKey->clear();
+    const std::string table = Text(*Table);
+    if (table.empty())
+        return;
+    QStringList keys = ToQStrings(*Dictionary.GetUniqueIndexFields(Schema, table));
+    for (const QString& field : ToQStrings(*Dictionary.GetFieldNames(Schema, table)))
+        if (!keys.contains(field))
+            keys << field;
+    UpdateKey->addItems(keys);
+    UpdateKey->setCurrentIndex(-1);
+}
+
+void TDestTableView::LoadTypeChanged() {
+    const bool visible = UsesUpdateKey(LoadType->currentText());
+    UpdateKeyLabel->setVisible(visible);
+    UpdateKey->setVisible(visible);
+}
+
+bool TDestTableView::Validate() {
+    if (Table->currentText().trimmed().isEmpty())
+        return Refuse(Table, "select table name");
+    if (LoadType->currentText().trimmed().isEmpty())
+        return Refuse(LoadType, "select load type");
+    if (UsesUpdateKey(LoadType->currentText()) && UpdateKey->currentText().isEmpty())
+        return Refuse(UpdateKey, "select update key");
+    return true;
+}
+
+// --- controllers ---------------------------------------------------------------------------------
+
+class TTableDestController::TSchemaController : public TDataConvertController {
+public:
+    const char* ClassName() const override { return "TDestSchemaController"; }
+    TDestSchemaOptions& Options() const { return static_cast<TDestSchemaOptions&>(*Model); }
+    TDestSchemaView& SchemaView() const { return static_cast<TDestSchemaView&>(*View); }
+    void UpdateModel() override { Options().DestSchema = Text(*SchemaView().Schema); }
+    void UpdateView() override {
+        ShowSilently([this] { SchemaView().SelectSchema(Options().DestSchema); });
+    }
+
+protected:
+    void InitUI(QWidget& page) override { View = std::make_unique<TDestSchemaView>(page, DestDictionary()); }
+};
+
+class TTableDestController::TTableController : public TDataConvertController {
+public:
+    const char* ClassName() const override { return "TDestTableController"; }
+    TDestTableOptions& Options() const { return static_cast<TDestTableOptions&>(*Model); }
+    TDestTableView& TableView() const { return static_cast<TDestTableView&>(*View); }
+    void UpdateModel() override {
+        Options().DestTable = Text(*TableView().Table);
+        Options().LoadType = Text(*TableView().LoadType);
+        Options().UpdateKey = Text(*TableView().UpdateKey);
+    }
+    void UpdateView() override {
+        ShowSilently([this] {
+            TableView().SetSchema(Options().DestSchema);
+            TableView().SelectTable(Options().DestTable);
+            TableView().SelectLoadType(Options().LoadType);
+            TableView().SelectUpdateKey(Options().UpdateKey);
+        });
+    }
+
+protected:
+    void InitUI(QWidget& page) override { View = std::make_unique<TDestTableView>(page, DestDictionary()); }
+};
+
+TTableDestController::TTableDestController()
+    : Schema(std::make_unique<TSchemaController>()), Table(std::make_unique<TTableController>()) {
+    AddSubController(*Schema);
+    AddSubController(*Table);
+    Schema->OnChange = [this](QObject*) { SchemaChanged(); };
+    Table->OnChange = [this](QObject* sender) {
+        // The structure is read in the schema the page shows, even before the schema was touched.
+        Schema->UpdateModel();
+        Options().SetSchema(Options().GetSchemaOptions().DestSchema);
+        ViewChanged(sender);
+    };
+}
+
+TTableDestController::~TTableDestController() = default;
+
+TTableDestOptions& TTableDestController::Options() const {
+    auto* options = dynamic_cast<TTableDestOptions*>(Model);
+    if (!options)
+        throw Exception("Cast Error: TDestOptions to TTableDestOptions, Real type: " +
+                        (Model ? std::string(Model->ClassName()) : std::string("nil")));
+    return *options;
+}
+
+void TTableDestController::SetModel(TDataConvertModel* model) {
+    TDataConvertController::SetModel(model);
+    Schema->SetModel(&Options().GetSchemaOptions());
+    Table->SetModel(&Options().GetTableOptions());
+}
+
+void TTableDestController::InitUIForSubControllers(QWidget& page) {
+    Schema->Init(page);
+    Table->Init(page);
+}
+
+void TTableDestController::SchemaChanged() {
+    Options().SetSchema(Options().GetSchemaOptions().DestSchema);
+    Table->TableView().SetSchema(Options().GetSchema());
+}
+
+void TTableDestController::SourceChanged(const TSourceOptions& source) {
+    TDestTableView& view = Table->TableView();
+    view.SelectTable(source.ItemTitle);
+    if (!view.Table->currentText().isEmpty())
+        view.DoChange(view.Table);
+}
+
+T1ItemDestSetController::T1ItemDestSetController() : Dest(std::make_unique<TTableDestController>()) {
+    AddSubController(*Dest);
+    Dest->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+}
+
+T1ItemDestSetController::~T1ItemDestSetController() = default;
+
+void T1ItemDestSetController::SetModel(TDataConvertModel* model) {
+    TDataConvertController::SetModel(model);
+    Dest->SetModel(&static_cast<TDestSetOptions*>(model)->GetDestOptions());
+}
+
+} // namespace zandolin

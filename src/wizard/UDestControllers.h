@@ -1,0 +1,87 @@
+#pragma once
+// The destination area of a single table: schema, table, load type and update key. A change of the
+// table re-reads its structure and starts the destination-changed cascade.
+#include "wizard/UDataConvertController.h"
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace zandolin {
+
+class TDBDictionary;
+class TDestSetOptions;
+class TSourceOptions;
+class TTableDestOptions;
+
+class TDestSchemaView : public TDataConvertView {
+public:
+    TDestSchemaView(QWidget& page, TDBDictionary& dictionary);
+    void SelectSchema(const std::string& name);
+    QComboBox* Schema;
+};
+
+class TDestTableView : public TDataConvertView {
+public:
+    TDestTableView(QWidget& page, TDBDictionary& dictionary);
+    void SetSchema(const std::string& schema);
+    const std::string& GetSchema() const { return Schema; }
+    void SelectTable(const std::string& name);
+    void SelectLoadType(const std::string& loadType);
+    void SelectUpdateKey(const std::string& key);
+    void RefreshTables();
+    bool Validate() override;
+    QComboBox* Table;
+    QComboBox* LoadType;
+    QComboBox* UpdateKey;
+
+private:
+    void ReloadUpdateKeys();
+    void LoadTypeChanged();
+    TDBDictionary& Dictionary;
+    QLabel* UpdateKeyLabel;
+    std::string Schema;
+};
+
+class TTableDestController : public TDataConvertController {
+public:
+    TTableDestController();
+    ~TTableDestController() override;
+    void SetModel(TDataConvertModel* model) override;
+    const char* ClassName() const override { return "TTableDestController"; }
+    TTableDestOptions& Options() const;
+    // Chooses the destination table named like the source, when there is one.
+    void SourceChanged(const TSourceOptions& source);
+
+protected:
+    void InitUIForSubControllers(QWidget& page) override;
+
+private:
+    class TSchemaController;
+    class TTableController;
+    void SchemaChanged();
+    std::unique_ptr<TSchemaController> Schema;
+    std::unique_ptr<TTableController> Table;
+};
+
+// Root of the destination area of the one-to-one wizards.
+class T1ItemDestSetController : public TDataConvertController {
+public:
+    T1ItemDestSetController();
+    ~T1ItemDestSetController() override;
+    void SetModel(TDataConvertModel* model) override;
+    const char* ClassName() const override { return "T1ItemDestSetController"; }
+    void SourceChanged(const TSourceOptions& source) { Dest->SourceChanged(source); }
+    TTableDestController& GetDestController() const { return *Dest; }
+
+protected:
+    void InitUIForSubControllers(QWidget& page) override { Dest->Init(page); }
+
+private:
+    std::unique_ptr<TTableDestController> Dest;
+};
+
+} // namespace zandolin

@@ -1,0 +1,34 @@
+#pragma once
+// The progress display of the convert page: bar, percentage, counts and times, and a message.
+#include "execute/UProgressMonitor.h"
+
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+
+namespace zandolin {
+
+class TGUIProgressMonitor : public TProgressMonitor {
+    ZANDOLIN_CLASS(TGUIProgressMonitor)
+public:
+    void Bind(QProgressBar* progressBar, QLabel* infoLabel, QLabel* percentLabel, QLabel* messageLabel);
+    void SetTotal(int64_t total) override;
+    void Progress(int64_t position) override;
+    void Finish(int64_t position) override;
+    void Reset() override;
+    void SetMessage(std::string_view text) override;
+    void SetInfo(std::string_view text) override;
+    std::string GetInfo() const override;
+
+private:
+    void SetBar(int64_t position);
+    QPointer<QProgressBar> ProgressBar;
+    QPointer<QLabel> InfoLabel;
+    QPointer<QLabel> PercentLabel;
+    QPointer<QLabel> MessageLabel;
+    int64_t Total = 0;
+    bool Indeterminate = false;
+};
+
+} // namespace zandolin

@@ -1,0 +1,271 @@
+#include "e2e/E2ETestSupport.h"
+#include "platform/UMruList.h"
+#include "session/UConvertSession.h"
+#include "support/TestSqlServer.h"
+#include "support/gui/TestApplication.h"
+#include "ui/UFileNameEdit.h"
+#include "ui/UStartTaskDlg.h"
+#include "wizard/UConvertWizard.h"
+#include "wizard/UWizardPages.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AnswerNextModal;
+using test::MessageBoxText;
+
+constexpr const char* CustomersTable = "CREATE TABLE Customers (CustomerId INTEGER PRIMARY KEY, \"Full "
+                                       "Name\" TEXT NOT NULL, Email TEXT, City TEXT, "
+                                       "Country TEXT, Credit NUMERIC, IsActive INTEGER, CreatedAt TEXT)";
+
+void Exec(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    char* error = nullptr;
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Every row of the query as "a|b|c" lines.
+std::string Rows(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    std::string text;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int count, char** values, char**) {
+            auto& result = *static_cast<std::string*>(out);
+            for (int i = 0; i < count; ++i)
+                result += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+            result += "\n";
+            return 0;
+        },
+        &text, nullptr);
+    sqlite3_close(db);
+    return text;
+}
+
+class ConvertWizardTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = std::make_unique<test::TestSqlServer>(); }
+    static void TearDownTestSuite() { Server.reset(); }
+
+    void SetUp() override {
+        Folder = fs::temp_directory_path() / ("zandolin-wizard-" + std::to_string(getpid()));
+        fs::create_directories(Folder);
+        TargetFile = File("target.db");
+        Exec(TargetFile, CustomersTable);
+        App = std::make_unique<test::TTestZandolin>();
+    }
+    void TearDown() override {
+        Wizard.reset();
+        App.reset();
+        fs::remove_all(Folder);
+    }
+
+    std::string File(const std::string& name) const { return (Folder / name).string(); }
+
+    void StartWizard(const std::string& kind, const test::TestSqlServer& server) {
+        App->LogonBothSides(server, TargetFile);
+        Wizard = std::make_unique<T1To1Wizard>(kind);
+        Wizard->Start();
+    }
+
+    TWizardDlg& Page(int index) const { return *Wizard->Pages()[index]; }
+    template <class T> T* On(int page, const char* name) const {
+        T* child = Page(page).findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    static void Choose(QComboBox* combo, const QString& text) {
+        int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+    }
+    void Click(int page, const char* button) const {
+        QTest::mouseClick(On<QPushButton>(page, button), Qt::LeftButton);
+    }
+    // The text of the message box that the click raises, answered with its default button.
+    QString MessageOfClick(int page, const char* button) const {
+        QString text;
+        AnswerNextModal([&text](QWidget* dialog) {
+            text = MessageBoxText(dialog);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Click(page, button);
+        test::WaitFor([&text] { return !text.isEmpty(); });
+        return text;
+    }
+
+    void ChooseSourceTable(const QString& table) {
+        Choose(On<QComboBox>(0, "cbbSourceSchema"), "dbo");
+        Choose(On<QComboBox>(0, "cbbSourceTable"), table);
+    }
+    // Source page to summary page with the table of the same name as destination.
+    void ToSummary(const QString& table) {
+        ChooseSourceTable(table);
+        Click(0, "btnNext");
+        ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+        Click(1, "btnNext");
+        ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    }
+    QString Output() const { return On<QPlainTextEdit>(3, "memOutput")->toPlainText(); }
+
+    static inline std::unique_ptr<test::TestSqlServer> Server;
+    fs::path Folder;
+    std::string TargetFile;
+    std::unique_ptr<test::TTestZandolin> App;
+    std::unique_ptr<T1To1Wizard> Wizard;
+};
+
+TEST_F(ConvertWizardTest, TableToTableConvertsThroughItsFourPages) {
+    StartWizard("TableToTable", *Server);
+    EXPECT_EQ(Page(0).windowTitle(), "Source");
+    EXPECT_FALSE(On<QPushButton>(0, "btnBack")->isVisible()) << "the first page has no Back";
+    ChooseSourceTable("Customers");
+    auto* sample = On<QTableWidget>(0, "grdData");
+    EXPECT_EQ(sample->rowCount(), 5);
+    EXPECT_EQ(sample->horizontalHeaderItem(2)->text(), "Full Name");
+    QAbstractItemModelTester sampleModel(sample->model());
+
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers") << "same name chosen";
+    auto* fields = On<QTableWidget>(1, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 8);
+    EXPECT_EQ(fields->item(1, 1)->text(), "Full Name");
+    EXPECT_EQ(qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->currentText(), "Full Name");
+    EXPECT_TRUE(fields->isColumnHidden(4)) << "no NULLIF in this product";
+    fields->item(2, 0)->setCheckState(Qt::Unchecked); // Email stays out
+
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    EXPECT_TRUE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().startsWith("From : "));
+    auto* preview = On<QTableWidget>(2, "grdPreview");
+    EXPECT_TRUE(preview->isColumnHidden(3)) << "Email is not converted";
+    EXPECT_EQ(preview->horizontalHeaderItem(2)->text(), "Full Name");
+    On<TFileNameEdit>(2, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
+
+    Click(2, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
+    EXPECT_TRUE(Output().contains("5 records")) << Output().toStdString();
+    EXPECT_EQ(On<QLabel>(3, "lblPercent")->text(), "100 %");
+    EXPECT_FALSE(On<QPushButton>(3, "btnStop")->isEnabled());
+    EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled());
+    EXPECT_EQ(Rows(TargetFile, "select CustomerId, \"Full Name\", Email, City from Customers order by 1"),
+              "1|Zoë Lefèvre|NULL|Genève\n2|Björn Ærøskøbing|NULL|København\n3|O'Brien & Söhne|NULL|Köln\n"
+              "4|山田 太郎|NULL|東京\n5|Ana María Peña|NULL|NULL\n");
+    EXPECT_TRUE(fs::exists(File("run.log")));
+}
+
+TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Customers");
+    Click(0, "btnNext");
+    auto* loadType = On<QComboBox>(1, "cbbLoadType");
+    Choose(loadType, "Update");
+    EXPECT_TRUE(On<QComboBox>(1, "cbbUpdateKey")->isVisible());
+    EXPECT_EQ(MessageOfClick(1, "btnNext"), "select update key");
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(1));
+    Choose(loadType, "Append");
+    EXPECT_FALSE(On<QComboBox>(1, "cbbUpdateKey")->isVisible());
+
+    auto* fields = On<QTableWidget>(1, "grdFields");
+    qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->setCurrentIndex(0); // "Full Name" -> CustomerId
+    EXPECT_EQ(MessageOfClick(1, "btnNext"), "field #2 should not same as field #1 please change it.");
+    Click(1, "btnSelectNone");
+    EXPECT_EQ(MessageOfClick(1, "btnNext"), "please select table fields.");
+    Click(1, "btnSelectAll");
+    qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->setCurrentIndex(1);
+
+    Click(1, "btnBack");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(0));
+    EXPECT_EQ(On<QComboBox>(0, "cbbSourceTable")->currentText(), "Customers");
+    Click(0, "btnNext");
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers");
+    EXPECT_EQ(loadType->currentText(), "Append");
+    Click(1, "btnNext");
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
+}
+
+TEST_F(ConvertWizardTest, SourcePageRefusesAMissingTable) {
+    StartWizard("TableToTable", *Server);
+    EXPECT_EQ(MessageOfClick(0, "btnNext"), "choice or input table name");
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(0));
+}
+
+TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSummary) {
+    StartWizard("TableToTable", *Server);
+    ToSummary("Customers");
+    Click(2, "btnNext");
+    const std::string sessionFile = File("customers.uld");
+    AnswerNextModal([&sessionFile](QWidget* dialog) {
+        auto* name = dialog->findChild<TFileNameEdit*>("edtFileName");
+        name->SetFileName(QString::fromStdString(sessionFile));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+    });
+    Click(3, "btnSaveConfig");
+    ASSERT_TRUE(fs::exists(sessionFile));
+    const auto recent = TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skTable));
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent.front(), sessionFile);
+    const std::string converted = Rows(TargetFile, "select * from Customers order by 1");
+
+    const std::string commandLineTarget = File("cmdline.db");
+    Exec(commandLineTarget, CustomersTable);
+    test::TStrings arguments{"session=" + sessionFile};
+    for (const std::string& key : test::LogonKeys(*Server, commandLineTarget))
+        arguments.push_back(key);
+    test::TRunResult run = test::RunZandolin(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Rows(commandLineTarget, "select * from Customers order by 1"), converted);
+
+    Wizard.reset();
+    Wizard = std::make_unique<T1To1Wizard>("TableToTable");
+    Wizard->OpenSession(sessionFile);
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    EXPECT_TRUE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().contains("Customers"));
+    Click(2, "btnBack");
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers");
+    EXPECT_EQ(On<QTableWidget>(1, "grdFields")->rowCount(), 8);
+    Click(1, "btnBack");
+    EXPECT_EQ(On<QComboBox>(0, "cbbSourceTable")->currentText(), "Customers");
+}
+
+TEST_F(ConvertWizardTest, QueryToTableShowsTheQuerysRowsAndConvertsThem) {
+    StartWizard("QueryToTable", *Server);
+    EXPECT_EQ(MessageOfClick(0, "btnNext"), "Please input query.");
+    QTest::keyClicks(On<QPlainTextEdit>(0, "edtSql"),
+                     "select CustomerId, [Full Name] from dbo.Customers where Country <> 'JP';");
+    Click(0, "btnGetFields");
+    EXPECT_EQ(On<QTableWidget>(0, "grdData")->rowCount(), 4);
+    Click(0, "btnNext");
+    Choose(On<QComboBox>(1, "cbbDestTable"), "Customers");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    Click(2, "btnNext");
+    EXPECT_EQ(Rows(TargetFile, "select count(*) from Customers"), "4\n");
+}
+
+} // namespace
+} // namespace zandolin
