@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
+#include <algorithm>
 
 namespace zandolin {
 
@@ -119,9 +120,13 @@ void TMDIPager::Tile(Qt::Orientation orientation) {
 }
 
 void TMDIPager::Forget(QObject* child) {
-    qsizetype index = Children.indexOf(static_cast<QMdiSubWindow*>(child));
-    if (index < 0)
+    // A child being destroyed is no longer a QMdiSubWindow: compare addresses only.
+    auto found = std::find_if(Children.begin(), Children.end(), [child](const QMdiSubWindow* window) {
+        return static_cast<const QObject*>(window) == child;
+    });
+    if (found == Children.end())
         return;
+    qsizetype index = found - Children.begin();
     Children.removeAt(index);
     if (!Children.isEmpty())
         ActivateChild(index > 0 ? static_cast<int>(index) - 1 : ChildCount() - 1);

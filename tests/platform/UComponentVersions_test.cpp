@@ -1,4 +1,5 @@
 #include "platform/UComponentVersions.h"
+#include "platform/uni/USqliteApi.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -34,9 +35,12 @@ TEST(ComponentVersionsTest, ListsTheFourLibrariesWithTheirRunningVersions) {
     EXPECT_EQ(versions[3].Name, "libssh");
     EXPECT_TRUE(std::string(ssh_version(0)).starts_with(versions[3].Version + "/") ||
                 versions[3].Version == ssh_version(0));
-    for (const auto& component : versions)
+    for (const auto& component : versions) {
+        if (component.Name == "SQLCipher" && !SqlCipherAvailable())
+            continue; // a sanitizer build cannot load it, and says so
         EXPECT_TRUE(std::regex_search(component.Version, std::regex("^[0-9]+\\.[0-9]+")))
             << component.Name << ": " << component.Version;
+    }
 }
 
 TEST(ComponentVersionsTest, FreeTdsVersionIsTheInstalledDriverPackages) {
@@ -51,6 +55,8 @@ TEST(ComponentVersionsTest, SqlCipherVersionNamesItsCipherAndItsEngine) {
     const std::string package = PackageVersion("libsqlcipher0");
     if (package.empty())
         GTEST_SKIP() << "SQLCipher is not installed as a package here";
+    if (!SqlCipherAvailable())
+        GTEST_SKIP() << "a sanitizer build cannot load SQLCipher";
     const std::string version = GetSqlCipherVersion();
     EXPECT_TRUE(version.starts_with(package.substr(0, package.find_first_of("+-")))) << version;
     EXPECT_TRUE(std::regex_search(version, std::regex(R"(\(SQLite 3\.[0-9]+\.[0-9]+\)$)"))) << version;

@@ -8,6 +8,7 @@
 #include "ui/UWindowRun.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
@@ -42,17 +43,31 @@ void TTestZandolin::LogonBothSides(const TestSqlServer& server, const std::strin
     target->LogonByCmd(TStringList{"sqlite_database=" + sqliteFile});
 }
 
+namespace {
+
+const char* const ModalAnswerName = "AnswerNextModal";
+
+} // namespace
+
 void AnswerNextModal(std::function<void(QWidget* dialog)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            answer(modal);
-            *poll = nullptr; // break the cycle
+    // A timer owned by the application: one still waiting when a test ends goes with it.
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setObjectName(ModalAnswerName);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
             return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
+}
+
+void StopAnsweringModals() {
+    for (QTimer* poll : QCoreApplication::instance()->findChildren<QTimer*>(ModalAnswerName))
+        delete poll;
 }
 
 QString MessageBoxText(QWidget* dialog) {

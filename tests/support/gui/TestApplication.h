@@ -27,6 +27,8 @@ public:
 // Calls answer with the next modal dialog once it is open (and the event loop runs). Use before
 // the call that opens the dialog.
 void AnswerNextModal(std::function<void(QWidget* dialog)> answer);
+// Forgets the answers still waiting for a dialog (one that was expected not to open).
+void StopAnsweringModals();
 // The text of a message box, for assertions.
 QString MessageBoxText(QWidget* dialog);
 // Runs the event loop until the condition holds (a safety bound of a minute keeps a broken test from

@@ -334,6 +334,7 @@ TEST_F(MainFormTest, ACancelledSessionOpenDialogOpensNothing) {
     EXPECT_EQ(filter, "Import Similar Tables Session File (*.uls)");
     QApplication::processEvents();
     EXPECT_EQ(dialogs, 1);
+    test::StopAnsweringModals();
 }
 
 TEST_F(MainFormTest, WindowGeometryAndLeftPanelWidthAreRemembered) {
