@@ -111,6 +111,7 @@ void TConvertRowsSelectController::UpdateView() {
 void TConvertMiscController::InitUI(QWidget& page) {
     Errors = FindControl<QSpinBox>(page, "edtErrorsToAllow");
     LogFile = FindControl<TFileNameEdit>(page, "edtLogFile");
+    Errors->setValue(static_cast<TConvertMiscOptions&>(*Model).ErrorsToAllow);
     LogFile->LineEdit()->setReadOnly(true);
     LogFile->SetFileName(QString::fromStdString(GetAppDataFolder("Zandolin")) +
                          QDate::currentDate().toString("yyyyMMdd") + ".log");

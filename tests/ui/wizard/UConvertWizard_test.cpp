@@ -1,4 +1,5 @@
 #include "e2e/E2ETestSupport.h"
+#include "platform/UFolders.h"
 #include "platform/UMruList.h"
 #include "session/UConvertSession.h"
 #include "support/TestSqlServer.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,9 +23,11 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sstream>
 
 namespace zandolin {
 namespace {
@@ -265,6 +269,89 @@ TEST_F(ConvertWizardTest, QueryToTableShowsTheQuerysRowsAndConvertsThem) {
     ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
     Click(2, "btnNext");
     EXPECT_EQ(Rows(TargetFile, "select count(*) from Customers"), "4\n");
+}
+
+TEST_F(ConvertWizardTest, ErrorLimitEndsTheRunAndWritesTheRejectedRows) {
+    fs::remove(TargetFile);
+    Exec(TargetFile, std::string(CustomersTable)
+                         .replace(std::string(CustomersTable).find("Country TEXT"), 12,
+                                  "Country TEXT CHECK (Country NOT IN ('DE', 'DK'))"));
+    StartWizard("TableToTable", *Server);
+    ToSummary("Customers");
+    On<QSpinBox>(2, "edtErrorsToAllow")->setValue(1);
+    Click(2, "btnNext");
+    EXPECT_TRUE(On<QLabel>(3, "lblMessage")->text().contains("Maxinum error count (1) exceeded."))
+        << On<QLabel>(3, "lblMessage")->text().toStdString();
+    EXPECT_TRUE(On<QLabel>(3, "lblNotify")->text().contains("2 rows can not convert."))
+        << On<QLabel>(3, "lblNotify")->text().toStdString();
+    EXPECT_EQ(Rows(TargetFile, "select CustomerId from Customers order by 1"), "1\n");
+    std::ifstream bad(GetDocumentsAppFolder() + "customers_bad.csv");
+    ASSERT_TRUE(bad.good());
+    std::stringstream text;
+    text << bad.rdbuf();
+    EXPECT_NE(text.str().find("Björn"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Söhne"), std::string::npos) << text.str();
+}
+
+class ConvertWizardLongRunTest : public ConvertWizardTest {
+protected:
+    static constexpr int TotalRows = 20000;
+    void SetUp() override {
+        ConvertWizardTest::SetUp();
+        Exec(TargetFile, "CREATE TABLE Big (Id INTEGER PRIMARY KEY, Name TEXT)");
+        SlowServer = std::make_unique<test::TestSqlServer>(
+            test::FixtureText{
+                "CREATE TABLE dbo.Big (Id int NOT NULL PRIMARY KEY, Name nvarchar(50) NOT NULL)\n"
+                "GENERATE 20000 ROWS INTO dbo.Big (Id = ROW, Name = N'Name {row}')\n"},
+            std::vector<std::string>{"--packet-delay-ms", "20"});
+        StartWizard("TableToTable", *SlowServer);
+        ToSummary("Big");
+    }
+    // Calls act once the run has converted some rows.
+    void WhenRunning(std::function<void()> act) {
+        auto* poll = new QTimer(&Page(3));
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, act] {
+            if (On<QProgressBar>(3, "pbConvert")->value() <= 0)
+                return;
+            poll->stop();
+            act();
+        });
+        poll->start(10);
+    }
+    std::unique_ptr<test::TestSqlServer> SlowServer;
+};
+
+TEST_F(ConvertWizardLongRunTest, StopEndsTheRunBetweenRowsAndKeepsTheCommittedRows) {
+    bool stopEnabled = false;
+    WhenRunning([this, &stopEnabled] {
+        stopEnabled = On<QPushButton>(3, "btnStop")->isEnabled() &&
+                      !On<QPushButton>(3, "btnClose")->isEnabled() &&
+                      !On<QPushButton>(3, "btnBack")->isEnabled();
+        Click(3, "btnStop");
+    });
+    Click(2, "btnNext");
+    EXPECT_TRUE(stopEnabled) << "while running only Stop is enabled";
+    EXPECT_TRUE(Output().contains("Stopped")) << Output().toStdString();
+    const int converted = std::stoi(Rows(TargetFile, "select count(*) from Big"));
+    EXPECT_LT(converted, TotalRows);
+    EXPECT_GT(converted, 0) << "committed batches stay";
+    EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled());
+    EXPECT_FALSE(On<QPushButton>(3, "btnStop")->isEnabled());
+}
+
+TEST_F(ConvertWizardLongRunTest, CloseWhileRunningAsksFirst) {
+    QString question;
+    WhenRunning([this, &question] {
+        AnswerNextModal([&question](QWidget* dialog) {
+            question = MessageBoxText(dialog);
+            QTest::mouseClick(static_cast<QMessageBox*>(dialog)->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        Page(3).close();
+    });
+    Click(2, "btnNext");
+    EXPECT_EQ(question, "Stop converting and close?");
+    EXPECT_TRUE(Wizard->Closed());
+    EXPECT_EQ(Wizard->VisiblePage(), nullptr);
 }
 
 } // namespace
