@@ -8,6 +8,9 @@
 
 namespace zandolin {
 
+class TDBObjectFactory;
+class TSqlForm;
+
 class TConvertFormManager : public TMDIFormManager {
 public:
     using TMDIFormManager::TMDIFormManager;
@@ -26,6 +29,14 @@ public:
     // Opens a SQL window that shows and runs "select * from" the object.
     void ShowSourceTableData(const std::string& prefix, const std::string& sql);
     void ShowTargetTableData(const std::string& prefix, const std::string& sql);
+    // A recent SQL file, in a window on the source database (the target when there is no source).
+    void OpenRecentSqlFile(const std::string& sourcePrefix, const std::string& targetPrefix,
+                           const std::string& fileName);
+
+private:
+    TSqlForm* OpenSqlForm(TDBObjectFactory* factory, const std::string& caption);
+    void OpenSqlFile(TDBObjectFactory* factory, const std::string& prefix, const std::string& fileName);
+    void ShowTableData(TDBObjectFactory* factory, const std::string& prefix, const std::string& sql);
 };
 
 } // namespace zandolin

@@ -181,7 +181,7 @@ bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value,
     try {
         Writer(*current, changed);
     } catch (const Exception& e) {
-        emit PostFailed(QString::fromStdString(e.Message()));
+        emit PostFailed(index, value, QString::fromStdString(e.Message()));
         return false;
     }
     Store->ReplaceRow(index.row(), std::move(changed));

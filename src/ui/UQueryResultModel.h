@@ -57,8 +57,8 @@ public:
 signals:
     // Reading rows failed; the rows read so far stay.
     void FetchFailed(const QString& message) const;
-    // The database refused a changed row; the row keeps its old values.
-    void PostFailed(const QString& message);
+    // The database refused the value for the cell; the row keeps its old values.
+    void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
 
 private:
     const TResultRow* RowAt(int row) const;

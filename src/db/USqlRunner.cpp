@@ -1,0 +1,140 @@
+#include "db/USqlRunner.h"
+
+#include "app/ULog.h"
+#include "app/UStrUtil.h"
+#include "db/UDBHelper.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+#include "platform/uni/UUniScript.h"
+
+#include <chrono>
+
+namespace zandolin {
+
+namespace {
+
+constexpr int64_t ProgressStep = 1000;
+
+bool CountFailureAllowsRetry(const std::string& message) {
+    std::string trimmed = Trim(message);
+    return trimmed.starts_with("23") || trimmed.starts_with("Cannot access field 'count(*)' as type Integer");
+}
+
+} // namespace
+
+bool IsQueryText(std::string_view text) {
+    std::string lower = LowerCase(Trim(text));
+    return lower.starts_with("select") || lower.starts_with("pragma");
+}
+
+TSqlRunner::TSqlRunner(TUniConnection& connection, const TDBHelper& helper)
+    : FConnection(connection), FHelper(helper), FQuery(std::make_unique<TUniQuery>()) {
+    FQuery->SetConnection(&FConnection);
+    FQuery->SetParamCheck(false); // the user's text goes to the database as written
+    FQuery->SpecificOptions().SetValue("FetchAll", "False");
+}
+
+TSqlRunner::~TSqlRunner() = default;
+
+TSqlRunner::TOutcome TSqlRunner::Run(std::string_view text) {
+    auto started = std::chrono::steady_clock::now();
+    TOutcome outcome;
+    FQuery->Close();
+    TLog::GetLogger().Debug(std::string(text));
+    FLastSql = Resolve(text);
+    if (IsQueryText(FLastSql))
+        OpenQuery(FLastSql, outcome);
+    else
+        RunScript(FLastSql, outcome);
+    outcome.HasResult = FQuery->Active();
+    outcome.Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    return outcome;
+}
+
+std::string TSqlRunner::Resolve(std::string_view text) {
+    FParser.SetText(text);
+    FParser.ParseDefines();
+    FParser.ReplaceReferences();
+    for (const std::string& name : FParser.Macros())
+        FParser.SetMacro(name, FParser.AskValue(name));
+    return FParser.Text();
+}
+
+void TSqlRunner::OpenQuery(const std::string& sql, TOutcome& outcome) {
+    std::string lower = LowerCase(Trim(sql));
+    bool count = FHelper.CanCountRecords(&FConnection, sql) && !lower.starts_with("pragma") &&
+                 lower.find(" pivot") == std::string::npos;
+    FQuery->SetSQL(sql);
+    bool retried = false;
+    for (;;) {
+        FQuery->SetQueryRecCount(count);
+        try {
+            FQuery->Open();
+            break;
+        } catch (const Exception& e) {
+            std::string message = e.Message();
+            if (Trim(message) == "Invalid expression" && !retried) {
+                retried = true;
+                continue;
+            }
+            if (count && CountFailureAllowsRetry(message)) {
+                count = false;
+                continue;
+            }
+            outcome.Errors.push_back(message);
+            return;
+        }
+    }
+    outcome.RecordCountOn = count;
+    if (!count)
+        return;
+    try {
+        outcome.RecordCount = FQuery->RecordCount();
+    } catch (const Exception&) {
+        outcome.RecordCountOn = false; // the rows are there; only their number is not known
+    }
+}
+
+void TSqlRunner::RunScript(const std::string& sql, TOutcome& outcome) {
+    TUniScript script;
+    script.SetConnection(&FConnection);
+    script.SetDataSet(FQuery.get());
+    script.SetSQL(sql);
+    script.AfterExecute = [&](TUniScript&, const std::string&, int64_t rows) {
+        if (rows > 0) {
+            int64_t before = outcome.Affected;
+            outcome.Affected += rows;
+            if (OnProgress && outcome.Affected / ProgressStep > before / ProgressStep)
+                OnProgress(outcome.Affected);
+        }
+        if (ShouldStop && ShouldStop()) {
+            outcome.Stopped = true;
+            throw Exception("Stopped");
+        }
+    };
+    script.OnError = [&](TUniScript&, const Exception& error, const std::string&, TErrorAction& action) {
+        action = eaAbort;
+        if (!outcome.Stopped)
+            outcome.Errors.push_back(error.Message());
+    };
+    script.Execute();
+}
+
+std::unique_ptr<TUniConnection> TSqlRunner::OwnConnectionFor(const TUniConnection& shared) {
+    if (shared.ProviderName() != "SQL Server")
+        return nullptr;
+    auto own = std::make_unique<TUniConnection>();
+    own->SetProviderName(shared.ProviderName());
+    own->SetServer(shared.Server());
+    own->SetPort(shared.Port());
+    own->SetDatabase(shared.Database());
+    own->SetUsername(shared.Username());
+    own->SetPassword(shared.Password());
+    for (const auto& [name, value] : shared.SpecificOptions().Items())
+        own->SpecificOptions().SetValue(name, value);
+    return own;
+}
+
+} // namespace zandolin

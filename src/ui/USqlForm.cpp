@@ -1,0 +1,507 @@
+#include "ui/USqlForm.h"
+
+#include "app/UException.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqlRunner.h"
+#include "platform/UTextFile.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+#include "ui/UIcons.h"
+#include "ui/UQueryResultModel.h"
+#include "ui/UTextViewForm.h"
+#include "ui/UWaitCursor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+namespace zandolin {
+
+namespace {
+
+constexpr int MaxColumnWidth = 200;
+constexpr qint64 EventsEveryMs = 30;
+const char* SqlFilter = "Sql file (*.sql)";
+
+QString Seconds(int64_t milliseconds) {
+    return QString::number(static_cast<double>(milliseconds) / 1000.0);
+}
+
+QAction* NewAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
+                   const char* icon) {
+    auto* action = new QAction(ThemeIcon(icon), caption, owner);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    return action;
+}
+
+} // namespace
+
+TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
+    setObjectName("SqlForm");
+    setWindowTitle("Query");
+
+    edtSql = new QsciScintilla(this);
+    edtSql->setObjectName("edtSql");
+    auto* lexer = new QsciLexerSQL(edtSql);
+    lexer->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edtSql->setLexer(lexer);
+    edtSql->setUtf8(true);
+    edtSql->setMarginLineNumbers(0, true);
+    edtSql->setMarginWidth(0, "00000");
+    edtSql->setFocusPolicy(Qt::StrongFocus);
+
+    Panels = new QStackedWidget(this);
+    Panels->setObjectName("pnlResult");
+    Panels->addWidget(BuildGridPanel());
+    Panels->addWidget(BuildInfoPanel());
+    Panels->setCurrentWidget(pnlInfo);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName("splSql");
+    splitter->addWidget(edtSql);
+    splitter->addWidget(Panels);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+
+    SqlStatusBar = new QStatusBar(this);
+    SqlStatusBar->setObjectName("SqlStatusBar");
+    SqlStatusBar->setSizeGripEnabled(false);
+    StatusPanel = new QLabel(SqlStatusBar);
+    StatusPanel->setObjectName("StatusPanel");
+    StatusPanel->setMinimumWidth(50);
+    SqlStatusBar->addWidget(StatusPanel);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(splitter, 1);
+    right->addWidget(SqlStatusBar);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(BuildToolBar());
+    layout->addLayout(right, 1);
+
+    BuildGridMenu();
+    ConnectGrid();
+    UpdateActions();
+    edtSql->setFocus();
+}
+
+TSqlForm::~TSqlForm() {
+    ReleaseResult();
+}
+
+QWidget* TSqlForm::BuildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("tlbSql");
+    bar->setOrientation(Qt::Vertical);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    actLoad = NewAction(this, "tbLoad", "Open Sql File", "Open Sql File", "document-open");
+    actSave = NewAction(this, "tbSave", "Save Sql", "Save Sql", "document-save");
+    actClear = NewAction(this, "tbClear", "Clear", "Clear Text", "edit-clear");
+    actRunSql = NewAction(this, "actRunSql", "Run", "Execute", "media-playback-start");
+    actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    actStop =
+        NewAction(this, "actStop", "Stop", "Stop the script after its current statement", "process-stop");
+    actWrap = NewAction(this, "btnWrap", "Word Wrap", "Word Wrap", "format-justify-left");
+    actWrap->setCheckable(true);
+    for (QAction* action : {actLoad, actSave, actClear, actRunSql, actStop, actWrap}) {
+        addAction(action);
+        bar->addAction(action);
+    }
+    bar->widgetForAction(actRunSql)->setObjectName("tbRun");
+    bar->widgetForAction(actStop)->setObjectName("tbStop");
+    connect(actLoad, &QAction::triggered, this, &TSqlForm::ChooseAndLoad);
+    connect(actSave, &QAction::triggered, this, &TSqlForm::ChooseAndSave);
+    connect(actClear, &QAction::triggered, edtSql, &QsciScintilla::clear);
+    connect(actRunSql, &QAction::triggered, this, &TSqlForm::Run);
+    connect(actStop, &QAction::triggered, this, &TSqlForm::Stop);
+    connect(actWrap, &QAction::toggled, this,
+            [this](bool on) { edtSql->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); });
+    return bar;
+}
+
+QWidget* TSqlForm::BuildGridPanel() {
+    pnlGrid = new QWidget(this);
+    pnlGrid->setObjectName("pnlGrid");
+    auto* navigator = new QToolBar(pnlGrid);
+    navigator->setObjectName("navSql");
+    navigator->setIconSize(QSize(16, 16));
+    SqlGrid = new QTableView(pnlGrid);
+    SqlGrid->setObjectName("SqlGrid");
+    SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+    SqlGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SqlGrid->verticalHeader()->setDefaultSectionSize(SqlGrid->fontMetrics().height() + 6);
+    SqlGrid->horizontalHeader()->setResizeContentsPrecision(100);
+    SqlGrid->setWordWrap(false);
+
+    auto move = [this](const char* name, const QString& caption, const char* icon, auto target) {
+        QAction* action = NewAction(pnlGrid, name, caption, caption, icon);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (!Model || Model->rowCount() == 0)
+                return;
+            int column = std::max(SqlGrid->currentIndex().column(), 0);
+            SqlGrid->setCurrentIndex(Model->index(target(SqlGrid->currentIndex().row(), Model), column));
+        });
+        return action;
+    };
+    auto clampRow = [](int row, TQueryResultModel* model) {
+        return std::clamp(row, 0, model->rowCount() - 1);
+    };
+    navigator->addAction(move("navFirst", "First", "go-first", [](int, TQueryResultModel*) { return 0; }));
+    navigator->addAction(move("navPrior", "Prior", "go-previous",
+                              [=](int row, TQueryResultModel* model) { return clampRow(row - 1, model); }));
+    navigator->addAction(move("navNext", "Next", "go-next",
+                              [=](int row, TQueryResultModel* model) { return clampRow(row + 1, model); }));
+    navigator->addAction(move("navLast", "Last", "go-last", [](int, TQueryResultModel* model) {
+        model->FetchAll();
+        return model->rowCount() - 1;
+    }));
+    QAction* edit = NewAction(pnlGrid, "navEdit", "Edit", "Edit the current value", "document-edit");
+    connect(edit, &QAction::triggered, this, [this] { SqlGrid->edit(SqlGrid->currentIndex()); });
+    navigator->addAction(edit);
+    QAction* refresh = NewAction(pnlGrid, "navRefresh", "Refresh", "Run the query again", "view-refresh");
+    connect(refresh, &QAction::triggered, this, &TSqlForm::Run);
+    navigator->addAction(refresh);
+
+    auto* layout = new QVBoxLayout(pnlGrid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(navigator);
+    layout->addWidget(SqlGrid, 1);
+    return pnlGrid;
+}
+
+QWidget* TSqlForm::BuildInfoPanel() {
+    pnlInfo = new QWidget(this);
+    pnlInfo->setObjectName("pnlInfo");
+    memInfo = new QPlainTextEdit(pnlInfo);
+    memInfo->setObjectName("memInfo");
+    memInfo->setReadOnly(true);
+    memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(pnlInfo);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memInfo);
+    return pnlInfo;
+}
+
+void TSqlForm::BuildGridMenu() {
+    auto* menu = new QMenu(SqlGrid);
+    menu->setObjectName("pmGrid");
+    QAction* font = menu->addAction("Font");
+    font->setObjectName("actGridFont");
+    connect(font, &QAction::triggered, this, &TSqlForm::ChooseGridFont);
+    QAction* copy = NewAction(menu, "actCopyGrid", "Copy", "Copy From Grid", "edit-copy");
+    QAction* paste = NewAction(menu, "actPasteGrid", "Paste", "Paste To Grid", "edit-paste");
+    connect(copy, &QAction::triggered, this, &TSqlForm::CopySelection);
+    connect(paste, &QAction::triggered, this, &TSqlForm::PasteToGrid);
+    menu->addAction(copy);
+    menu->addAction(paste);
+    SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SqlGrid, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(SqlGrid->viewport()->mapToGlobal(at)); });
+}
+
+void TSqlForm::ConnectGrid() {
+    using TMode = TDBGridSelectOptions::TMode;
+    connect(SqlGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { GridSelect.Select(TMode::smColumn, -1, column); });
+    connect(SqlGrid->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
+        GridSelect.Select(TMode::smRow, row, -1);
+        SqlGrid->setCurrentIndex(Model->index(row, std::max(SqlGrid->currentIndex().column(), 0)));
+    });
+    connect(SqlGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
+    if (auto* corner = SqlGrid->findChild<QAbstractButton*>())
+        connect(corner, &QAbstractButton::clicked, this, [this] { GridSelect.Select(TMode::smAll, -1, -1); });
+}
+
+void TSqlForm::CellClicked(const QModelIndex& index) {
+    GridSelect.Select(TDBGridSelectOptions::smCell, index.row(), index.column());
+    if (!Model || !(Model->IsLongText(index.column()) || Model->IsBinary(index.column())))
+        return;
+    auto* viewer = new TTextViewForm(Model->Text(index.row(), index.column()), this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->open();
+}
+
+void TSqlForm::UpdateActions() {
+    for (QAction* action : {actRunSql, actLoad, actClear})
+        action->setEnabled(!Running);
+    actStop->setEnabled(Running);
+    edtSql->setReadOnly(Running);
+}
+
+void TSqlForm::SetDatabase(TDBObjectFactory* factory) {
+    ReleaseResult();
+    Runner.reset();
+    Factory = factory;
+    TUniConnection& shared = *factory->GetConnection();
+    OwnConnection = TSqlRunner::OwnConnectionFor(shared);
+    Helper = TDBObjectFactory::CreateDBHelper(shared.ProviderName());
+    Runner = std::make_unique<TSqlRunner>(OwnConnection ? *OwnConnection : shared, *Helper);
+    Runner->Parser().Prompt = [this](const std::string& name) {
+        return AskValue(QString::fromStdString(name)).toStdString();
+    };
+}
+
+void TSqlForm::SetSql(const QString& text) {
+    edtSql->setText(text);
+}
+
+QString TSqlForm::Sql() const {
+    return edtSql->text();
+}
+
+void TSqlForm::ReleaseResult() {
+    SqlGrid->setModel(nullptr);
+    delete Model;
+    Model = nullptr;
+    GridSelect.Clear();
+    if (Runner)
+        Runner->Query().Close();
+}
+
+void TSqlForm::Run() {
+    if (Running || !Runner)
+        return;
+    Running = true;
+    StopRequested = false;
+    UpdateActions();
+    auto done = qScopeGuard([this] {
+        Running = false;
+        UpdateActions();
+        if (CloseWhenDone)
+            close();
+    });
+    ReleaseResult();
+    StatusPanel->clear();
+    memInfo->setPlainText("Executing...");
+    SetInfoColor(Qt::black);
+    Panels->setCurrentWidget(pnlInfo);
+    QString text = edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text();
+
+    TSqlRunner::TOutcome outcome;
+    {
+        TWaitCursor wait;
+        Runner->OnProgress = [this](int64_t affected) {
+            SetFirstInfoLine(QString("Executing... %1 Affected").arg(affected));
+            KeepResponsive();
+        };
+        Runner->ShouldStop = [this] {
+            KeepResponsive();
+            return StopRequested;
+        };
+        outcome = Runner->Run(text.toStdString());
+    }
+    bool script = !IsQueryText(Runner->LastSql());
+    for (const std::string& error : outcome.Errors) {
+        memInfo->appendPlainText(QString::fromStdString(error));
+        if (script)
+            memInfo->appendPlainText("");
+        SetInfoColor(Qt::red);
+    }
+    if (outcome.Stopped)
+        memInfo->appendPlainText("Stopped");
+    RemoveFirstInfoLine();
+    if (outcome.HasResult)
+        ShowResult(outcome.RecordCount, outcome.RecordCountOn, outcome.Milliseconds);
+    else
+        ShowAffected(outcome.Affected, outcome.Milliseconds);
+}
+
+void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t milliseconds) {
+    Model = new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this);
+    connect(Model, &TQueryResultModel::FetchFailed, this, &TSqlForm::ShowError);
+    connect(Model, &TQueryResultModel::PostFailed, this, &TSqlForm::PostFailed);
+    SqlGrid->setModel(Model);
+    SqlGrid->resizeColumnsToContents();
+    for (int column = 0; column < Model->columnCount(); ++column)
+        if (SqlGrid->columnWidth(column) > MaxColumnWidth)
+            SqlGrid->setColumnWidth(column, MaxColumnWidth);
+    Panels->setCurrentWidget(pnlGrid);
+    QString status = counted ? QString::number(recordCount) + " record(s)  " : QString();
+    StatusPanel->setText(status + Seconds(milliseconds) + " second(s)");
+}
+
+void TSqlForm::ShowAffected(int64_t affected, int64_t milliseconds) {
+    Panels->setCurrentWidget(pnlInfo);
+    memInfo->appendPlainText(QString::number(affected) + " Affected");
+    memInfo->appendPlainText(Seconds(milliseconds) + " seconds. ");
+}
+
+void TSqlForm::SetInfoColor(const QColor& color) {
+    QPalette palette = memInfo->palette();
+    palette.setColor(QPalette::Text, color);
+    memInfo->setPalette(palette);
+}
+
+void TSqlForm::SetFirstInfoLine(const QString& line) {
+    QTextCursor cursor(memInfo->document()->firstBlock());
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.insertText(line);
+}
+
+void TSqlForm::RemoveFirstInfoLine() {
+    QTextCursor cursor(memInfo->document()->firstBlock());
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    if (!cursor.hasSelection() || cursor.position() == 0)
+        cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+}
+
+void TSqlForm::KeepResponsive() {
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - LastEventsMs < EventsEveryMs)
+        return;
+    LastEventsMs = now;
+    QCoreApplication::processEvents();
+}
+
+QString TSqlForm::AskValue(const QString& name) {
+    bool ok = false;
+    QString value = QInputDialog::getText(this, "Set Value", "Enter value for \"" + name + "\"",
+                                          QLineEdit::Normal, {}, &ok);
+    return ok ? value : QString();
+}
+
+void TSqlForm::ShowModalResult() {
+    setParent(nullptr);
+    setWindowFlags(Qt::Window);
+    setWindowModality(Qt::ApplicationModal);
+    resize(900, 600);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    Run();
+    QEventLoop loop;
+    connect(this, &TSqlForm::Closed, &loop, &QEventLoop::quit);
+    if (isVisible())
+        loop.exec();
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (Running) {
+        // the script is inside a database call: end it between statements, then close
+        StopRequested = true;
+        CloseWhenDone = true;
+        event->ignore();
+        return;
+    }
+    ReleaseResult();
+    QWidget::closeEvent(event);
+    emit Closed();
+}
+
+void TSqlForm::LoadFile(const QString& fileName) {
+    edtSql->setText(QString::fromStdString(ReadTextFile(fileName.toStdString())));
+    MruList.Add(fileName.toStdString());
+    emit SqlFileUsed(fileName);
+}
+
+void TSqlForm::SaveFile(const QString& fileName) {
+    if (edtSql->text().isEmpty())
+        return;
+    WriteTextFileAtomic(fileName.toStdString(), edtSql->text().toStdString());
+    MruList.Add(fileName.toStdString());
+    emit SqlFileUsed(fileName);
+}
+
+void TSqlForm::ChooseAndLoad() {
+    QFileDialog dialog(this, "Open Sql File", {}, SqlFilter);
+    dialog.setObjectName("dlgOpenSql");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("sql");
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        LoadFile(dialog.selectedFiles().first());
+}
+
+void TSqlForm::ChooseAndSave() {
+    if (edtSql->text().isEmpty())
+        return;
+    QFileDialog dialog(this, "Save Sql", {}, SqlFilter);
+    dialog.setObjectName("dlgSaveSql");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("sql");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString fileName = dialog.selectedFiles().first();
+    SaveFile(fileName);
+    QMessageBox::information(this, "Zandolin", "Sql File \"" + fileName + "\" Saved");
+}
+
+void TSqlForm::ChooseGridFont() {
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, SqlGrid->font(), this, "Font");
+    if (ok)
+        SqlGrid->setFont(font);
+}
+
+void TSqlForm::CopySelection() {
+    if (!Model)
+        return;
+    TWaitCursor wait;
+    QString text = GridSelect.CopyText(*Model, SqlGrid->currentIndex().row());
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TSqlForm::PasteToGrid() {
+    QModelIndex current = SqlGrid->currentIndex();
+    if (Model && current.isValid())
+        Model->setData(current, QGuiApplication::clipboard()->text());
+}
+
+void TSqlForm::ShowError(const QString& message) {
+    SqlStatusBar->showMessage(message);
+    auto* box = new QMessageBox(QMessageBox::Warning, "Zandolin", message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TSqlForm::PostFailed(const QModelIndex& index, const QVariant& value, const QString& message) {
+    ShowError(message);
+    // the refused value goes back into the cell for correction, once the refused editor has closed
+    QPersistentModelIndex cell(index);
+    QTimer::singleShot(0, this, [this, cell, value] {
+        if (!cell.isValid())
+            return;
+        SqlGrid->setCurrentIndex(cell);
+        SqlGrid->edit(cell);
+        if (auto* editor = SqlGrid->viewport()->findChild<QLineEdit*>())
+            editor->setText(value.toString());
+    });
+}
+
+} // namespace zandolin

@@ -1,0 +1,121 @@
+#pragma once
+// The SQL window: type, load, save and run SQL against the source or the target database. A text
+// that starts with "select" or "pragma" runs as a query whose rows fill the result grid; any other
+// text runs as a script whose affected rows are reported in the message panel.
+
+#include "app/USqlMruList.h"
+#include "ui/UDBGridSelectOptions.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QModelIndex;
+class QPlainTextEdit;
+class QStackedWidget;
+class QStatusBar;
+class QTableView;
+class QsciScintilla;
+
+namespace zandolin {
+
+class TDBHelper;
+class TDBObjectFactory;
+class TQueryResultModel;
+class TSqlRunner;
+class TUniConnection;
+
+class TSqlForm : public QWidget {
+    Q_OBJECT
+public:
+    // Rows read from the database per step while the user scrolls.
+    static constexpr int ChunkRows = 200;
+
+    explicit TSqlForm(QWidget* parent = nullptr);
+    ~TSqlForm() override;
+
+    // The database the window works on (the factory's connection; a connection of its own where the
+    // database serves one result at a time).
+    void SetDatabase(TDBObjectFactory* factory);
+    // Puts the text into the editor as it is.
+    void SetSql(const QString& text);
+    QString Sql() const;
+    // Runs the selected text, or the whole text without a selection.
+    void Run();
+    // Shows the window on its own, runs the text and waits until the user closes it.
+    void ShowModalResult();
+    void LoadFile(const QString& fileName);
+    // Saves the editor's text (nothing when it is empty); the file goes to the recent files.
+    void SaveFile(const QString& fileName);
+    bool IsRunning() const { return Running; }
+    // Ends a running script after its current statement.
+    void Stop() { StopRequested = true; }
+
+    TQueryResultModel* ResultModel() const { return Model; }
+    TDBGridSelectOptions& SelectOptions() { return GridSelect; }
+    // Puts the selection chosen in the grid on the clipboard.
+    void CopySelection();
+    // Puts the clipboard's text into the current cell.
+    void PasteToGrid();
+
+signals:
+    void Closed();
+    // A file was loaded or saved (the recent-files menu shows it).
+    void SqlFileUsed(const QString& fileName);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* BuildToolBar();
+    QWidget* BuildGridPanel();
+    QWidget* BuildInfoPanel();
+    void BuildGridMenu();
+    void ConnectGrid();
+    void UpdateActions();
+    void ReleaseResult();
+    void ShowResult(int64_t recordCount, bool counted, int64_t milliseconds);
+    void ShowAffected(int64_t affected, int64_t milliseconds);
+    void SetInfoColor(const QColor& color);
+    void SetFirstInfoLine(const QString& line);
+    void RemoveFirstInfoLine();
+    void KeepResponsive();
+    void CellClicked(const QModelIndex& index);
+    // The message in the status bar and in a message box that does not stop the window.
+    void ShowError(const QString& message);
+    void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
+    void ChooseAndLoad();
+    void ChooseAndSave();
+    void ChooseGridFont();
+    QString AskValue(const QString& name);
+
+    QsciScintilla* edtSql;
+    QStackedWidget* Panels;
+    QWidget* pnlGrid;
+    QWidget* pnlInfo;
+    QTableView* SqlGrid;
+    QPlainTextEdit* memInfo;
+    QStatusBar* SqlStatusBar;
+    QLabel* StatusPanel;
+    QAction* actRunSql;
+    QAction* actStop;
+    QAction* actLoad;
+    QAction* actSave;
+    QAction* actClear;
+    QAction* actWrap;
+    TQueryResultModel* Model = nullptr;
+    TDBGridSelectOptions GridSelect;
+    TSqlMruList MruList;
+
+    TDBObjectFactory* Factory = nullptr;
+    std::unique_ptr<TUniConnection> OwnConnection;
+    std::unique_ptr<TDBHelper> Helper;
+    std::unique_ptr<TSqlRunner> Runner;
+    bool Running = false;
+    bool StopRequested = false;
+    bool CloseWhenDone = false;
+    qint64 LastEventsMs = 0;
+};
+
+} // namespace zandolin
