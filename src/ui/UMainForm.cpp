@@ -2,6 +2,7 @@
 
 #include "app/UAppSettings.h"
 #include "app/UDBToDB.h"
+#include "app/USqlMruList.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBFacade.h"
@@ -150,7 +151,17 @@ void TMainForm::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("mnuFile");
     add(file, {"actTableToTable", "actQueryToTable", "actTablesToTables", "actTablesToTable", "-",
-               "actQuerySource", "actQueryTarget", "actOpenSourceSql", "actOpenTargetSql", "-"});
+               "actQuerySource", "actQueryTarget", "actOpenSourceSql", "actOpenTargetSql"});
+    QMenu* recentSql = file->addMenu("&Recent Sql Files");
+    recentSql->setObjectName("mnuRecentSql");
+    connect(recentSql, &QMenu::aboutToShow, this, [this, recentSql] {
+        recentSql->clear();
+        for (const std::string& fileName : TSqlMruList().Items())
+            recentSql->addAction(QString::fromStdString(fileName), this, [this, fileName] {
+                FormManager().OpenRecentSqlFile(SourcePrefix(), TargetPrefix(), fileName);
+            })->setEnabled(LoggedOn);
+    });
+    file->addSeparator();
     OpenSessionMenu = file->addMenu("&Open Session");
     OpenSessionMenu->setObjectName("mnuOpenSession");
     add(OpenSessionMenu, {"actTableToTableSession", "actQueryToTableSession", "actTablesToTablesSession",
