@@ -156,10 +156,13 @@ void TMainForm::BuildMenus() {
     recentSql->setObjectName("mnuRecentSql");
     connect(recentSql, &QMenu::aboutToShow, this, [this, recentSql] {
         recentSql->clear();
-        for (const std::string& fileName : TSqlMruList().Items())
-            recentSql->addAction(QString::fromStdString(fileName), this, [this, fileName] {
+        for (const std::string& fileName : TSqlMruList().Items()) {
+            QAction* entry = recentSql->addAction(QString::fromStdString(fileName));
+            entry->setEnabled(LoggedOn);
+            connect(entry, &QAction::triggered, this, [this, fileName] {
                 FormManager().OpenRecentSqlFile(SourcePrefix(), TargetPrefix(), fileName);
-            })->setEnabled(LoggedOn);
+            });
+        }
     });
     file->addSeparator();
     OpenSessionMenu = file->addMenu("&Open Session");
