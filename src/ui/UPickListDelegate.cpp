@@ -14,11 +14,11 @@ QWidget* TPickListDelegate::createEditor(QWidget* parent, const QStyleOptionView
     editor->setEditable(AllowsOtherText);
     editor->setInsertPolicy(QComboBox::NoInsert);
     editor->addItems(Items);
-    // A pick is a complete edit, so the cell takes it at once.
-    connect(editor, &QComboBox::activated, this, [this, editor] {
-        auto* self = const_cast<TPickListDelegate*>(this);
-        emit self->commitData(editor);
-    });
+    // A pick from the fixed list is a complete edit, so the cell takes it at once; a list that
+    // also takes typed text hands it over when the edit ends.
+    if (!AllowsOtherText)
+        connect(editor, &QComboBox::activated, this,
+                [this, editor] { emit const_cast<TPickListDelegate*>(this)->commitData(editor); });
     return editor;
 }
 

@@ -1,0 +1,85 @@
+#include "DBToolsTest.h"
+#include "ui/UDesignGridModel.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace zandolin::test {
+namespace {
+
+using C = TColumnGridModel::TColumn;
+using I = TIndexGridModel::TColumn;
+
+TEST_F(DBToolsTest, TreeShowsTheObjectsOfTheChosenSchema) {
+    auto* schemas = Find<QComboBox>(Form.get(), "cbbSourceSchema");
+    EXPECT_TRUE(Tables("Source").contains("Customers"));
+    schemas->setCurrentIndex(schemas->findText("Lager"));
+    emit schemas->activated(schemas->currentIndex());
+    EXPECT_EQ(Tree("Source")->topLevelItem(0)->text(0), "Lager");
+    EXPECT_EQ(Tables("Source"), QStringList({"Bestände Übersicht"}));
+    EXPECT_TRUE(ChildTexts(Tree("Source")->topLevelItem(0)->child(1)).isEmpty());
+}
+
+TEST_F(DBToolsTest, AViewIsNoTableForDropAndStructure) {
+    SelectObject("Source", 1, "Order Totals");
+    EXPECT_FALSE(MenuItem("Source", "Drop Table")->isEnabled());
+    EXPECT_FALSE(MenuItem("Source", "View Table Struct")->isEnabled());
+    EXPECT_TRUE(MenuItem("Source", "View Table Data")->isEnabled());
+    SelectObject("Source", 0, "Orders");
+    EXPECT_TRUE(MenuItem("Source", "View Table Struct")->isEnabled());
+}
+
+TEST_F(DBToolsTest, TableStructureIsShownReadOnly) {
+    SelectObject("Source", 0, "Customers");
+    QStringList rows, indexes;
+    QString table, schema;
+    bool buttonsHidden = false, editable = true;
+    AnswerNextModal([&](QWidget* designer) {
+        table = Find<QLineEdit>(designer, "edtTableName")->text();
+        schema = Find<QComboBox>(designer, "cbbSchema")->currentText();
+        buttonsHidden = Find<QToolButton>(designer, "btnInsertColumn")->isHidden() &&
+                        Find<QToolButton>(designer, "btnDeleteIndex")->isHidden();
+        auto* columns = Find<QTableView>(designer, "grdColumns");
+        for (int row = 0; row < columns->model()->rowCount(); ++row)
+            rows << QStringList({Cell(columns, row, C::gcName), Cell(columns, row, C::gcType),
+                                 Cell(columns, row, C::gcDefault),
+                                 IsChecked(columns, row, C::gcNotNull) ? "not null" : "",
+                                 IsChecked(columns, row, C::gcPrimaryKey) ? "key" : "",
+                                 IsChecked(columns, row, C::gcIdentity) ? "identity" : ""})
+                        .join('|');
+        editable = columns->model()->flags(columns->model()->index(0, C::gcName)) & Qt::ItemIsEditable;
+        auto* indexGrid = Find<QTableView>(designer, "grdIndexes");
+        for (int row = 0; row < indexGrid->model()->rowCount(); ++row)
+            indexes << Cell(indexGrid, row, I::icName) + "=" + Cell(indexGrid, row, I::icColumns) + " " +
+                           Cell(indexGrid, row, I::icKind);
+        Find<QPushButton>(designer, "btnOK")->click();
+    });
+    MenuItem("Source", "View Table Struct")->trigger();
+
+    EXPECT_EQ(table, "Customers");
+    EXPECT_EQ(schema, "dbo");
+    EXPECT_TRUE(buttonsHidden);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(rows,
+              QStringList({"CustomerId|int||not null|key|identity", "Full_Name|nvarchar(100)||not null||",
+                           "Email|varchar(200)||||", "City|nvarchar(60)||||",
+                           "Country|char(2)|('FR')|not null||", "Credit|money|((0))|not null||",
+                           "IsActive|bit|((1))|not null||", "CreatedAt|datetime|(getdate())|not null||"}));
+    EXPECT_TRUE(indexes.contains("IX_Customers_City=City NON_UNIQUE")) << indexes.join(", ").toStdString();
+}
+
+TEST_F(DBToolsTest, StructureAndDropWantATable) {
+    Tree("Target")->clearSelection();
+    QString message;
+    AnswerNextModal([&](QWidget* box) {
+        message = MessageBoxText(box);
+        static_cast<QDialog*>(box)->accept();
+    });
+    MenuItem("Target", "View Table Struct")->setEnabled(true); // as a shortcut would reach it
+    MenuItem("Target", "View Table Struct")->trigger();
+    EXPECT_EQ(message, "Please select a table.");
+}
+
+} // namespace
+} // namespace zandolin::test
