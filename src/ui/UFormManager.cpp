@@ -7,7 +7,11 @@ namespace zandolin {
 TMDIFormManager::TMDIFormManager(QMainWindow* mainForm, QMdiArea* area)
     : MainForm(mainForm), FPager(new TMDIPager(mainForm, area)) {}
 
-TMDIFormManager::~TMDIFormManager() = default;
+// The pager goes first: the children it tracks are destroyed with the MDI area afterwards, and
+// must not be activated on an area that is half gone.
+TMDIFormManager::~TMDIFormManager() {
+    delete FPager;
+}
 
 void TMDIFormManager::ActivateChild(int index) {
     FPager->ActivateChild(index);

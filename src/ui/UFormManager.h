@@ -34,7 +34,7 @@ protected:
     QMainWindow* MainForm;
 
 private:
-    TMDIPager* FPager; // owned by the main window
+    TMDIPager* FPager; // a child of the main window, freed by this manager
 };
 
 } // namespace zandolin
