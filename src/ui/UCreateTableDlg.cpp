@@ -65,7 +65,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     : QDialog(parent), SqlMessage(std::make_unique<TSqlMessageForm>(this)) {
     setObjectName("TCreateTableDlg");
     setWindowTitle("Create Table");
-    resize(760, 480);
+    resize(820, 480);
 
     pcTable = new QTabWidget(this);
     pcTable->setObjectName("pcTable");
@@ -148,11 +148,11 @@ QWidget* TCreateTableDlg::NewColumnsPage() {
     grdColumns = NewGrid(page, "grdColumns", ColumnModel);
     TypeDelegate = new TPickListDelegate(true, this);
     grdColumns->setItemDelegateForColumn(TColumnGridModel::gcType, TypeDelegate);
-    grdColumns->setColumnWidth(TColumnGridModel::gcName, 180);
-    grdColumns->setColumnWidth(TColumnGridModel::gcType, 150);
-    grdColumns->setColumnWidth(TColumnGridModel::gcDefault, 120);
+    grdColumns->setColumnWidth(TColumnGridModel::gcName, 170);
+    grdColumns->setColumnWidth(TColumnGridModel::gcType, 140);
+    grdColumns->setColumnWidth(TColumnGridModel::gcDefault, 130);
     for (int column : {TColumnGridModel::gcNotNull, TColumnGridModel::gcPrimaryKey})
-        grdColumns->setColumnWidth(column, 90);
+        grdColumns->resizeColumnToContents(column);
 
     QToolButton* insert = NewGridButton(page, "btnInsertColumn", "Insert Column", "list-add");
     QToolButton* remove = NewGridButton(page, "btnDeleteColumn", "Delete Column", "list-remove");
