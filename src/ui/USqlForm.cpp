@@ -237,7 +237,7 @@ void TSqlForm::ConnectGrid() {
     using TMode = TDBGridSelectOptions::TMode;
     connect(SqlGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { GridSelect.Select(TMode::smColumn, -1, column); });
-    connect(SqlGrid->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
+    connect(SqlGrid->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
         GridSelect.Select(TMode::smRow, row, -1);
         SqlGrid->setCurrentIndex(Model->index(row, std::max(SqlGrid->currentIndex().column(), 0)));
     });

@@ -116,7 +116,7 @@ TEST_F(MainFormTest, MenusAndToolBarAreThoseOfTheProgram) {
         MenuTexts(Child<QMenu>("mnuFile")),
         QStringList({"Table To Table", "Query To Table", "Tables To Tables", "Similar Tables To 1 Table", "-",
                      "Source DB Sql Query", "Target DB Sql Query", "Open Source Sql File",
-                     "Open Target Sql File", "-", "Open Session", "-", "Exit"}));
+                     "Open Target Sql File", "Recent Sql Files", "-", "Open Session", "-", "Exit"}));
     EXPECT_EQ(MenuTexts(Child<QMenu>("mnuHelp")),
               QStringList({"Content", "-", "Show Log", "Open Exception File", "-", "Homepage",
                            "Support Email", "-", "Check Update", "About Zandolin"}));

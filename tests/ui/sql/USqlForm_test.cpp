@@ -1,0 +1,320 @@
+#include "app/USqlMruList.h"
+#include "support/TestSqlServer.h"
+#include "support/gui/TestApplication.h"
+#include "ui/UQueryResultModel.h"
+#include "ui/USqlForm.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <Qsci/qsciscintilla.h>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AnswerNextModal;
+using test::MessageBoxText;
+
+class SqlFormTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = std::make_unique<test::TestSqlServer>(); }
+    static void TearDownTestSuite() { Server.reset(); }
+
+    void SetUp() override {
+        Folder = fs::temp_directory_path() / ("zandolin-sqlform-" + std::to_string(getpid()));
+        fs::create_directories(Folder);
+        TargetFile = (Folder / "target.db").string();
+        Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
+             "INSERT INTO t VALUES (1, 'one', x'00FF'), (2, 'two', NULL), (3, NULL, NULL);"
+             "CREATE TABLE [Order Details] (n INTEGER, [Unit Price] REAL);"
+             "INSERT INTO [Order Details] VALUES (1, 2.5);");
+        App = std::make_unique<test::TTestZandolin>();
+        App->LogonBothSides(*Server, TargetFile);
+    }
+    void TearDown() override {
+        Form.reset();
+        App.reset();
+        fs::remove_all(Folder);
+    }
+
+    void Exec(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(TargetFile.c_str(), &db);
+        char* error = nullptr;
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        EXPECT_EQ(error, nullptr) << error;
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    std::string Scalar(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(TargetFile.c_str(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+        std::string value = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                                ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                                : "";
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return value;
+    }
+
+    // A window on the target (SQLite) or the source (SQL Server), shown offscreen.
+    TSqlForm& OpenForm(bool source = false) {
+        Form = std::make_unique<TSqlForm>();
+        Form->SetDatabase(source ? App->GetSourceDBObjectFactory() : App->GetDestDBObjectFactory());
+        Form->resize(900, 600);
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        Editor()->setFocus();
+        return *Form;
+    }
+    TSqlForm& RunText(const QString& text, bool source = false) {
+        TSqlForm& form = Form ? *Form : OpenForm(source);
+        form.SetSql(text);
+        QTest::keyClick(Editor(), Qt::Key_F8);
+        return form;
+    }
+
+    template <class T> T* Child(const char* name) const {
+        T* child = Form->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QsciScintilla* Editor() const { return Child<QsciScintilla>("edtSql"); }
+    QTableView* Grid() const { return Child<QTableView>("SqlGrid"); }
+    QString Info() const { return Child<QPlainTextEdit>("memInfo")->toPlainText(); }
+    QString Status() const { return Child<QLabel>("StatusPanel")->text(); }
+    bool ShowsGrid() const {
+        return Child<QStackedWidget>("pnlResult")->currentWidget() == Child<QWidget>("pnlGrid");
+    }
+    QColor InfoColor() const { return Child<QPlainTextEdit>("memInfo")->palette().color(QPalette::Text); }
+    QString Cell(int row, int column) const { return Grid()->model()->index(row, column).data().toString(); }
+
+    static std::unique_ptr<test::TestSqlServer> Server;
+    fs::path Folder;
+    std::string TargetFile;
+    std::unique_ptr<test::TTestZandolin> App;
+    std::unique_ptr<TSqlForm> Form;
+};
+
+std::unique_ptr<test::TestSqlServer> SqlFormTest::Server;
+
+TEST_F(SqlFormTest, ATextThatStartsWithSelectOrPragmaRunsAsAQueryAnythingElseAsAScript) {
+    struct TCase {
+        const char* Text;
+        bool Query;
+        const char* Status; // start of the status panel for a query
+    } cases[] = {
+        {"  \n SELECT id, name FROM t ORDER BY id", true, "3 record(s)  "},
+        {"pragma table_info(t)", true, ""}, // no record count for a pragma
+        {"select id, ' pivot' as p from t", true, ""},
+        {"update t set name = name || '!' where id < 3", false, nullptr},
+    };
+    for (const TCase& c : cases) {
+        RunText(c.Text);
+        EXPECT_EQ(ShowsGrid(), c.Query) << c.Text << Info().toStdString();
+        if (c.Query) {
+            EXPECT_TRUE(Status().startsWith(c.Status)) << c.Text << ": " << Status().toStdString();
+            EXPECT_TRUE(Status().endsWith(" second(s)")) << Status().toStdString();
+            EXPECT_FALSE(Cell(0, 0).isEmpty());
+            QAbstractItemModelTester tester(Grid()->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        } else {
+            QStringList lines = Info().split('\n');
+            ASSERT_EQ(lines.size(), 2) << Info().toStdString();
+            EXPECT_EQ(lines[0], "2 Affected");
+            EXPECT_TRUE(lines[1].endsWith(" seconds. "));
+        }
+    }
+    EXPECT_EQ(Scalar("select name from t where id = 1"), "one!");
+}
+
+TEST_F(SqlFormTest, AScriptReportsItsProgressEveryThousandRowsAndItsTotal) {
+    QString script = "delete from t where 0;\npragma synchronous = off;\n"; // quick on any disk
+    for (int i = 0; i < 2500; ++i)
+        script += QString("insert into t (name) values ('r%1');\n").arg(i);
+    OpenForm();
+    QStringList progress;
+    auto* memo = Child<QPlainTextEdit>("memInfo");
+    QObject::connect(memo, &QPlainTextEdit::textChanged, [&] {
+        QString first = memo->toPlainText().section('\n', 0, 0);
+        if (first.startsWith("Executing... ") && !progress.contains(first))
+            progress << first;
+    });
+    RunText(script);
+    EXPECT_EQ(progress, QStringList({"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+    EXPECT_TRUE(Info().startsWith("2500 Affected\n")) << Info().toStdString();
+    EXPECT_EQ(InfoColor(), QColor(Qt::black));
+}
+
+TEST_F(SqlFormTest, AFailingStatementEndsTheScriptInRedAndAFailingQueryShowsItsMessage) {
+    RunText(
+        "insert into t (name) values ('a');\ninsert into missing values (1);\ninsert into t (name) values "
+        "('b');");
+    EXPECT_FALSE(ShowsGrid());
+    EXPECT_TRUE(Info().startsWith("no such table: missing")) << Info().toStdString();
+    EXPECT_TRUE(Info().contains("\n\n1 Affected\n")) << Info().toStdString();
+    EXPECT_EQ(InfoColor(), QColor(Qt::red));
+    EXPECT_EQ(Scalar("select count(*) from t where name in ('a', 'b')"), "1");
+
+    RunText("select * from nowhere");
+    EXPECT_FALSE(ShowsGrid());
+    EXPECT_TRUE(Info().startsWith("no such table: nowhere")) << Info().toStdString();
+    EXPECT_EQ(InfoColor(), QColor(Qt::red));
+    // the window goes on working
+    RunText("select 1 as one");
+    EXPECT_TRUE(ShowsGrid());
+    EXPECT_EQ(Cell(0, 0), "1");
+}
+
+TEST_F(SqlFormTest, OnlyTheSelectedTextRuns) {
+    OpenForm();
+    Form->SetSql("select 1 as first;\nselect 2 as second");
+    Editor()->setSelection(1, 0, 1, 18);
+    QTest::keyClick(Editor(), Qt::Key_F5);
+    EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "second");
+}
+
+TEST_F(SqlFormTest, DefinedValuesAndAskedMacrosAreSubstituted) {
+    RunText("DEFINE tab=t col = name\nselect &&col from &&tab where id = 2");
+    ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+    EXPECT_EQ(Cell(0, 0), "two");
+
+    QString title, prompt;
+    AnswerNextModal([&](QWidget* dialog) {
+        auto* input = static_cast<QInputDialog*>(dialog);
+        title = input->windowTitle();
+        prompt = input->labelText();
+        input->setTextValue("3");
+        input->accept();
+    });
+    RunText("select id from t where id = &id");
+    EXPECT_EQ(title, "Set Value");
+    EXPECT_EQ(prompt, "Enter value for \"id\"");
+    EXPECT_EQ(Cell(0, 0), "3");
+
+    // a cancelled prompt gives an empty value, and the statement runs with it
+    AnswerNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    RunText("select count(*) &what from t");
+    EXPECT_EQ(Cell(0, 0), "3");
+}
+
+TEST_F(SqlFormTest, CopiesTheChosenColumnRowCellOrEverything) {
+    RunText("select id, name from t order by id");
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText("untouched");
+    Form->CopySelection(); // nothing chosen yet
+    EXPECT_EQ(clipboard->text(), "untouched");
+
+    QHeaderView* top = Grid()->horizontalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                      QPoint(top->sectionViewportPosition(1) + top->sectionSize(1) / 2, 5));
+    Form->CopySelection();
+    EXPECT_EQ(clipboard->text(), "name\r\none\r\ntwo\r\n\r\n");
+
+    QHeaderView* side = Grid()->verticalHeader();
+    QTest::mouseClick(side->viewport(), Qt::LeftButton, {},
+                      QPoint(5, side->sectionViewportPosition(1) + side->sectionSize(1) / 2));
+    Form->CopySelection();
+    EXPECT_EQ(clipboard->text(), "2\ttwo");
+
+    QRect cell = Grid()->visualRect(Grid()->model()->index(0, 1));
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    Form->CopySelection();
+    EXPECT_EQ(clipboard->text(), "one");
+
+    QTest::mouseClick(Grid()->findChild<QAbstractButton*>(), Qt::LeftButton);
+    Form->CopySelection();
+    EXPECT_EQ(clipboard->text(), "id\tname\r\n1\tone\r\n2\ttwo\r\n3\t\r\n");
+
+    RunText("select id from t where id > 99");
+    QTest::mouseClick(Grid()->findChild<QAbstractButton*>(), Qt::LeftButton);
+    clipboard->setText("untouched");
+    Form->CopySelection(); // no rows
+    EXPECT_EQ(clipboard->text(), "untouched");
+}
+
+TEST_F(SqlFormTest, ALongOrBinaryCellOpensTheTextViewer) {
+    RunText("select data, name from t order by id");
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                      Grid()->visualRect(Grid()->model()->index(0, 0)).center());
+    QWidget* viewer = QApplication::activeModalWidget();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "Text");
+    EXPECT_EQ(viewer->findChild<QPlainTextEdit*>("memText")->toPlainText(), "00FF");
+    viewer->close();
+}
+
+TEST_F(SqlFormTest, SavesOpensAndRemembersSqlFiles) {
+    OpenForm();
+    QAction* save = Child<QAction>("tbSave");
+    save->trigger(); // an empty editor is not saved: no dialog
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QString file = QString::fromStdString((Folder / "query").string());
+    Form->SetSql("select 'é' as x");
+    Form->SaveFile(file + ".sql");
+    std::ifstream in((Folder / "query.sql").string());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "select 'é' as x");
+    EXPECT_EQ(TSqlMruList().Items().front(), (Folder / "query.sql").string());
+
+    Child<QAction>("tbClear")->trigger();
+    EXPECT_EQ(Form->Sql(), "");
+    Form->LoadFile(file + ".sql");
+    EXPECT_EQ(Form->Sql(), "select 'é' as x");
+}
+
+TEST_F(SqlFormTest, NamesWithBlanksAndBracketsKeepTheirQuoting) {
+    RunText("select * from [Order Details]");
+    ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+    EXPECT_EQ(Form->Sql(), "select * from [Order Details]");
+    EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Unit Price");
+
+    Form.reset();
+    RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]", true);
+    ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+    EXPECT_TRUE(Status().startsWith("4 record(s)  ")) << Status().toStdString();
+    EXPECT_EQ(Cell(3, 3), "12");
+    RunText("select * from [Order Totals]");
+    ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+    EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Customer");
+}
+
+TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
+    QString script = "delete from t where 0;\npragma synchronous = off;\n";
+    for (int i = 0; i < 5000; ++i)
+        script += QString("insert into t (name) values ('s%1');\n").arg(i);
+    OpenForm();
+    auto* memo = Child<QPlainTextEdit>("memInfo");
+    QObject::connect(memo, &QPlainTextEdit::textChanged, [&] {
+        if (memo->toPlainText().startsWith("Executing... 1000 "))
+            Child<QAction>("actStop")->trigger();
+    });
+    EXPECT_FALSE(Child<QAction>("actStop")->isEnabled());
+    RunText(script);
+    int inserted = std::stoi(Scalar("select count(*) from t where name like 's%'"));
+    EXPECT_GE(inserted, 1000);
+    EXPECT_LT(inserted, 5000);
+    EXPECT_TRUE(Info().contains("Stopped")) << Info().toStdString();
+    EXPECT_TRUE(Child<QAction>("actRunSql")->isEnabled());
+}
+
+} // namespace
+} // namespace zandolin
