@@ -1,6 +1,8 @@
 #include "wizard/UConvertSessionViewConfiguration.h"
 
 #include "app/UApp.h"
+#include "app/UConvertApp.h"
+#include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UGridDataConverter.h"
@@ -56,6 +58,14 @@ bool SideConnected(TDBObjectFactory* factory) {
         QMessageBox::warning(QApplication::activeWindow(), "Zandolin", e.what());
         return false;
     }
+}
+
+// "Save && Make Batch File" goes on to the batch file dialog, preset from the saved session.
+TSessionManager SessionManager() {
+    return TSessionManager([](const std::string& sessionFile) {
+        if (TLogonBatchFileCreator* creator = TConvertApp::Instance().GetLogonBatchFileCreator())
+            creator->ShowDialogForSession(sessionFile);
+    });
 }
 
 // The recent sessions of each kind, as the start dialog lists them.
@@ -183,7 +193,7 @@ bool TConvertSessionViewConfiguration::SaveSession() {
         return false;
     SaveAll();
     TSessionSaveDlg dialog(ConvertPage);
-    const bool saved = TSessionManager().SaveSession(Session, dialog);
+    const bool saved = SessionManager().SaveSession(Session, dialog);
     if (saved)
         RememberSession();
     return saved;
@@ -202,12 +212,12 @@ bool TConvertSessionViewConfiguration::CanClose() {
                                          QString::fromUtf8(question.data(), question.size())) ==
                    QMessageBox::Yes;
         };
-        if (!TSessionManager().AskSaveChanged(Session, confirm))
+        if (!SessionManager().AskSaveChanged(Session, confirm))
             return true;
         result = ValidateAll();
         if (result) {
             TSessionSaveDlg dialog(ConvertPage);
-            if (TSessionManager().SaveSession(Session, dialog))
+            if (SessionManager().SaveSession(Session, dialog))
                 RememberSession();
         }
     } catch (const std::exception&) {

@@ -54,7 +54,9 @@ TTableFieldMapView::TTableFieldMapView(QWidget& page, const std::vector<std::str
     Grid->setColumnWidth(fcField, 140);
     Grid->setColumnHidden(fcFormat, Formats.isEmpty());
     Grid->setColumnHidden(fcNullIf, !withNullIf);
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->setColumnWidth(fcFormat, 150);
+    const int lastShown = withNullIf ? fcNullIf : Formats.isEmpty() ? fcField : fcFormat;
+    Grid->horizontalHeader()->setSectionResizeMode(lastShown, QHeaderView::Stretch);
     Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     auto checkAll = [this](bool checked) {
         for (int row = 0; row < RowCount(); ++row)

@@ -109,14 +109,17 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
     grid->setContentsMargins(0, 0, 0, 0);
     auto* schema = Named<QComboBox>(Work(), "cbbDestSchema");
     auto* table = Named<QComboBox>(Work(), "cbbDestTable");
-    table->setEditable(true);
     table->setMinimumWidth(220);
     auto* newTable = Named<QToolButton>(Work(), "btnNewTable");
     newTable->setIcon(ThemeIcon("document-new"));
+    newTable->setText("Ne&w...");
     newTable->setToolTip("Create New Table");
+    newTable->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* refresh = Named<QToolButton>(Work(), "btnRefreshTables");
     refresh->setIcon(ThemeIcon("view-refresh"));
+    refresh->setText("&Refresh");
     refresh->setToolTip("Refresh Tables");
+    refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* loadType = Named<QComboBox>(Work(), "cbbLoadType");
     loadType->addItems({"Append", "Replace", "Update", "Upsert"});
     auto* updateKey = Named<QComboBox>(Work(), "cbbUpdateKey");
@@ -193,7 +196,9 @@ void TSummaryDlg::ShowSummary(const std::string& description) {
 TConvertDlg::TConvertDlg(const QString& name, QWidget* parent) : TWizardDlg(name, parent) {
     auto* layout = new QVBoxLayout(Work());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Named<QLabel>(Work(), "lblNotify"));
+    auto* notify = Named<QLabel>(Work(), "lblNotify");
+    notify->setWordWrap(true);
+    layout->addWidget(notify);
     auto* bar = new QHBoxLayout;
     auto* progress = Named<QProgressBar>(Work(), "pbConvert");
     progress->setTextVisible(false);

@@ -212,6 +212,19 @@ TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
     EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
 }
 
+TEST_F(ConvertWizardTest, UpsertByTheChosenKeyUpdatesTheExistingRows) {
+    Exec(TargetFile, "INSERT INTO Customers (CustomerId, \"Full Name\") VALUES (2, 'old name')");
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Customers");
+    Click(0, "btnNext");
+    Choose(On<QComboBox>(1, "cbbLoadType"), "Upsert");
+    Choose(On<QComboBox>(1, "cbbUpdateKey"), "CustomerId");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    Click(2, "btnNext");
+    EXPECT_EQ(Rows(TargetFile, "select count(*), max(\"Full Name\" = 'old name') from Customers"), "5|0\n");
+}
+
 TEST_F(ConvertWizardTest, SourcePageRefusesAMissingTable) {
     StartWizard("TableToTable", *Server);
     EXPECT_EQ(MessageOfClick(0, "btnNext"), "choice or input table name");
