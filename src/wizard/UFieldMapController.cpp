@@ -49,9 +49,9 @@ TTableFieldMapView::TTableFieldMapView(QWidget& page, const std::vector<std::str
     Grid->setColumnCount(fcCount);
     Grid->setHorizontalHeaderLabels(
         {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"});
-    Grid->setColumnWidth(fcInclude, 60);
-    Grid->setColumnWidth(fcSource, 140);
-    Grid->setColumnWidth(fcField, 140);
+    Grid->setColumnWidth(fcInclude, 56);
+    Grid->setColumnWidth(fcSource, 120);
+    Grid->setColumnWidth(fcField, 120);
     Grid->setColumnHidden(fcFormat, Formats.isEmpty());
     Grid->setColumnHidden(fcNullIf, !withNullIf);
     Grid->setColumnWidth(fcFormat, 150);
