@@ -306,6 +306,65 @@ TEST_F(ConvertWizardTest, ErrorLimitEndsTheRunAndWritesTheRejectedRows) {
     EXPECT_NE(text.str().find("Söhne"), std::string::npos) << text.str();
 }
 
+TEST_F(ConvertWizardTest, ColumnMapMatchesByNameThenCleanedNameThenPosition) {
+    test::TestSqlServer server(test::FixtureText{
+        "CREATE TABLE dbo.Shipments ([Order.Date] date NULL, [Ship/To] nvarchar(20) NULL, Weight int NULL)\n"
+        "INSERT INTO dbo.Shipments ([Order.Date], [Ship/To], Weight) VALUES ('2024-02-29', N'Köln', 3)\n"});
+    Exec(TargetFile, "CREATE TABLE Named (Order_Date TEXT, Ship_To TEXT, Weight INTEGER);"
+                     "CREATE TABLE Other (A TEXT, B TEXT, C INTEGER);"
+                     "CREATE TABLE Fewer (Weight INTEGER, Extra TEXT)");
+    StartWizard("TableToTable", server);
+    ChooseSourceTable("Shipments");
+    Click(0, "btnNext");
+    struct TCase {
+        QString Table;
+        QStringList Fields;
+    };
+    const TCase cases[] = {
+        {"Named", {"Order_Date", "Ship_To", "Weight"}},
+        {"Other", {"A", "B", "C"}},
+        {"Fewer", {"", "", "Weight"}},
+    };
+    auto* fields = On<QTableWidget>(1, "grdFields");
+    for (const TCase& expected : cases) {
+        SCOPED_TRACE(expected.Table.toStdString());
+        Choose(On<QComboBox>(1, "cbbDestTable"), expected.Table);
+        QStringList mapped;
+        for (int row = 0; row < fields->rowCount(); ++row)
+            mapped << qobject_cast<QComboBox*>(fields->cellWidget(row, 2))->currentText();
+        EXPECT_EQ(mapped, expected.Fields);
+    }
+    EXPECT_EQ(MessageOfClick(1, "btnNext"), "please config field #1");
+
+    Choose(On<QComboBox>(1, "cbbDestTable"), "Named");
+    Choose(On<QComboBox>(1, "cbbLoadType"), "Update");
+    Choose(On<QComboBox>(1, "cbbUpdateKey"), "Weight");
+    fields->item(2, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(MessageOfClick(1, "btnNext"), "Please check Update Key: Weight");
+    fields->item(2, 0)->setCheckState(Qt::Checked);
+    Click(1, "btnNext");
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
+}
+
+TEST_F(ConvertWizardTest, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
+    StartWizard("TableToTable", *Server);
+    ToSummary("Customers");
+    auto* logFile = On<TFileNameEdit>(2, "edtLogFile");
+    const std::string unwritable = File("no such folder") + "/run.log";
+    QString message;
+    AnswerNextModal([&message](QWidget* dialog) {
+        message = MessageBoxText(dialog);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    logFile->SetFileName(QString::fromStdString(unwritable));
+    test::WaitFor([&message] { return !message.isEmpty(); });
+    EXPECT_TRUE(
+        message.startsWith(QString::fromStdString("Can not create log file \"" + unwritable + "\": ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(", please select another file.")) << message.toStdString();
+    EXPECT_TRUE(logFile->FileName().isEmpty());
+}
+
 class ConvertWizardLongRunTest : public ConvertWizardTest {
 protected:
     static constexpr int TotalRows = 20000;
