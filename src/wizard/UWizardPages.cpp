@@ -263,6 +263,8 @@ void TConvertDlg::StopClicked() {
 
 // A running conversion is asked to stop first; an idle page asks whether to save the session.
 bool TConvertDlg::CanCloseNow() {
+    if (!isVisible())
+        return true; // closed along with the page the user closed
     if (IsConverting) {
         if (QMessageBox::question(this, "Zandolin", "Stop converting and close?") != QMessageBox::Yes)
             return false;

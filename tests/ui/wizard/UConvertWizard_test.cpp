@@ -365,6 +365,26 @@ TEST_F(ConvertWizardTest, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
     EXPECT_TRUE(logFile->FileName().isEmpty());
 }
 
+TEST_F(ConvertWizardTest, CancelClosesEveryPageAndCloseOffersToSaveAChangedSession) {
+    StartWizard("TableToTable", *Server);
+    Click(0, "btnCancel");
+    EXPECT_TRUE(Wizard->Closed()) << "no question when the wizard is cancelled";
+    EXPECT_EQ(Wizard->VisiblePage(), nullptr);
+
+    Wizard = std::make_unique<T1To1Wizard>("TableToTable");
+    Wizard->Start();
+    ToSummary("Customers");
+    Click(2, "btnNext");
+    QString question;
+    AnswerNextModal([&question](QWidget* dialog) {
+        question = MessageBoxText(dialog);
+        QTest::mouseClick(static_cast<QMessageBox*>(dialog)->button(QMessageBox::No), Qt::LeftButton);
+    });
+    Click(3, "btnClose");
+    EXPECT_TRUE(question.startsWith("Save changed session now?")) << question.toStdString();
+    EXPECT_TRUE(Wizard->Closed());
+}
+
 class ConvertWizardLongRunTest : public ConvertWizardTest {
 protected:
     static constexpr int TotalRows = 20000;
