@@ -5,6 +5,8 @@
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UMainActions.h"
+#include "ui/UMainForm.h"
 #include "ui/UStartTaskDlg.h"
 #include "wizard/UConvertWizard.h"
 #include "wizard/UWizardPages.h"
@@ -12,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -133,6 +136,15 @@ protected:
         Click(1, "btnNext");
         ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
     }
+    // "Save Session" of the convert page, answered with the file name.
+    void SaveSessionAs(const std::string& sessionFile) const {
+        AnswerNextModal([sessionFile](QWidget* dialog) {
+            auto* name = dialog->findChild<TFileNameEdit*>("edtFileName");
+            name->SetFileName(QString::fromStdString(sessionFile));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+        });
+        Click(3, "btnSaveConfig");
+    }
     QString Output() const { return On<QPlainTextEdit>(3, "memOutput")->toPlainText(); }
 
     static inline std::unique_ptr<test::TestSqlServer> Server;
@@ -236,12 +248,7 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     ToSummary("Customers");
     Click(2, "btnNext");
     const std::string sessionFile = File("customers.uld");
-    AnswerNextModal([&sessionFile](QWidget* dialog) {
-        auto* name = dialog->findChild<TFileNameEdit*>("edtFileName");
-        name->SetFileName(QString::fromStdString(sessionFile));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
-    });
-    Click(3, "btnSaveConfig");
+    SaveSessionAs(sessionFile);
     ASSERT_TRUE(fs::exists(sessionFile));
     const auto recent = TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skTable));
     ASSERT_FALSE(recent.empty());
@@ -383,6 +390,43 @@ TEST_F(ConvertWizardTest, CancelClosesEveryPageAndCloseOffersToSaveAChangedSessi
     Click(3, "btnClose");
     EXPECT_TRUE(question.startsWith("Save changed session now?")) << question.toStdString();
     EXPECT_TRUE(Wizard->Closed());
+}
+
+TEST_F(ConvertWizardTest, MainWindowRunsTheWizardAndOpensASavedSessionOnItsSummary) {
+    StartWizard("TableToTable", *Server);
+    ToSummary("Customers");
+    Click(2, "btnNext");
+    const std::string sessionFile = File("from main window.uld");
+    SaveSessionAs(sessionFile);
+    Wizard.reset();
+    TMainForm form(*App);
+    form.LogonOnFirstShow = false;
+    AnswerNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    form.Logon();
+
+    QString firstPage;
+    AnswerNextModal([&firstPage](QWidget* page) {
+        firstPage = page->objectName();
+        page->close();
+    });
+    form.Actions().Action("actTableToTable")->trigger();
+    EXPECT_EQ(firstPage, "OpenTableDlg");
+
+    QString startPage, summary;
+    AnswerNextModal([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(fileDialog, nullptr);
+        fileDialog->selectFile(QString::fromStdString(sessionFile));
+        static_cast<QDialog*>(fileDialog)->accept();
+        AnswerNextModal([&](QWidget* page) {
+            startPage = page->objectName();
+            summary = page->findChild<QPlainTextEdit*>("memSummary")->toPlainText();
+            page->close();
+        });
+    });
+    form.Actions().Action("actTableToTableSession")->trigger();
+    EXPECT_EQ(startPage, "PreviewSummaryDlg");
+    EXPECT_TRUE(summary.contains("dbo.Customers")) << summary.toStdString();
 }
 
 class ConvertWizardLongRunTest : public ConvertWizardTest {
