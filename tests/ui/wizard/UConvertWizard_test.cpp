@@ -1,6 +1,7 @@
 #include "e2e/E2ETestSupport.h"
 #include "platform/UFolders.h"
 #include "platform/UMruList.h"
+#include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertSession.h"
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"
@@ -427,6 +428,24 @@ TEST_F(ConvertWizardTest, MainWindowRunsTheWizardAndOpensASavedSessionOnItsSumma
     form.Actions().Action("actTableToTableSession")->trigger();
     EXPECT_EQ(startPage, "PreviewSummaryDlg");
     EXPECT_TRUE(summary.contains("dbo.Customers")) << summary.toStdString();
+}
+
+TEST_F(ConvertWizardTest, PartOfTheRowsSkipsAndTakesTheGivenCounts) {
+    StartWizard("TableToTable", *Server);
+    ToSummary("Customers");
+    auto* rows = On<QSpinBox>(2, "edtConvertRows");
+    EXPECT_FALSE(rows->isVisible());
+    Choose(On<QComboBox>(2, "cbbConvertRows"), "Part");
+    EXPECT_TRUE(rows->isVisible());
+    EXPECT_TRUE(On<QLabel>(2, "lblSkipRows")->isVisible());
+    rows->setValue(2);
+    On<QSpinBox>(2, "edtSkipRows")->setValue(1);
+    Click(2, "btnNext");
+    EXPECT_EQ(Rows(TargetFile, "select CustomerId from Customers order by 1"), "2\n3\n");
+    const TConvertRowsSelectOptions& options = Wizard->Session().GetRowsSelectOptions();
+    EXPECT_EQ(options.LoadRowsType, "Part");
+    EXPECT_EQ(options.LoadRows, 2);
+    EXPECT_EQ(options.SkipRows, 1);
 }
 
 class ConvertWizardLongRunTest : public ConvertWizardTest {
