@@ -1,7 +1,7 @@
 #include "wizard/USummaryControllers.h"
 
-#include "app/UFileUtil.h"
 #include "platform/UFolders.h"
+#include "platform/UTextFile.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UDestOptions.h"
@@ -118,14 +118,19 @@ void TConvertMiscController::InitUI(QWidget& page) {
     QObject::connect(LogFile, &TFileNameEdit::FileNameChanged, LogFile, [this] { CheckLogFile(); });
 }
 
-// A log file that cannot be written is refused at once, not at the end of a long run.
+// A log file that cannot be written is refused at once, not at the end of a long run. The check
+// appends nothing, so the lines of earlier runs stay (runs append their report to the file).
 void TConvertMiscController::CheckLogFile() {
     const std::string fileName = LogFile->FileName().toStdString();
     if (fileName.empty())
         return;
-    const std::string failure = TrySaveTextToFile("", fileName);
-    if (failure.empty())
+    std::string failure;
+    try {
+        AppendToFile(fileName, "");
         return;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
     QMessageBox::information(LogFile->window(), "Zandolin",
                              QString::fromStdString("Can not create log file \"" + fileName +
                                                     "\": " + failure + ", please select another file."));

@@ -358,6 +358,12 @@ TEST_F(ConvertWizardTest, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
     StartWizard("TableToTable", *Server);
     ToSummary("Customers");
     auto* logFile = On<TFileNameEdit>(2, "edtLogFile");
+    const std::string earlier = File("earlier.log");
+    std::ofstream(earlier) << "line of an earlier run\n";
+    logFile->SetFileName(QString::fromStdString(earlier));
+    EXPECT_EQ(logFile->FileName().toStdString(), earlier);
+    EXPECT_EQ(fs::file_size(earlier), 23u) << "choosing a log file keeps its lines";
+
     const std::string unwritable = File("no such folder") + "/run.log";
     QString message;
     AnswerNextModal([&message](QWidget* dialog) {
