@@ -13,6 +13,7 @@
 #include "wizard/UWizardPages.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -493,6 +494,7 @@ TEST_F(ConvertWizardLongRunTest, StopEndsTheRunBetweenRowsAndKeepsTheCommittedRo
     Click(2, "btnNext");
     EXPECT_TRUE(stopEnabled) << "while running only Stop is enabled";
     EXPECT_TRUE(Output().contains("Stopped")) << Output().toStdString();
+    EXPECT_EQ(QApplication::applicationDisplayName(), "ZandolinConvert Stop");
     const int converted = std::stoi(Rows(TargetFile, "select count(*) from Big"));
     EXPECT_LT(converted, TotalRows);
     EXPECT_GT(converted, 0) << "committed batches stay";
