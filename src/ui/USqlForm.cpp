@@ -7,13 +7,13 @@
 #include "platform/UTextFile.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
-#include "ui/UIcons.h"
 #include "ui/UQueryResultModel.h"
 #include "ui/UTextViewForm.h"
 #include "ui/UWaitCursor.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -35,6 +35,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -56,9 +57,14 @@ QString Seconds(int64_t milliseconds) {
     return QString::number(static_cast<double>(milliseconds) / 1000.0);
 }
 
+// The desktop theme's icon, else one of the style's own.
+QIcon Icon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
+}
+
 QAction* NewAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
-                   const char* icon) {
-    auto* action = new QAction(ThemeIcon(icon), caption, owner);
+                   const QIcon& icon) {
+    auto* action = new QAction(icon, caption, owner);
     action->setObjectName(name);
     action->setToolTip(hint);
     return action;
@@ -79,6 +85,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     edtSql->setMarginLineNumbers(0, true);
     edtSql->setMarginWidth(0, "00000");
     edtSql->setFocusPolicy(Qt::StrongFocus);
+    edtSql->setScrollWidth(1); // grows with the longest line instead of a fixed width
+    edtSql->setScrollWidthTracking(true);
 
     Panels = new QStackedWidget(this);
     Panels->setObjectName("pnlResult");
@@ -124,16 +132,21 @@ QWidget* TSqlForm::BuildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setObjectName("tlbSql");
     bar->setOrientation(Qt::Vertical);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    actLoad = NewAction(this, "tbLoad", "Open Sql File", "Open Sql File", "document-open");
-    actSave = NewAction(this, "tbSave", "Save Sql", "Save Sql", "document-save");
-    actClear = NewAction(this, "tbClear", "Clear", "Clear Text", "edit-clear");
-    actRunSql = NewAction(this, "actRunSql", "Run", "Execute", "media-playback-start");
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    actLoad = NewAction(this, "tbLoad", "Open Sql File", "Open Sql File",
+                        Icon("document-open", QStyle::SP_DialogOpenButton));
+    actSave =
+        NewAction(this, "tbSave", "Save Sql", "Save Sql", Icon("document-save", QStyle::SP_DialogSaveButton));
+    actClear =
+        NewAction(this, "tbClear", "Clear", "Clear Text", Icon("edit-clear", QStyle::SP_DialogResetButton));
+    actRunSql =
+        NewAction(this, "actRunSql", "Run", "Execute", Icon("media-playback-start", QStyle::SP_MediaPlay));
     actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
     actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    actStop =
-        NewAction(this, "actStop", "Stop", "Stop the script after its current statement", "process-stop");
-    actWrap = NewAction(this, "btnWrap", "Word Wrap", "Word Wrap", "format-justify-left");
+    actStop = NewAction(this, "actStop", "Stop", "Stop the script after its current statement",
+                        Icon("process-stop", QStyle::SP_BrowserStop));
+    actWrap = NewAction(this, "btnWrap", "Word Wrap", "Word Wrap",
+                        Icon("format-justify-left", QStyle::SP_FileDialogDetailedView));
     actWrap->setCheckable(true);
     for (QAction* action : {actLoad, actSave, actClear, actRunSql, actStop, actWrap}) {
         addAction(action);
@@ -157,6 +170,7 @@ QWidget* TSqlForm::BuildGridPanel() {
     auto* navigator = new QToolBar(pnlGrid);
     navigator->setObjectName("navSql");
     navigator->setIconSize(QSize(16, 16));
+    navigator->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SqlGrid = new QTableView(pnlGrid);
     SqlGrid->setObjectName("SqlGrid");
     SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -166,7 +180,7 @@ QWidget* TSqlForm::BuildGridPanel() {
     SqlGrid->horizontalHeader()->setResizeContentsPrecision(100);
     SqlGrid->setWordWrap(false);
 
-    auto move = [this](const char* name, const QString& caption, const char* icon, auto target) {
+    auto move = [this](const char* name, const QString& caption, const QIcon& icon, auto target) {
         QAction* action = NewAction(pnlGrid, name, caption, caption, icon);
         connect(action, &QAction::triggered, this, [this, target] {
             if (!Model || Model->rowCount() == 0)
@@ -179,19 +193,23 @@ QWidget* TSqlForm::BuildGridPanel() {
     auto clampRow = [](int row, TQueryResultModel* model) {
         return std::clamp(row, 0, model->rowCount() - 1);
     };
-    navigator->addAction(move("navFirst", "First", "go-first", [](int, TQueryResultModel*) { return 0; }));
-    navigator->addAction(move("navPrior", "Prior", "go-previous",
+    navigator->addAction(move("navFirst", "First", Icon("go-first", QStyle::SP_MediaSkipBackward),
+                              [](int, TQueryResultModel*) { return 0; }));
+    navigator->addAction(move("navPrior", "Prior", Icon("go-previous", QStyle::SP_ArrowLeft),
                               [=](int row, TQueryResultModel* model) { return clampRow(row - 1, model); }));
-    navigator->addAction(move("navNext", "Next", "go-next",
+    navigator->addAction(move("navNext", "Next", Icon("go-next", QStyle::SP_ArrowRight),
                               [=](int row, TQueryResultModel* model) { return clampRow(row + 1, model); }));
-    navigator->addAction(move("navLast", "Last", "go-last", [](int, TQueryResultModel* model) {
-        model->FetchAll();
-        return model->rowCount() - 1;
-    }));
-    QAction* edit = NewAction(pnlGrid, "navEdit", "Edit", "Edit the current value", "document-edit");
+    navigator->addAction(move("navLast", "Last", Icon("go-last", QStyle::SP_MediaSkipForward),
+                              [](int, TQueryResultModel* model) {
+                                  model->FetchAll();
+                                  return model->rowCount() - 1;
+                              }));
+    QAction* edit = NewAction(pnlGrid, "navEdit", "Edit", "Edit the current value",
+                              Icon("document-edit", QStyle::SP_FileDialogContentsView));
     connect(edit, &QAction::triggered, this, [this] { SqlGrid->edit(SqlGrid->currentIndex()); });
     navigator->addAction(edit);
-    QAction* refresh = NewAction(pnlGrid, "navRefresh", "Refresh", "Run the query again", "view-refresh");
+    QAction* refresh = NewAction(pnlGrid, "navRefresh", "Refresh", "Run the query again",
+                                 Icon("view-refresh", QStyle::SP_BrowserReload));
     connect(refresh, &QAction::triggered, this, &TSqlForm::Run);
     navigator->addAction(refresh);
 
@@ -222,8 +240,9 @@ void TSqlForm::BuildGridMenu() {
     QAction* font = menu->addAction("Font");
     font->setObjectName("actGridFont");
     connect(font, &QAction::triggered, this, &TSqlForm::ChooseGridFont);
-    QAction* copy = NewAction(menu, "actCopyGrid", "Copy", "Copy From Grid", "edit-copy");
-    QAction* paste = NewAction(menu, "actPasteGrid", "Paste", "Paste To Grid", "edit-paste");
+    QAction* copy = NewAction(menu, "actCopyGrid", "Copy", "Copy From Grid", QIcon::fromTheme("edit-copy"));
+    QAction* paste =
+        NewAction(menu, "actPasteGrid", "Paste", "Paste To Grid", QIcon::fromTheme("edit-paste"));
     connect(copy, &QAction::triggered, this, &TSqlForm::CopySelection);
     connect(paste, &QAction::triggered, this, &TSqlForm::PasteToGrid);
     menu->addAction(copy);

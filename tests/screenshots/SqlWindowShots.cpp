@@ -1,8 +1,38 @@
-// The pictures of this group come with its windows.
+// SQL windows in the main window: the rows of a query, and the message of a failing one.
 #include "ScreenshotContext.h"
+#include "ui/UConvertFormManager.h"
+#include "ui/UMDIPager.h"
+#include "ui/UMainForm.h"
+#include "ui/USqlForm.h"
+
+#include <QMdiSubWindow>
 
 namespace zandolin {
 
-void DrawSqlWindow(TScreenshotContext&) {}
+namespace {
+
+TSqlForm* OpenQuery(TMainForm& mainForm, const QString& sql) {
+    TDBConvertFormManager& manager = mainForm.FormManager();
+    manager.NewSourceQuery("Source SQL Server:");
+    auto* form = qobject_cast<TSqlForm*>(manager.Pager().Child(manager.ChildCount() - 1)->widget());
+    form->SetSql(sql);
+    form->Run();
+    return form;
+}
+
+} // namespace
+
+void DrawSqlWindow(TScreenshotContext& context) {
+    TMainForm& mainForm = context.MainForm;
+    OpenQuery(mainForm, "-- the lines of every order\n"
+                        "select l.OrderId, l.[Line No], p.Name, l.Quantity, l.[Unit Price]\n"
+                        "from dbo.[Order Lines] l\n"
+                        "join dbo.Products p on p.ProductId = l.ProductId\n"
+                        "order by l.OrderId, l.[Line No]");
+    context.Shots.Save(&mainForm, "sql-window-result");
+    OpenQuery(mainForm, "select OrderId, Customer, Items\nfrom dbo.[Order Total]");
+    context.Shots.Save(&mainForm, "sql-window-error");
+    mainForm.FormManager().CloseAll();
+}
 
 } // namespace zandolin
