@@ -1,8 +1,10 @@
 #include "ui/USqlForm.h"
 
 #include "app/UException.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
+#include "db/UResultRowWriter.h"
 #include "db/USqlRunner.h"
 #include "platform/UTextFile.h"
 #include "platform/uni/UUniConnection.h"
@@ -306,6 +308,7 @@ void TSqlForm::ReleaseResult() {
     SqlGrid->setModel(nullptr);
     delete Model;
     Model = nullptr;
+    RowWriter.reset();
     GridSelect.Clear();
     if (Runner)
         Runner->Query().Close();
@@ -369,8 +372,32 @@ void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t millisecond
         if (SqlGrid->columnWidth(column) > MaxColumnWidth)
             SqlGrid->setColumnWidth(column, MaxColumnWidth);
     Panels->setCurrentWidget(pnlGrid);
+    EnableEditing();
     QString status = counted ? QString::number(recordCount) + " record(s)  " : QString();
     StatusPanel->setText(status + Seconds(milliseconds) + " second(s)");
+}
+
+void TSqlForm::EnableEditing() {
+    TDBDictionary* dictionary = Factory ? Factory->GetDictionary() : nullptr;
+    if (!dictionary)
+        return;
+    std::vector<std::string> columns;
+    for (int column = 0; column < Model->columnCount(); ++column)
+        columns.push_back(Model->Column(column).Name);
+    std::string reason;
+    try {
+        RowWriter = TResultRowWriter::Create(*dictionary, Runner->LastSql(), columns, reason);
+    } catch (const Exception& e) {
+        reason = e.Message();
+    }
+    if (!RowWriter) {
+        SqlStatusBar->showMessage(QString::fromStdString("Read-only: " + reason));
+        return;
+    }
+    Model->SetRowWriter(
+        [this](const TResultRow& oldRow, const TResultRow& newRow) { RowWriter->Write(oldRow, newRow); });
+    SqlStatusBar->showMessage(
+        QString::fromStdString("Changes are written to " + RowWriter->TableName() + " by its key"));
 }
 
 void TSqlForm::ShowAffected(int64_t affected, int64_t milliseconds) {

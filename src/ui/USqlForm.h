@@ -23,6 +23,7 @@ namespace zandolin {
 class TDBHelper;
 class TDBObjectFactory;
 class TQueryResultModel;
+class TResultRowWriter;
 class TSqlRunner;
 class TUniConnection;
 
@@ -77,6 +78,8 @@ private:
     void ReleaseResult();
     void ShowResult(int64_t recordCount, bool counted, int64_t milliseconds);
     void ShowAffected(int64_t affected, int64_t milliseconds);
+    // Posted changes go back to the result's table by its key; otherwise the status says why not.
+    void EnableEditing();
     void SetInfoColor(const QColor& color);
     void SetFirstInfoLine(const QString& line);
     void RemoveFirstInfoLine();
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<TUniConnection> OwnConnection;
     std::unique_ptr<TDBHelper> Helper;
     std::unique_ptr<TSqlRunner> Runner;
+    std::unique_ptr<TResultRowWriter> RowWriter;
     bool Running = false;
     bool StopRequested = false;
     bool CloseWhenDone = false;

@@ -14,8 +14,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest/QTest>
@@ -314,6 +316,52 @@ TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
     EXPECT_LT(inserted, 5000);
     EXPECT_TRUE(Info().contains("Stopped")) << Info().toStdString();
     EXPECT_TRUE(Child<QAction>("actRunSql")->isEnabled());
+}
+
+TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
+    Exec("CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT NOT NULL, n INTEGER CHECK (n > 0));"
+         "INSERT INTO k VALUES (1, 'a', 1), (2, 'b', 2);");
+    RunText("select * from k order by id");
+    QAbstractItemModel* model = Grid()->model();
+    EXPECT_TRUE(Child<QStatusBar>("SqlStatusBar")->currentMessage().contains("by its key"));
+    EXPECT_TRUE(model->setData(model->index(1, 1), "changed"));
+    EXPECT_EQ(Scalar("select name || n from k where id = 2"), "changed2");
+
+    EXPECT_FALSE(model->setData(model->index(0, 2), "-5"));
+    auto* box = Form->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("CHECK constraint failed")) << box->text().toStdString();
+    box->accept();
+    EXPECT_TRUE(Child<QStatusBar>("SqlStatusBar")->currentMessage().contains("CHECK constraint failed"))
+        << Child<QStatusBar>("SqlStatusBar")->currentMessage().toStdString();
+    EXPECT_EQ(Scalar("select n from k where id = 1"), "1");
+    EXPECT_EQ(Cell(0, 2), "1");
+
+    struct TCase {
+        const char* Sql;
+        const char* Reason;
+    } readOnly[] = {
+        {"select name from k", "key column id"},
+        {"select k.id, t.name from k join t on t.id = k.id", "one table"},
+        {"select id, n * 2 as twice from k", "\"twice\" is not a column"},
+        {"select * from [Order Details]", "has no primary key"},
+    };
+    for (const TCase& c : readOnly) {
+        RunText(c.Sql);
+        QString message = Child<QStatusBar>("SqlStatusBar")->currentMessage();
+        EXPECT_TRUE(message.startsWith("Read-only: ") && message.contains(c.Reason)) << message.toStdString();
+        EXPECT_FALSE(Grid()->model()->flags(Grid()->model()->index(0, 0)) & Qt::ItemIsEditable);
+    }
+}
+
+TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
+    RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]", true);
+    QAbstractItemModel* model = Grid()->model();
+    ASSERT_TRUE(model->flags(model->index(1, 3)) & Qt::ItemIsEditable)
+        << Child<QStatusBar>("SqlStatusBar")->currentMessage().toStdString();
+    EXPECT_TRUE(model->setData(model->index(1, 3), "5"));
+    RunText("select Quantity from [dbo].[Order Lines] where OrderId = 1 and [Line No] = 2");
+    EXPECT_EQ(Cell(0, 0), "5");
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+#include "db/UResultRowWriter.h"
+
+#include "app/UException.h"
+#include "app/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBHelper.h"
+#include "platform/uni/USqlScanner.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+#include "schema/UTableInfo.h"
+
+#include <algorithm>
+
+namespace zandolin {
+
+namespace {
+
+bool IsWord(const TSqlToken& token, std::string_view word) {
+    return token.Kind == TSqlTokenKind::Word && LowerCase(token.Text) == word;
+}
+
+std::string Unquote(const TSqlToken& token) {
+    if (token.Kind != TSqlTokenKind::Quoted || token.Text.size() < 2)
+        return std::string(token.Text);
+    std::string inner(token.Text.substr(1, token.Text.size() - 2));
+    char close = token.Text.back();
+    return ReplaceAll(inner, std::string(2, close), std::string(1, close));
+}
+
+// The tokens that count: no blanks, no comments.
+std::vector<TSqlToken> CodeTokens(std::string_view sql) {
+    std::vector<TSqlToken> tokens = ScanSql(sql);
+    std::erase_if(tokens, [](const TSqlToken& t) {
+        return t.Kind == TSqlTokenKind::Space || t.Kind == TSqlTokenKind::Comment;
+    });
+    return tokens;
+}
+
+bool IsName(const TSqlToken& token) {
+    return token.Kind == TSqlTokenKind::Word || token.Kind == TSqlTokenKind::Quoted;
+}
+
+} // namespace
+
+std::optional<TSourceTable> SingleSourceTable(std::string_view sql) {
+    std::vector<TSqlToken> tokens = CodeTokens(sql);
+    while (!tokens.empty() && tokens.back().Text == ";")
+        tokens.pop_back();
+    if (tokens.empty() || !IsWord(tokens[0], "select"))
+        return std::nullopt;
+    int depth = 0;
+    size_t from = 0;
+    for (size_t i = 1; i < tokens.size() && !from; ++i) {
+        depth += tokens[i].Text == "(" ? 1 : tokens[i].Text == ")" ? -1 : 0;
+        if (depth == 0 && IsWord(tokens[i], "distinct"))
+            return std::nullopt;
+        if (depth == 0 && IsWord(tokens[i], "from"))
+            from = i;
+    }
+    std::vector<std::string> parts;
+    size_t at = from + 1;
+    while (from && at < tokens.size() && IsName(tokens[at])) {
+        parts.push_back(Unquote(tokens[at++]));
+        if (at >= tokens.size() || tokens[at].Text != ".")
+            break;
+        ++at;
+    }
+    if (parts.empty() || parts.size() > 2)
+        return std::nullopt;
+    auto ends = [](const TSqlToken& t) {
+        return IsWord(t, "where") || IsWord(t, "order") || IsWord(t, "limit");
+    };
+    if (at < tokens.size() && tokens[at].Kind == TSqlTokenKind::Word && !ends(tokens[at]))
+        ++at; // an alias
+    if (at < tokens.size() && !ends(tokens[at]))
+        return std::nullopt;
+    for (size_t i = at; i < tokens.size(); ++i) {
+        depth += tokens[i].Text == "(" ? 1 : tokens[i].Text == ")" ? -1 : 0;
+        for (const char* word : {"join", "union", "group", "having", "intersect", "except"})
+            if (depth == 0 && IsWord(tokens[i], word))
+                return std::nullopt;
+    }
+    return parts.size() == 2 ? TSourceTable{parts[0], parts[1]} : TSourceTable{"", parts[0]};
+}
+
+std::unique_ptr<TResultRowWriter> TResultRowWriter::Create(TDBDictionary& dictionary, std::string_view sql,
+                                                           const std::vector<std::string>& columns,
+                                                           std::string& reason) {
+    std::optional<TSourceTable> source = SingleSourceTable(sql);
+    if (!source) {
+        reason = "the result does not come from one table";
+        return nullptr;
+    }
+    std::string schema = source->Schema.empty() ? dictionary.GetDefaultSchema() : source->Schema;
+    std::unique_ptr<TStringList> tableColumns = dictionary.GetFieldNames(schema, source->Table);
+    for (const std::string& column : columns)
+        if (!tableColumns->Contains(column) && LowerCase(column) != "rowid") {
+            reason = "\"" + column + "\" is not a column of " + source->Table;
+            return nullptr;
+        }
+    std::unique_ptr<TTableInfo> info = dictionary.GetTableInfo(schema, source->Table);
+    std::vector<int> keys;
+    for (int i = 0; i < info->PrimaryKeys.Count(); ++i) {
+        auto column = std::find(columns.begin(), columns.end(), info->PrimaryKeys.Names(i));
+        if (column == columns.end()) {
+            reason = "the result does not hold the key column " + info->PrimaryKeys.Names(i);
+            return nullptr;
+        }
+        keys.push_back(static_cast<int>(column - columns.begin()));
+    }
+    if (keys.empty()) {
+        auto rowid = std::find_if(columns.begin(), columns.end(),
+                                  [](const std::string& c) { return LowerCase(c) == "rowid"; });
+        if (dictionary.GetConnection()->ProviderName() != "SQLite" || rowid == columns.end()) {
+            reason = source->Table + " has no primary key";
+            return nullptr;
+        }
+        keys.push_back(static_cast<int>(rowid - columns.begin()));
+    }
+    const TDBHelper& helper = *dictionary.GetHelper();
+    std::vector<std::string> quoted;
+    for (const std::string& column : columns)
+        quoted.push_back(helper.QuoteIdentifier(column));
+    return std::unique_ptr<TResultRowWriter>(new TResultRowWriter(
+        *dictionary.GetConnection(), helper.QualifyName(source->Schema, source->Table), quoted, keys));
+}
+
+TResultRowWriter::TResultRowWriter(TUniConnection& connection, std::string table,
+                                   std::vector<std::string> quotedColumns, std::vector<int> keys)
+    : Connection(connection), QualifiedTable(std::move(table)), QuotedColumns(std::move(quotedColumns)),
+      Keys(std::move(keys)) {}
+
+void TResultRowWriter::Write(const TResultRow& oldRow, const TResultRow& newRow) {
+    std::string sets, where;
+    std::vector<const std::optional<std::string>*> values;
+    for (size_t i = 0; i < newRow.size(); ++i) {
+        if (newRow[i] == oldRow[i])
+            continue;
+        sets += (sets.empty() ? "" : ", ") + QuotedColumns[i] + " = :p" + std::to_string(values.size());
+        values.push_back(&newRow[i]);
+    }
+    if (values.empty())
+        return;
+    for (int key : Keys) {
+        where +=
+            (where.empty() ? "" : " and ") + QuotedColumns[key] + " = :p" + std::to_string(values.size());
+        values.push_back(&oldRow[key]);
+    }
+    TUniQuery update;
+    update.SetConnection(&Connection);
+    update.SetSQL("update " + QualifiedTable + " set " + sets + " where " + where);
+    for (size_t i = 0; i < values.size(); ++i) {
+        TUniParam& param = update.ParamByName("p" + std::to_string(i));
+        if (*values[i])
+            param.SetText(**values[i]);
+        else
+            param.SetNull(ftString);
+    }
+    bool own = !Connection.InTransaction();
+    if (own)
+        Connection.StartTransaction();
+    try {
+        int64_t rows = update.Execute();
+        if (rows != 1)
+            throw Exception(rows == 0 ? "The row was not found by its key; nothing was written"
+                                      : "The key found several rows; nothing was written");
+    } catch (...) {
+        if (own)
+            Connection.Rollback();
+        throw;
+    }
+    if (own)
+        Connection.Commit();
+}
+
+} // namespace zandolin

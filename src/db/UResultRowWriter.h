@@ -1,0 +1,50 @@
+#pragma once
+// Writes a changed row of a SQL window's result back to its table, found by the table's primary key
+// (or SQLite's rowid when the result holds it). Only a result read from one table can be written
+// back; Create says why another cannot.
+
+#include "db/UQueryRowStore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandolin {
+
+class TDBDictionary;
+class TUniConnection;
+
+// The table of "select ... from TABLE [alias] [where ...] [order by ...] [limit ...]": schema (empty
+// when not written) and table, unquoted; nullopt for any other text (joins, unions, groups ...).
+struct TSourceTable {
+    std::string Schema;
+    std::string Table;
+};
+std::optional<TSourceTable> SingleSourceTable(std::string_view sql);
+
+class TResultRowWriter {
+public:
+    // A writer for the result of `sql` whose columns are `columns`, or nullptr with the reason. The
+    // dictionary (not owned) reads the table's key and writes go through its connection.
+    static std::unique_ptr<TResultRowWriter> Create(TDBDictionary& dictionary, std::string_view sql,
+                                                    const std::vector<std::string>& columns,
+                                                    std::string& reason);
+
+    // Updates the changed columns of the row found by the old key values, in one statement of its own
+    // transaction: a refused change or a key that finds no row (or several) writes nothing and raises.
+    void Write(const TResultRow& oldRow, const TResultRow& newRow);
+    const std::string& TableName() const { return QualifiedTable; }
+
+private:
+    TResultRowWriter(TUniConnection& connection, std::string table, std::vector<std::string> quotedColumns,
+                     std::vector<int> keys);
+
+    TUniConnection& Connection;
+    std::string QualifiedTable;
+    std::vector<std::string> QuotedColumns;
+    std::vector<int> Keys; // result columns of the key
+};
+
+} // namespace zandolin
