@@ -17,9 +17,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <Qsci/qsciscintilla.h>
 
 namespace zandolin {
 
@@ -132,13 +132,13 @@ bool TSourceTableView::Validate() {
     return true;
 }
 
-TSourceQueryView::TSourceQueryView(QWidget& page) : Sql(FindControl<QPlainTextEdit>(page, "edtSql")) {
+TSourceQueryView::TSourceQueryView(QWidget& page) : Sql(FindControl<QsciScintilla>(page, "edtSql")) {
     if (auto* showData = FindOptionalControl<QPushButton>(page, "btnGetFields"))
         QObject::connect(showData, &QPushButton::clicked, showData, [this, showData] { DoChange(showData); });
 }
 
 bool TSourceQueryView::Validate() {
-    if (Sql->toPlainText().trimmed().isEmpty())
+    if (Sql->text().trimmed().isEmpty())
         return Refuse(Sql, "Please input query.");
     return true;
 }
@@ -285,8 +285,8 @@ public:
     const char* ClassName() const override { return "TSourceQueryController"; }
     TSourceQueryOptions& Options() const { return Cast<TSourceQueryOptions>(Model, "TSourceQueryOptions"); }
     TSourceQueryView& QueryView() const { return static_cast<TSourceQueryView&>(*View); }
-    void UpdateModel() override { Options().Sql = QueryView().Sql->toPlainText().toStdString(); }
-    void UpdateView() override { QueryView().Sql->setPlainText(QString::fromStdString(Options().Sql)); }
+    void UpdateModel() override { Options().Sql = QueryView().Sql->text().toStdString(); }
+    void UpdateView() override { QueryView().Sql->setText(QString::fromStdString(Options().Sql)); }
 
 protected:
     void InitUI(QWidget& page) override { View = std::make_unique<TSourceQueryView>(page); }

@@ -10,7 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
+class QsciScintilla;
 class QPushButton;
 class QTableWidget;
 
@@ -52,7 +52,7 @@ class TSourceQueryView : public TDataConvertView {
 public:
     explicit TSourceQueryView(QWidget& page);
     bool Validate() override;
-    QPlainTextEdit* Sql;
+    QsciScintilla* Sql;
 };
 
 // The first rows of the source under its column names.

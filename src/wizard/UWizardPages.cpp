@@ -2,6 +2,7 @@
 
 #include "ui/UFileNameEdit.h"
 #include "ui/UIcons.h"
+#include "ui/USqlMessageForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 #include <limits>
 
 namespace zandolin {
@@ -77,18 +79,17 @@ TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg("OpenTableDlg", paren
 TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg("OpenQueryDlg", parent) {
     auto* grid = new QGridLayout(Work());
     grid->setContentsMargins(0, 0, 0, 0);
-    auto* sql = Named<QPlainTextEdit>(Work(), "edtSql");
-    sql->setFont(QFont("Monospace"));
-    sql->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The SQL viewer of the message window, made editable: same highlighting, same pop-up menu.
+    QsciScintilla* sql = NewSqlViewer(Work(), "edtSql");
+    sql->setReadOnly(false);
     auto* label = new QLabel("&Query", Work());
     label->setObjectName("lblSql");
     label->setBuddy(sql);
     auto* wrap = Named<QToolButton>(Work(), "tbWrap");
     wrap->setText("Word Wrap");
     wrap->setCheckable(true);
-    connect(wrap, &QToolButton::toggled, sql, [sql](bool on) {
-        sql->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    });
+    connect(wrap, &QToolButton::toggled, sql,
+            [sql](bool on) { sql->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); });
     auto* showData = Named<QPushButton>(Work(), "btnGetFields");
     showData->setText("Show &Data");
     showData->setAutoDefault(false);

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <Qsci/qsciscintilla.h>
 #include <QtTest/QTest>
 
 namespace zandolin {
@@ -63,7 +64,7 @@ void DrawQueryToTable(TScreenshotContext& context) {
     T1To1Wizard wizard("QueryToTable");
     TWizardDlg& source = *wizard.Pages()[0];
     wizard.Start();
-    source.findChild<QPlainTextEdit*>("edtSql")->setPlainText(
+    source.findChild<QsciScintilla*>("edtSql")->setText(
         "select CustomerId, [Full Name], City\nfrom dbo.Customers\nwhere Country <> 'JP'");
     Click(source, "btnGetFields");
     context.Shots.Save(&source, "wizard-query-source");

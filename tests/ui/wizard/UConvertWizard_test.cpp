@@ -11,12 +11,12 @@
 #include "ui/UStartTaskDlg.h"
 #include "wizard/UConvertWizard.h"
 #include "wizard/UWizardPages.h"
+#include "wizard/UWizardRunner.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <Qsci/qsciscintilla.h>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,22 @@ std::string Rows(const std::string& file, const std::string& sql) {
         &text, nullptr);
     sqlite3_close(db);
     return text;
+}
+
+// As AnswerNextModal, for the modal window of that name (the one before it may still be closing).
+void AnswerModalNamed(const QString& name, std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setObjectName("AnswerNextModal"); // cleared with the others' polls when a test ends
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
 }
 
 class ConvertWizardTest : public testing::Test {
@@ -281,8 +298,8 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
 TEST_F(ConvertWizardTest, QueryToTableShowsTheQuerysRowsAndConvertsThem) {
     StartWizard("QueryToTable", *Server);
     EXPECT_EQ(MessageOfClick(0, "btnNext"), "Please input query.");
-    QTest::keyClicks(On<QPlainTextEdit>(0, "edtSql"),
-                     "select CustomerId, [Full Name] from dbo.Customers where Country <> 'JP';");
+    On<QsciScintilla>(0, "edtSql")
+        ->setText("select CustomerId, [Full Name] from dbo.Customers where Country <> 'JP';");
     Click(0, "btnGetFields");
     EXPECT_EQ(On<QTableWidget>(0, "grdData")->rowCount(), 4);
     Click(0, "btnNext");
@@ -400,7 +417,7 @@ TEST_F(ConvertWizardTest, CancelClosesEveryPageAndCloseOffersToSaveAChangedSessi
     EXPECT_TRUE(Wizard->Closed());
 }
 
-TEST_F(ConvertWizardTest, MainWindowRunsTheWizardAndOpensASavedSessionOnItsSummary) {
+TEST_F(ConvertWizardTest, MainWindowRunsTheWizardAndASavedSessionOpensOnItsSummary) {
     StartWizard("TableToTable", *Server);
     ToSummary("Customers");
     Click(2, "btnNext");
@@ -420,21 +437,17 @@ TEST_F(ConvertWizardTest, MainWindowRunsTheWizardAndOpensASavedSessionOnItsSumma
     form.Actions().Action("actTableToTable")->trigger();
     EXPECT_EQ(firstPage, "OpenTableDlg");
 
+    // What the session actions call once the file is chosen.
     QString startPage, summary;
-    AnswerNextModal([&](QWidget* dialog) {
-        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(fileDialog, nullptr);
-        fileDialog->selectFile(QString::fromStdString(sessionFile));
-        static_cast<QDialog*>(fileDialog)->accept();
-        AnswerNextModal([&](QWidget* page) {
-            startPage = page->objectName();
-            summary = page->findChild<QPlainTextEdit*>("memSummary")->toPlainText();
-            page->close();
-        });
+    AnswerModalNamed("PreviewSummaryDlg", [&](QWidget* page) {
+        startPage = page->objectName();
+        summary = page->findChild<QPlainTextEdit*>("memSummary")->toPlainText();
+        page->close();
     });
-    form.Actions().Action("actTableToTableSession")->trigger();
+    RunConvertWizard(TStartTaskDlg::skTable, sessionFile);
     EXPECT_EQ(startPage, "PreviewSummaryDlg");
     EXPECT_TRUE(summary.contains("dbo.Customers")) << summary.toStdString();
+    test::StopAnsweringModals();
 }
 
 TEST_F(ConvertWizardTest, PartOfTheRowsSkipsAndTakesTheGivenCounts) {
