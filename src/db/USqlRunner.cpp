@@ -109,7 +109,8 @@ void TSqlRunner::RunScript(const std::string& sql, TOutcome& outcome) {
             if (OnProgress && outcome.Affected / ProgressStep > before / ProgressStep)
                 OnProgress(outcome.Affected);
         }
-        if (ShouldStop && ShouldStop()) {
+        // a logoff while the window kept itself responsive closes the connection: end there
+        if ((ShouldStop && ShouldStop()) || !FConnection.Connected()) {
             outcome.Stopped = true;
             throw Exception("Stopped");
         }
