@@ -289,6 +289,12 @@ void TSqlForm::SetDatabase(TDBObjectFactory* factory) {
     Factory = factory;
     TUniConnection& shared = *factory->GetConnection();
     OwnConnection = TSqlRunner::OwnConnectionFor(shared);
+    try {
+        if (OwnConnection && shared.Connected())
+            OwnConnection->Connect();
+    } catch (const Exception&) {
+        OwnConnection.reset(); // a tunnel that forwards one connection only: share the side's connection
+    }
     Helper = TDBObjectFactory::CreateDBHelper(shared.ProviderName());
     Runner = std::make_unique<TSqlRunner>(OwnConnection ? *OwnConnection : shared, *Helper);
     Runner->Parser().Prompt = [this](const std::string& name) {
