@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -316,6 +317,20 @@ TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
     EXPECT_LT(inserted, 5000);
     EXPECT_TRUE(Info().contains("Stopped")) << Info().toStdString();
     EXPECT_TRUE(Child<QAction>("actRunSql")->isEnabled());
+}
+
+TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
+    Form = std::make_unique<TSqlForm>();
+    Form->SetDatabase(App->GetDestDBObjectFactory());
+    Form->SetSql("select id from t");
+    int shownRows = -1;
+    QTimer::singleShot(0, [&] {
+        shownRows = Form->isVisible() && Form->ResultModel() ? Form->ResultModel()->rowCount() : -1;
+        Form->close();
+    });
+    Form->ShowModalResult();
+    EXPECT_EQ(shownRows, 3);
+    EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
