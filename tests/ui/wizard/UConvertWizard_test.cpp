@@ -256,6 +256,18 @@ TEST_F(ConvertWizardTest, UpsertByTheChosenKeyUpdatesTheExistingRows) {
     EXPECT_EQ(Rows(TargetFile, "select count(*), max(\"Full Name\" = 'old name') from Customers"), "5|0\n");
 }
 
+TEST_F(ConvertWizardTest, ShowViewsAddsTheViewsAndKeepsTheChosenTable) {
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Customers");
+    auto* tables = On<QComboBox>(0, "cbbSourceTable");
+    EXPECT_EQ(tables->findText("Order Totals"), -1);
+    QTest::mouseClick(On<QCheckBox>(0, "chkShowViews"), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(tables->findText("Order Totals"), tables->count() - 1) << "views come after the tables";
+    EXPECT_EQ(tables->currentText(), "Customers");
+    Choose(tables, "Order Totals");
+    EXPECT_GT(On<QTableWidget>(0, "grdData")->rowCount(), 0);
+}
+
 TEST_F(ConvertWizardTest, SourcePageRefusesAMissingTable) {
     StartWizard("TableToTable", *Server);
     EXPECT_EQ(MessageOfClick(0, "btnNext"), "choice or input table name");
