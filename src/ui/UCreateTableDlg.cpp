@@ -351,10 +351,13 @@ void TCreateTableDlg::ShowFormView() {
     pnlViews->setCurrentIndex(tvForm);
 }
 
-// An open cell editor hands its text to the grid when it loses the focus.
+// A cell still being edited hands its text to the design before the design is read.
 void TCreateTableDlg::FinishEditing() {
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
+    for (QTableView* grid : {grdColumns, grdIndexes}) {
+        const QModelIndex cell = grid->currentIndex();
+        if (QWidget* editor = cell.isValid() ? grid->indexWidget(cell) : nullptr)
+            grid->itemDelegateForIndex(cell)->setModelData(editor, grid->model(), cell);
+    }
 }
 
 void TCreateTableDlg::OkClicked() {

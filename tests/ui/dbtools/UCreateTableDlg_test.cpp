@@ -34,6 +34,11 @@ struct TOutcome {
 TOutcome PressOk(QWidget* designer) {
     auto outcome = std::make_shared<TOutcome>();
     AnswerNextModal([outcome](QWidget* message) {
+        if (!message->findChild<QLabel*>("txtMessage")) {
+            ADD_FAILURE() << "not Sql Message but: " << MessageBoxText(message).toStdString();
+            static_cast<QDialog*>(message)->reject();
+            return;
+        }
         outcome->Message = Find<QLabel>(message, "txtMessage")->text();
         outcome->Sql = Find<QsciScintilla>(message, "edtSql")->text();
         Find<QPushButton>(message, "btnClose")->click();
