@@ -41,7 +41,8 @@ public:
         while (start <= text.size() && pcre2_match(Code, reinterpret_cast<PCRE2_SPTR>(text.data()),
                                                    text.size(), start, 0, Match, nullptr) > 0) {
             const PCRE2_SIZE* v = pcre2_get_ovector_pointer(Match);
-            spans.push_back({v[0], v[1], v[2], v[3]});
+            bool group = pcre2_get_ovector_count(Match) > 1;
+            spans.push_back({v[0], v[1], group ? v[2] : v[0], group ? v[3] : v[0]});
             start = v[1] > v[0] ? v[1] : v[1] + 1;
         }
         return spans;
