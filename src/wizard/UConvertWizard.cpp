@@ -8,6 +8,8 @@
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/UTableDestOptions.h"
 #include "wizard/UConvertSessionViewConfiguration.h"
 #include "wizard/UDataConvertController.h"
 #include "wizard/UWizardPages.h"
@@ -57,7 +59,11 @@ T1To1Wizard::T1To1Wizard(const std::string& convertType) {
     ConvertPage->OnStop = [this](TWizardDlg&) { Configuration->Stop(); };
     ConvertPage->OnSaveSession = [this](TWizardDlg&) { Configuration->SaveSession(); };
     ConvertPage->OnCanClose = [this] { return Configuration->CanClose(); };
-    ConvertPage->OnView = [](TWizardDlg& sender) { ShowTableData(&sender); };
+    ConvertPage->OnView = [this](TWizardDlg& sender) {
+        if (auto* dest =
+                dynamic_cast<TTableDestOptions*>(&ConvertSession->GetDestSetOptions().GetDestOptions()))
+            ShowTableData(&sender, *dest);
+    };
 
     ConvertSession = SessionFactory().NewSession(*typeOptions);
     Configuration = std::make_unique<TConvertSessionViewConfiguration>(

@@ -95,8 +95,7 @@ TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
     });
     QObject::connect(UpdateKey, &QComboBox::currentIndexChanged, UpdateKey, [this] { DoChange(UpdateKey); });
     QObject::connect(refresh, &QToolButton::clicked, refresh, [this] { RefreshTables(); });
-    QObject::connect(newTable, &QToolButton::clicked, newTable,
-                     [newTable] { ShowCreateTableDialog(newTable); });
+    QObject::connect(newTable, &QToolButton::clicked, newTable, [this] { CreateTableClicked(); });
 }
 
 void TDestTableView::SetSchema(const std::string& schema) {
@@ -112,6 +111,25 @@ void TDestTableView::RefreshTables() {
     Table->clear();
     Table->addItems(ToQStrings(*Dictionary.GetTables(Schema)));
     SelectTable(remembered);
+}
+
+// The new table is the one the list did not have before.
+void TDestTableView::CreateTableClicked() {
+    if (!OnCreateTable)
+        return;
+    QStringList before;
+    for (int i = 0; i < Table->count(); ++i)
+        before << Table->itemText(i);
+    if (!OnCreateTable())
+        return;
+    RefreshTables();
+    for (int i = 0; i < Table->count(); ++i) {
+        if (!before.contains(Table->itemText(i))) {
+            Table->setCurrentIndex(i);
+            break;
+        }
+    }
+    DoChange(Table);
 }
 
 void TDestTableView::SelectTable(const std::string& name) {
@@ -231,6 +249,13 @@ void TTableDestController::SetModel(TDataConvertModel* model) {
 void TTableDestController::InitUIForSubControllers(QWidget& page) {
     Schema->Init(page);
     Table->Init(page);
+    Table->TableView().OnCreateTable = [this] { return CreateTable(); };
+}
+
+bool TTableDestController::CreateTable() {
+    if (!Source) // the source page comes first: without a source there is nothing to design from
+        return false;
+    return ShowCreateTableDialog(*Source, Table->TableView().GetSchema(), Source->ItemTitle);
 }
 
 void TTableDestController::SchemaChanged() {
@@ -238,7 +263,8 @@ void TTableDestController::SchemaChanged() {
     Table->TableView().SetSchema(Options().GetSchema());
 }
 
-void TTableDestController::SourceChanged(const TSourceOptions& source) {
+void TTableDestController::SourceChanged(TSourceOptions& source) {
+    Source = &source;
     TDestTableView& view = Table->TableView();
     view.SelectTable(source.ItemTitle);
     if (!view.Table->currentText().isEmpty())

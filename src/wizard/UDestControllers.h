@@ -3,6 +3,7 @@
 // table re-reads its structure and starts the destination-changed cascade.
 #include "wizard/UDataConvertController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
     void SelectUpdateKey(const std::string& key);
     void RefreshTables();
     bool Validate() override;
+    // "Create New Table": shows the designer; true when a table was created.
+    std::function<bool()> OnCreateTable;
     QComboBox* Table;
     QComboBox* LoadType;
     QComboBox* UpdateKey;
@@ -41,6 +44,7 @@ public:
 private:
     void ReloadUpdateKeys();
     void LoadTypeChanged();
+    void CreateTableClicked();
     TDBDictionary& Dictionary;
     QLabel* UpdateKeyLabel;
     std::string Schema;
@@ -54,7 +58,7 @@ public:
     const char* ClassName() const override { return "TTableDestController"; }
     TTableDestOptions& Options() const;
     // Chooses the destination table named like the source, when there is one.
-    void SourceChanged(const TSourceOptions& source);
+    void SourceChanged(TSourceOptions& source);
 
 protected:
     void InitUIForSubControllers(QWidget& page) override;
@@ -63,7 +67,9 @@ private:
     class TSchemaController;
     class TTableController;
     void SchemaChanged();
+    bool CreateTable();
     std::unique_ptr<TSchemaController> Schema;
+    TSourceOptions* Source = nullptr; // the conversion's source, once chosen
     std::unique_ptr<TTableController> Table;
 };
 
@@ -74,7 +80,7 @@ public:
     ~T1ItemDestSetController() override;
     void SetModel(TDataConvertModel* model) override;
     const char* ClassName() const override { return "T1ItemDestSetController"; }
-    void SourceChanged(const TSourceOptions& source) { Dest->SourceChanged(source); }
+    void SourceChanged(TSourceOptions& source) { Dest->SourceChanged(source); }
     TTableDestController& GetDestController() const { return *Dest; }
 
 protected:

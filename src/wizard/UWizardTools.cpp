@@ -1,15 +1,29 @@
 #include "wizard/UWizardTools.h"
 
-#include "ui/UNotYetAvailable.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "session/UDestOptions.h"
+#include "session/USourceOptions.h"
+#include "session/UTableDestOptions.h"
+#include "ui/UDestTableCreator.h"
+#include "ui/UViewDataForm.h"
 
 namespace zandolin {
 
-void ShowCreateTableDialog(QWidget* parent) {
-    ShowNotYetAvailable(parent, "Create Table");
+bool ShowCreateTableDialog(TSourceOptions& source, const std::string& schema,
+                           const std::string& proposedName) {
+    TDestTableCreator creator(*TSourceOptions::SideFactory(), *TDestOptions::SideFactory());
+    creator.SetSourceOptions(&source);
+    creator.SetDestTable(schema, proposedName);
+    return creator.Execute();
 }
 
-void ShowTableData(QWidget* parent) {
-    ShowNotYetAvailable(parent, "View Data");
+void ShowTableData(QWidget* parent, const TTableDestOptions& dest) {
+    TDBObjectFactory* factory = TDestOptions::SideFactory();
+    TViewDataForm form(parent);
+    form.SetFactory(factory);
+    form.ShowData("select * from " +
+                  factory->GetDictionary()->QualifyName(dest.GetSchema(), dest.GetTable()));
 }
 
 } // namespace zandolin

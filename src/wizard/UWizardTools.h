@@ -1,11 +1,21 @@
 #pragma once
-// What the wizard pages ask of the database tools. The table designer and the data viewer come with
-// a later version; until then the pages say so.
+// What the wizard pages ask of the database tools: the table designer for a new destination table,
+// and the data viewer for the converted rows.
+
+#include <string>
+
 class QWidget;
 
 namespace zandolin {
 
-void ShowCreateTableDialog(QWidget* parent);
-void ShowTableData(QWidget* parent);
+class TSourceOptions;
+class TTableDestOptions;
+
+// Shows the designer filled from the conversion's source, for a new table in the schema; true when
+// a table was created.
+bool ShowCreateTableDialog(TSourceOptions& source, const std::string& schema,
+                           const std::string& proposedName);
+// Shows the rows of the destination table.
+void ShowTableData(QWidget* parent, const TTableDestOptions& dest);
 
 } // namespace zandolin

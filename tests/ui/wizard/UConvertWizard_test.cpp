@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -211,6 +212,43 @@ TEST_F(ConvertWizardTest, TableToTableConvertsThroughItsFourPages) {
               "1|Zoë Lefèvre|NULL|Genève\n2|Björn Ærøskøbing|NULL|København\n3|O'Brien & Söhne|NULL|Köln\n"
               "4|山田 太郎|NULL|東京\n5|Ana María Peña|NULL|NULL\n");
     EXPECT_TRUE(fs::exists(File("run.log")));
+}
+
+// "New..." on the target page designs the table from the source; the created table becomes the
+// target, and "View" after the run shows its rows.
+TEST_F(ConvertWizardTest, NewTargetTableIsDesignedFromTheSourceAndItsRowsCanBeViewed) {
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Products");
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->findText("Products"), -1) << "not in the target yet";
+
+    QString proposedName;
+    AnswerModalNamed("TCreateTableDlg", [&proposedName](QWidget* designer) {
+        proposedName = designer->findChild<QLineEdit*>("edtTableName")->text();
+        // The outcome of the creation is shown in "Sql Message", while OK's click runs.
+        AnswerModalNamed("TSqlMessageForm", [](QWidget* message) { message->close(); });
+        designer->findChild<QPushButton*>("btnOK")->click();
+    });
+    QTest::mouseClick(On<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    EXPECT_EQ(proposedName, "Products");
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Products") << "the new table is the target";
+    EXPECT_GT(On<QTableWidget>(1, "grdFields")->rowCount(), 0);
+
+    Click(1, "btnNext");
+    Click(2, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
+    EXPECT_FALSE(Rows(TargetFile, "select count(*) from Products").starts_with("0"))
+        << Output().toStdString();
+
+    QString count;
+    AnswerModalNamed("TViewDataForm", [&count](QWidget* viewer) {
+        count = viewer->findChild<QLabel*>("txtCount")->text();
+        viewer->close();
+    });
+    Click(3, "btnView");
+    EXPECT_TRUE(count.endsWith("Records")) << count.toStdString();
+    test::StopAnsweringModals();
 }
 
 TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
