@@ -13,6 +13,7 @@ struct FaultOptions {
     uint64_t FailStatement = 0; // fail the Nth statement of each connection (1-based; 0: never)
     std::string FailMatch;      // count only statements whose text contains this (case-insensitive)
     int FailError = 50000;      // number of the error that the failing statement gets
+    std::string FailText;       // its message (empty: one naming the fault switch)
 };
 
 struct ServerOptions {

@@ -238,9 +238,10 @@ void Session::CheckFault(const Toks& s) {
     if (!Faults.FailMatch.empty() && text.find(LowerAscii(Faults.FailMatch)) == std::string::npos)
         return;
     if (++StatementCounter == Faults.FailStatement)
-        throw SqlError(
-            {Faults.FailError, 1, 16,
-             fmt::format("Statement {} failed by the test server's fault switch.", StatementCounter)});
+        throw SqlError({Faults.FailError, 1, 16,
+                        Faults.FailText.empty()
+                            ? fmt::format("Statement {} failed by the test server's fault switch.", StatementCounter)
+                            : Faults.FailText});
 }
 
 void Session::RunStatement(const Toks& s, ResultSink& sink) {

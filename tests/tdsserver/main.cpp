@@ -28,6 +28,7 @@ const char* Usage =
     "  --fail-statement N     fail the Nth statement of each connection\n"
     "  --fail-match TEXT      count only statements containing TEXT (with --fail-statement)\n"
     "  --fail-error NUMBER    error number of the failing statement (default 50000)\n"
+    "  --fail-text TEXT       its message (default: one naming the fault switch)\n"
     "  --verbose              log connections and statements to standard error\n";
 
 void OnSignal(int) {
@@ -61,6 +62,8 @@ ServerOptions ParseArguments(int argc, char** argv) {
             o.Faults.FailMatch = value();
         else if (a == "--fail-error")
             o.Faults.FailError = std::stoi(value());
+        else if (a == "--fail-text")
+            o.Faults.FailText = value();
         else if (a == "--verbose")
             o.Verbose = true;
         else if (a == "--help" || a == "-h") {
