@@ -49,9 +49,15 @@ void TGUIProgressMonitor::SetBar(int64_t position) {
     ProgressBar->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, ProgressBar->maximum())));
 }
 
+// Repainting the labels costs far more than a row, so the display changes at most as often as the
+// window is served; the end of the run is always shown by Finish.
 void TGUIProgressMonitor::Progress(int64_t position) {
     if (!IsStepPosition(position, Step))
         return;
+    const double now = TConvertStatus::Now();
+    if (position > 0 && now - LastShown < MinIntervalMs)
+        return;
+    LastShown = now;
     SetBar(position);
     if (Total > 0 && PercentLabel)
         ShowText(PercentLabel, PercentText(position, Total));
@@ -68,6 +74,7 @@ void TGUIProgressMonitor::Finish(int64_t position) {
 }
 
 void TGUIProgressMonitor::Reset() {
+    LastShown = 0;
     if (ProgressBar)
         ProgressBar->setValue(0);
     ShowText(InfoLabel, "");

@@ -27,8 +27,10 @@ private:
     QPointer<QLabel> InfoLabel;
     QPointer<QLabel> PercentLabel;
     QPointer<QLabel> MessageLabel;
+    static constexpr double MinIntervalMs = 30;
     int64_t Total = 0;
     bool Indeterminate = false;
+    double LastShown = 0; // ms of TConvertStatus::Now()
 };
 
 } // namespace zandolin
