@@ -5,6 +5,7 @@
 //   zandolin-bench-window STARTED_NS PORT USER PASSWORD DATABASE SQLITE_FILE
 //
 // STARTED_NS is the wall clock (ns since the epoch) just before the process was started.
+#include "PauseMeter.h"
 #include "app/UDebugHelper.h"
 #include "app/ULog.h"
 #include "app/UZandolin.h"
@@ -54,38 +55,10 @@ private:
     long long StartedNs;
 };
 
-// The longest time between two turns of the event loop, seen by a timer that wants to run every ms.
-class TPauseMeter : public QObject {
-public:
-    TPauseMeter() {
-        connect(&Tick, &QTimer::timeout, this, [this] {
-            qint64 now = Clock.nsecsElapsed();
-            Longest = std::max(Longest, now - Last);
-            Last = now;
-        });
-    }
-    void Start() {
-        Longest = 0;
-        Clock.start();
-        Last = 0;
-        Tick.start(1);
-    }
-    double Stop() {
-        Tick.stop();
-        return static_cast<double>(Longest) / 1e9;
-    }
-
-private:
-    QTimer Tick;
-    QElapsedTimer Clock;
-    qint64 Last = 0;
-    qint64 Longest = 0;
-};
-
 // Clicks the page's Connect button from the event loop and runs the loop until the side is
 // connected (or a minute passed); returns the longest pause meanwhile.
 double PauseWhileConnecting(QWidget* page, TDBLogon* logon) {
-    TPauseMeter meter;
+    bench::TPauseMeter meter;
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer waited;
