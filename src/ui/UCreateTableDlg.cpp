@@ -9,6 +9,7 @@
 #include "ui/UHelp.h"
 #include "ui/UIcons.h"
 #include "ui/UPickListDelegate.h"
+#include "ui/UQtText.h"
 #include "ui/USqlMessageForm.h"
 #include "ui/UWaitCursor.h"
 
@@ -36,10 +37,6 @@ const char* const ViewFormCaption = "View Form";
 const char* const ViewSqlCaption = "View SQL";
 enum TPage { tpColumns, tpIndexes };
 enum TView { tvForm, tvSql };
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QStringList ToQStringList(const TStringList& list) {
     QStringList items;

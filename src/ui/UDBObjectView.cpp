@@ -9,6 +9,7 @@
 #include "ui/UCreateTableDlg.h"
 #include "ui/UIcons.h"
 #include "ui/UNewTableCreator.h"
+#include "ui/UQtText.h"
 #include "ui/UWaitCursor.h"
 
 #include <QAction>
@@ -30,10 +31,6 @@ QIcon NodeIcon(TDBObjectView::TNodeImage image) {
     static const char* const names[] = {"server-database", "folder", "folder", "x-office-spreadsheet",
                                         "view-list-text"};
     return ThemeIcon(names[image]);
-}
-
-QString ToQString(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 } // namespace

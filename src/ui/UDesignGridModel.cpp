@@ -1,14 +1,11 @@
 #include "ui/UDesignGridModel.h"
 
 #include "schema/UTableDesign.h"
+#include "ui/UQtText.h"
 
 namespace zandolin {
 
 namespace {
-
-QString ToQString(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QVariant CheckState(bool checked) {
     return checked ? Qt::Checked : Qt::Unchecked;

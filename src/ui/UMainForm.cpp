@@ -21,6 +21,7 @@
 #include "ui/UMDIPager.h"
 #include "ui/UMainActions.h"
 #include "ui/UNotYetAvailable.h"
+#include "ui/UQtText.h"
 #include "wizard/UWizardRunner.h"
 
 #include <QAction>
@@ -49,10 +50,6 @@ namespace zandolin {
 namespace {
 
 const char* const WindowSettingsKey = "Software\\Pellucor\\Zandolin\\MainForm";
-
-QString ToQString(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The open dialog of each kind of session file: caption, default extension, filter.
 struct TSessionFileKind {
@@ -93,6 +90,7 @@ struct TMainForm::TSide {
     QComboBox* SchemaCombo = nullptr;
     QTreeWidget* Tree = nullptr;
     QMenu* PopupMenu = nullptr;
+    TDBObjectView* View = nullptr;   // the tree's object view, a child of the main window
     const char* Word = "";           // "Source", "Target"
     const char* ViewDataAction = ""; // its "View Table Data" action
 
@@ -122,14 +120,12 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
     BuildToolBar();
     BuildCentralArea();
     FFormManager = std::make_unique<TDBConvertFormManager>(this, MdiArea);
-    FSourceView =
-        new TDBObjectView(Source->Tree, Source->SchemaLabel, Source->SchemaCombo, Source->PopupMenu, this);
-    FTargetView =
-        new TDBObjectView(Target->Tree, Target->SchemaLabel, Target->SchemaCombo, Target->PopupMenu, this);
-    connect(FSourceView, &TDBObjectView::ViewDataRequested, Actions().Action(Source->ViewDataAction),
-            &QAction::trigger);
-    connect(FTargetView, &TDBObjectView::ViewDataRequested, Actions().Action(Target->ViewDataAction),
-            &QAction::trigger);
+    for (TSide* side : {Source.get(), Target.get()}) {
+        side->View =
+            new TDBObjectView(side->Tree, side->SchemaLabel, side->SchemaCombo, side->PopupMenu, this);
+        connect(side->View, &TDBObjectView::ViewDataRequested, Actions().Action(side->ViewDataAction),
+                &QAction::trigger);
+    }
     ConnectActions();
     SetLoggedOnControls(false);
     statusBar()->showMessage("Not logged on");
@@ -137,6 +133,14 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
 }
 
 TMainForm::~TMainForm() = default;
+
+TDBObjectView& TMainForm::SourceView() const {
+    return *Source->View;
+}
+
+TDBObjectView& TMainForm::TargetView() const {
+    return *Target->View;
+}
 
 void TMainForm::BuildMenus() {
     menuBar()->setObjectName("mmMain");
@@ -361,8 +365,7 @@ void TMainForm::ApplyLoggedOn() {
 }
 
 void TMainForm::AttachSide(TSide& side, const char* tabSuffix) {
-    TDBObjectView& view = &side == Source.get() ? SourceView() : TargetView();
-    view.AttachDatabase(side.Factory);
+    side.View->AttachDatabase(side.Factory);
     pgDBs->setTabText(pgDBs->indexOf(side.Page), ToQString(side.ProviderName() + tabSuffix));
 }
 
@@ -422,8 +425,8 @@ void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString&
     if (HasConvertWizard(kind))
         RunConvertWizard(kind, fileName.toStdString());
     else
-        ShowNotYetAvailable(this,
-                            QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
+        ShowNotYetAvailable(
+            this, QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
     raise();
     activateWindow();
 }
@@ -439,7 +442,7 @@ void TMainForm::OpenSqlFile(TSide& side) {
 }
 
 void TMainForm::ViewTableData(TSide& side) {
-    TDBObjectView& view = &side == Source.get() ? SourceView() : TargetView();
+    TDBObjectView& view = *side.View;
     std::string object = view.GetSelectedObject();
     if (object.empty()) {
         QMessageBox::information(this, "Zandolin",

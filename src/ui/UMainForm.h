@@ -45,8 +45,8 @@ public:
 
     TMainActions& Actions() const { return *FActions; }
     TDBConvertFormManager& FormManager() const { return *FFormManager; }
-    TDBObjectView& SourceView() const { return *FSourceView; }
-    TDBObjectView& TargetView() const { return *FTargetView; }
+    TDBObjectView& SourceView() const;
+    TDBObjectView& TargetView() const;
     // Opens the start dialog.
     void ShowStartDialog();
 
@@ -90,8 +90,6 @@ private:
     QMenu* OpenSessionMenu = nullptr;
     QList<QToolButton*> DropDownButtons;
     std::unique_ptr<TDBConvertFormManager> FFormManager;
-    TDBObjectView* FSourceView = nullptr;
-    TDBObjectView* FTargetView = nullptr;
     std::unique_ptr<TDBToDBLogonForm> LogonDialog;
     bool LoggedOn = false;
     bool Shown = false;

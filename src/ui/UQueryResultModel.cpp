@@ -1,6 +1,7 @@
 #include "ui/UQueryResultModel.h"
 
 #include "app/UException.h"
+#include "ui/UQtText.h"
 
 #include <QMetaObject>
 #include <QScopeGuard>
@@ -12,10 +13,6 @@ namespace zandolin {
 namespace {
 
 constexpr int MaxShownChars = 200; // a long cell shows its beginning; clicking it shows it all
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString ShortText(QString text) {
     if (text.size() > MaxShownChars)

@@ -9,6 +9,7 @@
 #include "session/UDestTableOptions.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"
+#include "ui/UQtText.h"
 #include "ui/UWaitCursor.h"
 #include "wizard/UUIPackage.h"
 #include "wizard/UWizardTools.h"
@@ -26,23 +27,6 @@ TDBDictionary& DestDictionary() {
     if (!factory || !factory->GetDictionary())
         throw Exception("Please logon target database first.");
     return *factory->GetDictionary();
-}
-
-QStringList ToQStrings(const TStringList& list) {
-    QStringList result;
-    for (const std::string& item : list)
-        result << QString::fromStdString(item);
-    return result;
-}
-
-bool SelectText(QComboBox& combo, const std::string& text) {
-    int index = combo.findText(QString::fromStdString(text), Qt::MatchExactly);
-    combo.setCurrentIndex(index);
-    return index >= 0;
-}
-
-std::string Text(const QComboBox& combo) {
-    return combo.currentText().toStdString();
 }
 
 bool UsesUpdateKey(const QString& loadType) {

@@ -61,8 +61,7 @@ void TGUIProgressMonitor::Progress(int64_t position) {
     SetBar(position);
     if (Total > 0 && PercentLabel)
         ShowText(PercentLabel, PercentText(position, Total));
-    SetInfo(
-        ProgressInfoText(position, Indeterminate ? -1 : Total, UnitText, TConvertStatus::Now() - StartTick));
+    SetInfo(ProgressInfoText(position, Indeterminate ? -1 : Total, UnitText, now - StartTick));
 }
 
 void TGUIProgressMonitor::Finish(int64_t position) {

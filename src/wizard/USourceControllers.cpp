@@ -1,6 +1,7 @@
 #include "wizard/USourceControllers.h"
 
 #include "app/UException.h"
+#include "app/URttiUtil.h"
 #include "app/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
@@ -10,6 +11,7 @@
 #include "session/USourceSetOptions.h"
 #include "session/USourceTableOptions.h"
 #include "session/UTableSourceOptions.h"
+#include "ui/UQtText.h"
 #include "wizard/UUIPackage.h"
 
 #include <QCheckBox>
@@ -32,30 +34,12 @@ TDBDictionary& SourceDictionary() {
     return *factory->GetDictionary();
 }
 
-QStringList ToQStrings(const TStringList& list) {
-    QStringList result;
-    for (const std::string& item : list)
-        result << QString::fromStdString(item);
-    return result;
-}
-
-// Selects the item of that text; false when the list has none.
-bool SelectText(QComboBox& combo, const std::string& text) {
-    int index = combo.findText(QString::fromStdString(text), Qt::MatchExactly);
-    combo.setCurrentIndex(index);
-    return index >= 0;
-}
-
-std::string Text(const QComboBox& combo) {
-    return combo.currentText().toStdString();
-}
-
-template <class T> T& Cast(TDataConvertModel* model, const char* wanted) {
-    auto* typed = dynamic_cast<T*>(model);
-    if (!typed)
-        throw Exception(std::string("Cast Error: TDataConvertModel to ") + wanted +
-                        ", Real type: " + (model ? std::string(model->ClassName()) : std::string("nil")));
-    return *typed;
+// The model as its controller needs it; a missing or other model is a programming error.
+template <class T> T& ModelAs(TDataConvertModel* model) {
+    if (!model)
+        throw Exception("Cast Error: TDataConvertModel to " + std::string(T::StaticClassName()) +
+                        ", Real type: nil");
+    return *TRttiUtil::Cast<T>(model);
 }
 
 } // namespace
@@ -191,9 +175,7 @@ void FillSampleGrid(QTableWidget& grid, const TSourceOptions& source) {
 class TTableSourceController::TSchemaController : public TDataConvertController {
 public:
     const char* ClassName() const override { return "TSourceSchemaController"; }
-    TSourceSchemaOptions& Options() const {
-        return Cast<TSourceSchemaOptions>(Model, "TSourceSchemaOptions");
-    }
+    TSourceSchemaOptions& Options() const { return ModelAs<TSourceSchemaOptions>(Model); }
     TSourceSchemaView& SchemaView() const { return static_cast<TSourceSchemaView&>(*View); }
     void UpdateModel() override {
         Options().SourceSchema = Text(*SchemaView().Schema);
@@ -215,7 +197,7 @@ protected:
 class TTableSourceController::TTableController : public TDataConvertController {
 public:
     const char* ClassName() const override { return "TSourceTableController"; }
-    TSourceTableOptions& Options() const { return Cast<TSourceTableOptions>(Model, "TSourceTableOptions"); }
+    TSourceTableOptions& Options() const { return ModelAs<TSourceTableOptions>(Model); }
     TSourceTableView& TableView() const { return static_cast<TSourceTableView&>(*View); }
     void UpdateModel() override {
         Options().SourceTable = Text(*TableView().Table);
@@ -245,11 +227,11 @@ TTableSourceController::TTableSourceController()
 TTableSourceController::~TTableSourceController() = default;
 
 TSourceOptions& TTableSourceController::SourceOptions() const {
-    return Cast<TTableSourceOptions>(Model, "TTableSourceOptions");
+    return ModelAs<TTableSourceOptions>(Model);
 }
 
 void TTableSourceController::SetModel(TDataConvertModel* model) {
-    auto& options = Cast<TTableSourceOptions>(model, "TTableSourceOptions");
+    auto& options = ModelAs<TTableSourceOptions>(model);
     TDataConvertController::SetModel(model);
     Schema->SetModel(&options.GetSchemaOptions());
     Table->SetModel(&options.GetTableOptions());
@@ -283,7 +265,7 @@ void TTableSourceController::TableChanged(QObject* sender) {
 class TQuerySourceController::TQueryController : public TDataConvertController {
 public:
     const char* ClassName() const override { return "TSourceQueryController"; }
-    TSourceQueryOptions& Options() const { return Cast<TSourceQueryOptions>(Model, "TSourceQueryOptions"); }
+    TSourceQueryOptions& Options() const { return ModelAs<TSourceQueryOptions>(Model); }
     TSourceQueryView& QueryView() const { return static_cast<TSourceQueryView&>(*View); }
     void UpdateModel() override { Options().Sql = QueryView().Sql->text().toStdString(); }
     void UpdateView() override { QueryView().Sql->setText(QString::fromStdString(Options().Sql)); }
@@ -300,11 +282,11 @@ TQuerySourceController::TQuerySourceController() : Query(std::make_unique<TQuery
 TQuerySourceController::~TQuerySourceController() = default;
 
 TSourceOptions& TQuerySourceController::SourceOptions() const {
-    return Cast<TQuerySourceOptions>(Model, "TQuerySourceOptions");
+    return ModelAs<TQuerySourceOptions>(Model);
 }
 
 void TQuerySourceController::SetModel(TDataConvertModel* model) {
-    auto& options = Cast<TQuerySourceOptions>(model, "TQuerySourceOptions");
+    auto& options = ModelAs<TQuerySourceOptions>(model);
     TDataConvertController::SetModel(model);
     Query->SetModel(&options.GetQueryOptions());
 }
@@ -329,7 +311,7 @@ T1ItemSourceSetController::T1ItemSourceSetController(const std::string& kind) {
 T1ItemSourceSetController::~T1ItemSourceSetController() = default;
 
 TSourceSetOptions& T1ItemSourceSetController::SourceSet() const {
-    return Cast<TSourceSetOptions>(Model, "TSourceSetOptions");
+    return ModelAs<TSourceSetOptions>(Model);
 }
 
 void T1ItemSourceSetController::SetModel(TDataConvertModel* model) {

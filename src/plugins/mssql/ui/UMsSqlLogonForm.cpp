@@ -5,6 +5,7 @@
 #include "db/USSHConnectionOption.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
+#include "ui/UQtText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -24,10 +25,6 @@ const char* const WindowsAuthentication = "Windows Authentication";
 const char* const ServerAuthentication = "SQL Server Authentication";
 constexpr int DefaultPort = 1433;
 constexpr int DefaultSSHPort = 22;
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string Trimmed(const QString& text) {
     return text.trimmed().toStdString();
@@ -138,21 +135,21 @@ bool TMsSqlLogonForm::CheckInput() {
 
 void TMsSqlLogonForm::ShowOption(TDBLogonOption& option) {
     auto& mssql = dynamic_cast<TMsSqlDBLogonOption&>(option);
-    edUsername->setText(Text(mssql.UserName));
-    edPassword->setText(Text(mssql.Password));
+    edUsername->setText(ToQString(mssql.UserName));
+    edPassword->setText(ToQString(mssql.Password));
     chkSavePassword->setChecked(mssql.SavePassword);
-    edServer->setText(Text(mssql.Server));
+    edServer->setText(ToQString(mssql.Server));
     edtPort->setValue(TryStrToInt(mssql.Port).value_or(DefaultPort));
-    cbbDatabase->setEditText(Text(mssql.Database));
+    cbbDatabase->setEditText(ToQString(mssql.Database));
     // The way the connection reads it: "server" from a command line is SQL Server authentication too.
     cbbAuthentication->setCurrentIndex(mssql.IsServerAuthentication() ? 1 : 0);
     cbbAuthenticationChange();
     const TSSHConnectionOption& ssh = mssql.SSHOption();
     grpSSH->setChecked(mssql.UseSSH);
-    edSSHHost->setText(Text(ssh.Host));
+    edSSHHost->setText(ToQString(ssh.Host));
     edSSHPort->setValue(ssh.Port > 0 ? ssh.Port : DefaultSSHPort);
-    edSSHUserName->setText(Text(ssh.UserName));
-    edSSHPassword->setText(Text(ssh.Password));
+    edSSHUserName->setText(ToQString(ssh.UserName));
+    edSSHPassword->setText(ToQString(ssh.Password));
     chkSSHSavePassword->setChecked(ssh.SavePassword);
 }
 
@@ -206,7 +203,7 @@ void TMsSqlLogonForm::ListDatabases() {
     QString current = cbbDatabase->currentText();
     cbbDatabase->clear();
     for (const std::string& name : *names)
-        cbbDatabase->addItem(Text(name));
+        cbbDatabase->addItem(ToQString(name));
     int index = cbbDatabase->findText(current);
     cbbDatabase->setCurrentIndex(index >= 0 ? index : 0);
 }
