@@ -122,6 +122,9 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
     }
     Log().Info(WorkspaceFile);
     for (const std::string& line : ReadLines(WorkspaceFile)) {
+        // Blank lines and "#" comment lines name no session.
+        if (Trim(line).empty() || Trim(line).starts_with('#'))
+            continue;
         SessionFile = line;
         RunSession();
     }
