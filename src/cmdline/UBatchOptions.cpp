@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace zandolin {
@@ -15,6 +16,12 @@ namespace {
 // The script runs a session whose logons only its owner may use, so only its owner may read, change
 // or run it (the passwords themselves stay in the session file).
 constexpr mode_t ScriptMode = 0700;
+
+// Cron starts the script in the home folder, a user from anywhere: names typed relative to the
+// program's folder are written as full paths.
+std::string AbsolutePath(const std::string& path) {
+    return path.empty() ? path : std::filesystem::absolute(path).lexically_normal().string();
+}
 
 } // namespace
 
@@ -40,8 +47,8 @@ void TBatchOptions::WriteBatchFile() {
 }
 
 std::string TBatchOptions::GetBatchText() const {
-    return "#!/bin/sh\nexec " + ShellQuote(ExecutablePath) + "  " + SessionKey + "=" +
-           ShellQuote(SessionFile) + " logfile=" + ShellQuote(LogFile) + "\n";
+    return "#!/bin/sh\nexec " + ShellQuote(AbsolutePath(ExecutablePath)) + "  " + SessionKey + "=" +
+           ShellQuote(AbsolutePath(SessionFile)) + " logfile=" + ShellQuote(AbsolutePath(LogFile)) + "\n";
 }
 
 std::string ShellQuote(std::string_view text) {
