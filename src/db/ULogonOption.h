@@ -4,6 +4,7 @@
 // section of a session file.
 
 #include "app/UObject.h"
+#include "db/ULogonKey.h"
 
 #include <string>
 #include <string_view>
@@ -30,8 +31,10 @@ public:
     virtual void LoadFromIni(std::string_view fileName, std::string_view section);
     virtual void SaveToIni(std::string_view fileName, std::string_view section);
     virtual std::string GetTitle() const = 0;
-    // Reads the logon from the command line's name=value parameters.
+    // Reads the logon from the command line's name=value parameters, through GetCmdLineKeys.
     virtual void LoadFromCmdLine(const TStringList& params) = 0;
+    // Every command-line key the logon reads, in the order --help lists them.
+    virtual TLogonKeys GetCmdLineKeys() const { return {}; }
     virtual std::string GetCmdLineText() const = 0;
     virtual std::string GetDescription() const;
 

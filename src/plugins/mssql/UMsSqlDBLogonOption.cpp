@@ -15,11 +15,13 @@ constexpr std::string_view ServerAuthentication = "SQL Server Authentication";
 constexpr std::string_view WindowsAuthentication = "Windows Authentication";
 constexpr int DefaultPort = 1433;
 
-// The trimmed value of the long key, or of the short key when the long one is missing or empty.
-std::string CmdValue(const TStringList& params, std::string_view key, std::string_view shortKey) {
-    std::string value = Trim(params.Values(key));
-    return value.empty() ? Trim(params.Values(shortKey)) : value;
-}
+constexpr TLogonKey ServerKey{"mssql_server", "server", "host name or address"};
+constexpr TLogonKey PortKey{"mssql_port", "port", "default 1433"};
+constexpr TLogonKey DatabaseKey{"mssql_database", "database", "the database to read"};
+constexpr TLogonKey AuthKey{"mssql_auth", "auth",
+                            "server: SQL Server authentication;\nwindows (the default): integrated logon"};
+constexpr TLogonKey UserNameKey{"mssql_username", "username", "with mssql_auth=server"};
+constexpr TLogonKey PasswordKey{"mssql_password", "password", "with mssql_auth=server"};
 
 } // namespace
 
@@ -70,14 +72,18 @@ std::string TMsSqlDBLogonOption::GetCmdLineText() const {
                        UserName, Password, Server, Port, Database, Authentication);
 }
 
+TLogonKeys TMsSqlDBLogonOption::GetCmdLineKeys() const {
+    return {ServerKey, PortKey, DatabaseKey, AuthKey, UserNameKey, PasswordKey};
+}
+
 void TMsSqlDBLogonOption::LoadFromCmdLine(const TStringList& params) {
-    UserName = CmdValue(params, "mssql_username", "username");
-    Password = CmdValue(params, "mssql_password", "password");
-    Server = CmdValue(params, "mssql_server", "server");
-    Port = CmdValue(params, "mssql_port", "port");
-    Database = CmdValue(params, "mssql_database", "database");
-    std::string auth = Trim(params.Values("mssql_auth"));
-    Authentication = auth.empty() ? Trim(params.Values("auth")) : LowerCase(auth);
+    UserName = LogonKeyValue(params, UserNameKey);
+    Password = LogonKeyValue(params, PasswordKey);
+    Server = LogonKeyValue(params, ServerKey);
+    Port = LogonKeyValue(params, PortKey);
+    Database = LogonKeyValue(params, DatabaseKey);
+    std::string auth = Trim(params.Values(AuthKey.Name));
+    Authentication = auth.empty() ? Trim(params.Values(AuthKey.ShortName)) : LowerCase(auth);
 }
 
 void TMsSqlDBLogonOption::ReadRegistryValues(TRegistry& registry, const std::string& key) {

@@ -21,6 +21,7 @@ public:
     void ApplyToConnection(TUniConnection& connection) override;
     std::string GetCmdLineText() const override;
     void LoadFromCmdLine(const TStringList& params) override;
+    TLogonKeys GetCmdLineKeys() const override;
 
     bool IsServerAuthentication() const;
 

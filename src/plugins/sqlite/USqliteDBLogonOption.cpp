@@ -12,10 +12,9 @@
 namespace zandolin {
 namespace {
 
-std::string CmdValue(const TStringList& params, std::string_view key, std::string_view shortKey) {
-    std::string value = Trim(params.Values(key));
-    return value.empty() && !shortKey.empty() ? Trim(params.Values(shortKey)) : value;
-}
+constexpr TLogonKey DatabaseKey{"sqlite_database", "database", "the SQLite file to write"};
+constexpr TLogonKey PasswordKey{"sqlite_password", "password", "the key of an encrypted file"};
+constexpr TLogonKey UnicodeKey{"sqlite_unicode", "", "True or False"};
 
 } // namespace
 
@@ -60,10 +59,14 @@ std::string TSqliteDBLogonOption::GetCmdLineText() const {
                        Password, UseUnicode);
 }
 
+TLogonKeys TSqliteDBLogonOption::GetCmdLineKeys() const {
+    return {DatabaseKey, PasswordKey, UnicodeKey};
+}
+
 void TSqliteDBLogonOption::LoadFromCmdLine(const TStringList& params) {
-    Database = CmdValue(params, "sqlite_database", "database");
-    Password = CmdValue(params, "sqlite_password", "password");
-    std::string unicode = LowerCase(CmdValue(params, "sqlite_unicode", ""));
+    Database = LogonKeyValue(params, DatabaseKey);
+    Password = LogonKeyValue(params, PasswordKey);
+    std::string unicode = LowerCase(LogonKeyValue(params, UnicodeKey));
     UseUnicode = unicode.empty() ? "False" : unicode;
 }
 

@@ -18,6 +18,7 @@ public:
     void AllowNewDatabase(TUniConnection& connection) override;
     std::string GetCmdLineText() const override;
     void LoadFromCmdLine(const TStringList& params) override;
+    TLogonKeys GetCmdLineKeys() const override;
 
 protected:
     void ReadRegistryValues(TRegistry& registry, const std::string& key) override;
