@@ -17,6 +17,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   openssh-server openssh-client xvfb xauth cron time
+  libssl-dev  # the test SQL Server's TLS
   python3 python3-pyodbc
   clang libclang-rt-14-dev valgrind
 )
