@@ -148,7 +148,8 @@ bool TDBConvertApp::RunCommandLine() {
 bool TDBConvertApp::AnswersOption(int& exitCode) const {
     for (const std::string& parameter : Parameters()) {
         if (parameter == "--help" || parameter == "-h") {
-            Print(stdout, CmdLineHelpText(AppName()));
+            Print(stdout,
+                  CmdLineHelpText(AppName(), LogonKeySets(SourceDBObjectFactory, DestDBObjectFactory)));
             return true;
         }
         if (parameter == "--version") {

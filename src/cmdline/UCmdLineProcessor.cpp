@@ -13,14 +13,10 @@
 
 namespace zandolin {
 
-namespace {
-
 std::string ProgramName() {
     std::string name = TApp::AppNameOf(GetExecutablePath());
     return name.empty() ? "zandolin" : name;
 }
-
-} // namespace
 
 TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> parameters)
     : Logger(&TLog::GetLogger("cmdline")), Arguments(std::move(parameters)) {}

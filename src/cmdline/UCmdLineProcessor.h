@@ -23,6 +23,9 @@ class TLogger;
 
 enum TCmdLineExitCode : int { ceSuccess = 0, ceItemsFailed = 1, ceSetupFailed = 2 };
 
+// The name of the running program for messages on standard error ("zandolin").
+std::string ProgramName();
+
 class TCmdLineProcessor : public TObject {
     ZANDOLIN_CLASS(TCmdLineProcessor)
 public:

@@ -1,45 +1,64 @@
 #include "cmdline/UCmdLineUsage.h"
 
+#include "app/UStrUtil.h"
+
 #include <fmt/format.h>
 
 namespace zandolin {
 
-std::string CmdLineHelpText(std::string_view program) {
+namespace {
+
+// prefix + name, then the help at the column prefix + nameWidth (on a line of its own when the name
+// reaches it), its further lines at the same column.
+std::string Entry(const std::string& prefix, std::string_view name, size_t nameWidth, std::string_view help) {
+    const std::string indent(prefix.size() + nameWidth, ' ');
+    std::string text = prefix + std::string(name);
+    text += text.size() < indent.size() ? std::string(indent.size() - text.size(), ' ') : "\n" + indent;
+    return text + ReplaceAll(help, "\n", "\n" + indent) + "\n";
+}
+
+std::string ParamEntries() {
+    std::string text;
+    for (const TCmdLineParam& param : CmdLineParams)
+        text += Entry("  ", std::string(param.Name) + "=FILE", 19, param.Help);
+    return text;
+}
+
+std::string KeyName(const TLogonKey& key) {
+    return key.ShortName.empty() ? std::string(key.Name) : fmt::format("{} ({})", key.Name, key.ShortName);
+}
+
+std::string LogonKeyEntries(const std::vector<TLogonKeySet>& logons) {
+    std::string text;
+    for (const TLogonKeySet& logon : logons)
+        for (size_t i = 0; i < logon.Keys.size(); ++i)
+            text += Entry(fmt::format("  {:<12}", i == 0 ? logon.Caption : ""), KeyName(logon.Keys[i]), 27,
+                          logon.Keys[i].Help);
+    return text;
+}
+
+} // namespace
+
+std::string CmdLineHelpText(std::string_view program, const std::vector<TLogonKeySet>& logons) {
     return fmt::format(
         R"(Usage: {0} session=FILE [logfile=FILE] [LOGON KEYS]
        {0} workspace=FILE [session=FILE] [logfile=FILE] [LOGON KEYS]
        {0} source_sql=FILE | dest_sql=FILE | sql=FILE [logfile=FILE] [LOGON KEYS]
+       {0} session=FILE write_script=FILE [logfile=FILE] [LOGON KEYS]
        {0} --help | --version
 
 Copies SQL Server data into SQLite files by running saved sessions without a window.
 Parameters are name=value; names are not case-sensitive. Quote a value that holds blanks.
+A name that is neither a parameter nor a logon key is refused.
 
-  logfile=FILE     the log of the run: each session's items, results and totals. Without it,
-                   errors go to standard error
-  session=FILE     the session file to run (.uld table, .ulq query, .uls similar tables into one,
-                   .ula batch of tables). Without logon keys, both databases log on from its
-                   [SourceDB] and [TargetDB] sections
-  workspace=FILE   a text file with one session file per line, all run over one logon (taken from
-                   the logon keys, or from the sections of the file that session= names)
-  source_sql=FILE  a SQL script to run against the SQL Server database
-  dest_sql=FILE    a SQL script to run against the SQLite database
-  sql=FILE         a SQL script to run against the SQL Server database
-Only one of them runs: workspace, else session, else the first of source_sql, dest_sql, sql.
+{1}Only one of them runs: write_script, else workspace, else session, else the first of
+source_sql, dest_sql, sql.
 
 Logon keys. Any key whose name contains "server" or "database" makes both databases log on
-from the command line instead of the session file. The short key in brackets is read when the
-long one is missing or empty (so database= and password= serve both databases):
-  SQL Server  mssql_server (server)      host name or address
-              mssql_port (port)          default 1433
-              mssql_database (database)  the database to read
-              mssql_auth (auth)          server: SQL Server authentication;
-                                         windows (the default): integrated logon
-              mssql_username (username)  with mssql_auth=server
-              mssql_password (password)  with mssql_auth=server
-  SQLite      sqlite_database (database) the SQLite file to write
-              sqlite_password (password) the key of an encrypted file
-              sqlite_unicode             True or False
-A command-line logon never uses an SSH tunnel; a session file's sections may.
+from the command line instead of the session file; without one, logon keys are refused. The
+short key in brackets is read when the long one is missing or empty (so database= and
+password= serve both databases):
+{2}A command-line logon never uses an SSH tunnel; a session file's sections may.
 
 Exit status: 0 when every item converted, 1 when an item failed or was only partly converted,
 2 when the logon, a file or the parameters failed.
@@ -48,8 +67,11 @@ Examples:
   {0} session=$HOME/Documents/Zandolin/shop.ula logfile=/tmp/shop.log
   {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
       mssql_password=secret sqlite_database=/data/shop.sqlite session=shop.ula logfile=shop.log
+  {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
+      mssql_password=secret sqlite_database=/data/shop.sqlite session=/data/shop.ula \
+      write_script=/data/shop.sh        # then: crontab line  0 2 * * * /data/shop.sh
 )",
-        program);
+        program, ParamEntries(), LogonKeyEntries(logons));
 }
 
 std::string CmdLineVersionText(std::string_view program) {

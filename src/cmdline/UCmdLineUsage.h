@@ -1,13 +1,16 @@
 #pragma once
 // The texts of --help, --version and of a start without a window.
 
+#include "cmdline/UCmdLineParams.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandolin {
 
-// Every parameter, the logon keys of both databases, the exit codes and examples.
-std::string CmdLineHelpText(std::string_view program);
+// Every parameter, the logon keys of the databases (from their tables), the exit codes and examples.
+std::string CmdLineHelpText(std::string_view program, const std::vector<TLogonKeySet>& logons);
 std::string CmdLineVersionText(std::string_view program);
 // Two lines pointing at --help.
 std::string CmdLineShortUsage(std::string_view program);

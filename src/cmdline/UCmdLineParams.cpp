@@ -1,0 +1,124 @@
+#include "cmdline/UCmdLineParams.h"
+
+#include "app/UStrUtil.h"
+#include "app/UStringList.h"
+#include "db/UDBLogon.h"
+#include "db/UDBLogonOption.h"
+#include "db/UDBObjectFactory.h"
+#include "platform/uni/UUniConnection.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <numeric>
+
+namespace zandolin {
+
+namespace {
+
+TLogonKeySet LogonKeySetOf(const TDBObjectFactory& factory) {
+    return {factory.GetConnection()->ProviderName(), factory.GetLogon()->GetLogonOption()->GetCmdLineKeys()};
+}
+
+bool IsLogonKey(std::string_view name, const std::vector<TLogonKeySet>& logons) {
+    for (const TLogonKeySet& logon : logons)
+        for (const TLogonKey& key : logon.Keys)
+            if (SameText(name, key.Name) || (!key.ShortName.empty() && SameText(name, key.ShortName)))
+                return true;
+    return false;
+}
+
+std::vector<std::string_view> KnownNames(const std::vector<TLogonKeySet>& logons) {
+    std::vector<std::string_view> names;
+    for (const TCmdLineParam& param : CmdLineParams)
+        names.push_back(param.Name);
+    for (const TLogonKeySet& logon : logons)
+        for (const TLogonKey& key : logon.Keys) {
+            names.push_back(key.Name);
+            if (!key.ShortName.empty())
+                names.push_back(key.ShortName);
+        }
+    return names;
+}
+
+std::string_view ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
+    return *std::min_element(known.begin(), known.end(), [name](std::string_view a, std::string_view b) {
+        return EditDistance(name, a) < EditDistance(name, b);
+    });
+}
+
+bool IsKnown(std::string_view name, const std::vector<std::string_view>& known) {
+    return std::any_of(known.begin(), known.end(), [name](std::string_view k) { return SameText(name, k); });
+}
+
+// The parameters that have a name, as their names.
+std::vector<std::string> GivenNames(const TStringList& params) {
+    std::vector<std::string> names;
+    for (int i = 0; i < params.Count(); ++i)
+        if (params[i].find('=') != std::string::npos)
+            names.push_back(Trim(params.Names(i)));
+    return names;
+}
+
+} // namespace
+
+std::vector<TLogonKeySet> LogonKeySets(const TDBObjectFactory* source, const TDBObjectFactory* dest) {
+    std::vector<TLogonKeySet> sets;
+    if (source)
+        sets.push_back(LogonKeySetOf(*source));
+    if (dest && dest != source)
+        sets.push_back(LogonKeySetOf(*dest));
+    return sets;
+}
+
+bool IsLogonSwitchName(std::string_view name) {
+    const std::string lower = LowerCase(name);
+    return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
+}
+
+std::vector<std::string> UnknownParamErrors(const TStringList& params,
+                                            const std::vector<TLogonKeySet>& logons) {
+    const std::vector<std::string_view> known = KnownNames(logons);
+    std::vector<std::string> errors;
+    for (const std::string& name : GivenNames(params))
+        if (!IsKnown(name, known))
+            errors.push_back(fmt::format("Unknown parameter \"{}\": did you mean \"{}\"?", name,
+                                         ClosestName(name, known)));
+    return errors;
+}
+
+std::string UnusedLogonKeysError(const TStringList& params, const std::vector<TLogonKeySet>& logons) {
+    const std::vector<std::string> names = GivenNames(params);
+    if (std::any_of(names.begin(), names.end(),
+                    [](const std::string& name) { return IsLogonSwitchName(name); }))
+        return {};
+    std::vector<std::string> unused;
+    for (const std::string& name : names)
+        if (IsLogonKey(name, logons))
+            unused.push_back(name);
+    if (unused.empty())
+        return {};
+    return fmt::format("Logon keys that this run does not use: {}. Logon keys are used only when the name of "
+                       "one of them contains \"server\" or \"database\" (such as mssql_server or "
+                       "sqlite_database); otherwise both logons come from the session file's [SourceDB] and "
+                       "[TargetDB] sections.",
+                       fmt::join(unused, ", "));
+}
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+    const std::string x = LowerCase(a), y = LowerCase(b);
+    std::vector<size_t> row(y.size() + 1);
+    std::iota(row.begin(), row.end(), 0);
+    for (size_t i = 1; i <= x.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= y.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[y.size()];
+}
+
+} // namespace zandolin

@@ -1,0 +1,74 @@
+#pragma once
+// The parameters of the command-line run as data, and the checks made on them before anything runs.
+// The names the run knows are these parameters and the logon keys of both databases (the logon
+// options' own tables): --help lists them, and a name that is none of them is refused.
+
+#include "db/ULogonKey.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandolin {
+
+class TDBObjectFactory;
+class TStringList;
+
+struct TCmdLineParam {
+    std::string_view Name;
+    std::string_view Help; // for --help; "\n" starts a further line
+};
+
+inline constexpr TCmdLineParam LogFileParam{"logfile",
+                                            "the log of the run: each session's items, results and totals.\n"
+                                            "Without it, errors go to standard error"};
+inline constexpr TCmdLineParam SessionParam{
+    "session", "the session file to run (.uld table, .ulq query, .uls similar\n"
+               "tables into one, .ula batch of tables). Without logon keys, both\n"
+               "databases log on from its [SourceDB] and [TargetDB] sections"};
+inline constexpr TCmdLineParam WorkspaceParam{
+    "workspace", "a text file with one session file per line, all run over one\n"
+                 "logon (taken from the logon keys, or from the sections of the\n"
+                 "file that session= names)"};
+inline constexpr TCmdLineParam SourceSqlParam{"source_sql",
+                                              "a SQL script to run against the SQL Server database"};
+inline constexpr TCmdLineParam DestSqlParam{"dest_sql", "a SQL script to run against the SQLite database"};
+inline constexpr TCmdLineParam SqlParam{"sql", "a SQL script to run against the SQL Server database"};
+inline constexpr TCmdLineParam WriteScriptParam{
+    "write_script", "instead of running session=, logs on, stores both logons in it\n"
+                    "(passwords protected) and writes this shell script, which runs\n"
+                    "it with logfile= (default: the session's path with .log) from\n"
+                    "cron or any shell"};
+
+// In the order --help lists them.
+inline constexpr std::array<TCmdLineParam, 7> CmdLineParams{
+    LogFileParam, SessionParam, WorkspaceParam, SourceSqlParam, DestSqlParam, SqlParam, WriteScriptParam};
+
+// The command-line logon keys of one database.
+struct TLogonKeySet {
+    std::string Caption; // the database's provider name ("SQL Server", "SQLite")
+    TLogonKeys Keys;
+};
+
+// The key sets of the source and the target database (one set when the two are one factory).
+std::vector<TLogonKeySet> LogonKeySets(const TDBObjectFactory* source, const TDBObjectFactory* dest);
+
+// Whether a parameter name, lower-cased, contains "database" or "server": such a name makes both
+// databases log on from the command line.
+bool IsLogonSwitchName(std::string_view name);
+
+// One message for each parameter whose name is neither a parameter nor a logon key, naming the
+// closest known name.
+std::vector<std::string> UnknownParamErrors(const TStringList& params,
+                                            const std::vector<TLogonKeySet>& logons);
+
+// When no name switches to the command-line logon, the logon keys given are not read: a message
+// naming them and the rule; empty when every given logon key is read.
+std::string UnusedLogonKeysError(const TStringList& params, const std::vector<TLogonKeySet>& logons);
+
+// The number of single-character insertions, deletions and substitutions that turn a into b, in any
+// letter case.
+size_t EditDistance(std::string_view a, std::string_view b);
+
+} // namespace zandolin
