@@ -1,5 +1,6 @@
 #include "db/UDBLogon.h"
 
+#include "app/UFileUtil.h"
 #include "app/ULog.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogonOption.h"
@@ -8,6 +9,9 @@
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniProvider.h"
 #include "platform/uni/UUniQuery.h"
+
+#include <cstdio>
+#include <utility>
 
 namespace zandolin {
 namespace {
@@ -90,8 +94,32 @@ bool TDBLogon::LogonByCmd(const TStringList& params) {
 
 void TDBLogon::ApplyLogonOption() {
     LogonOption->ApplyTo(*Connection, *SSHConnection);
-    if (CreatesMissingDatabase)
-        LogonOption->AllowNewDatabase(*Connection);
+    CreatedDatabaseFile.clear();
+    if (!CreatesMissingDatabase)
+        return;
+    LogonOption->AllowNewDatabase(*Connection);
+    if (Connection->ProviderName() == "SQLite" && !FileExists(Connection->Database()))
+        CreatedDatabaseFile = Connection->Database();
+}
+
+void TDBLogon::DiscardCreatedDatabase() {
+    const std::string file = std::exchange(CreatedDatabaseFile, "");
+    if (file.empty() || !IsConnected())
+        return;
+    TUniQuery query;
+    query.SetConnection(Connection.get());
+    query.SetSQL("select count(*) from sqlite_master");
+    query.Open();
+    const bool empty = query.Fields()[0].AsString() == "0";
+    query.Close();
+    if (!empty)
+        return;
+    Logoff();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::remove((file + suffix).c_str());
+    const std::string text = "Removed the empty database file " + file + " that this run created";
+    TLog::GetLogger().Info(text);
+    TLog::GetLogger("cmdline").Info(text); // the run log
 }
 
 void TDBLogon::Connect() {

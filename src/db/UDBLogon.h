@@ -79,6 +79,9 @@ public:
     // A destination's logon from a session file or the command line creates a database file that
     // does not exist yet, as the destination's logon window does.
     void SetCreatesMissingDatabase(bool creates) { CreatesMissingDatabase = creates; }
+    // Logs off and removes the database file that the last logon created, when it still holds no
+    // table: a failed run must not leave an empty file behind that it made itself.
+    void DiscardCreatedDatabase();
 
 private:
     void ApplyLogonOption();
@@ -95,6 +98,7 @@ private:
     bool LoggedOn = false;   // a logon succeeded and was not logged off since
     std::string ReconnectError;
     bool CreatesMissingDatabase = false;
+    std::string CreatedDatabaseFile; // made by the last logon
 };
 
 } // namespace zandolin

@@ -1,48 +1,36 @@
 #include "engine/UBadFileCreator.h"
 
-#include "app/UFileUtil.h"
 #include "app/ULog.h"
+#include "app/UStrUtil.h"
 #include "engine/UDataReader.h"
 #include "engine/UTxtWriter.h"
 #include "platform/UFolders.h"
 #include "platform/UTextFile.h"
 
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace zandolin {
 
-namespace {
-
-// Whether a file can be created under the name, leaving an existing file of that name as it is.
-bool CanCreateFile(const std::string& fileName) {
-    std::string folder = ExtractFilePath(fileName);
-    if (folder.empty())
-        folder = ".";
-    // The old file is renamed to its ".bak" copy, which needs the folder writable as well.
-    if (FileExists(fileName))
-        return ::access(fileName.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
-    ForceFolders(folder);
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(fileName.c_str());
-    return true;
-}
-
-} // namespace
-
 TBadFileCreator::TBadFileCreator() : Writer(std::make_unique<TTxtWriter>()) {
     Writer->Encoding = "UTF-8 + BOM";
+    Writer->CreateMode = 0600;
 }
 
 TBadFileCreator::~TBadFileCreator() = default;
 
-void TBadFileCreator::SetReader(TDataReader* reader) {
+std::string TBadFileCreator::FileNameFor(std::string_view destTable) {
+    // A "/" in a table name would point into another folder.
+    std::string name = LowerCase(Trim(destTable));
+    std::replace(name.begin(), name.end(), '/', '_');
+    return GetDocumentsAppFolder() + name + "_bad.csv";
+}
+
+void TBadFileCreator::SetReader(TDataReader* reader, std::string_view destTable) {
     Reader = reader;
-    FileName = reader->GetBadFileName();
+    const std::string fileName = FileNameFor(destTable);
+    if (fileName != FileName)
+        CloseFile();
+    FileName = fileName;
     Writer->Delimiter = ",";
     Writer->Quote = "\"";
     Writer->WriteHeader = reader->GetHasHeader();
@@ -50,6 +38,12 @@ void TBadFileCreator::SetReader(TDataReader* reader) {
     Writer->FieldNames.Clear();
     for (int i = 0; i < ColumnCount; ++i)
         Writer->FieldNames.Add(reader->GetColumnName(i));
+}
+
+void TBadFileCreator::SetSharedFile(bool withEarlierSource, bool withLaterSource) {
+    if (!withEarlierSource)
+        CloseFile(); // one kept open for a later source that did not come (a stopped run)
+    KeepsOpen = withLaterSource;
 }
 
 void TBadFileCreator::StartCreate() {
@@ -74,9 +68,7 @@ void TBadFileCreator::WriteCurrentRow() {
 }
 
 void TBadFileCreator::Open() {
-    HasRows = false;
     try {
-        FileName = WritableFileName();
         Writer->FileName = FileName;
         Writer->BeforeWork();
         Opened = true;
@@ -85,28 +77,25 @@ void TBadFileCreator::Open() {
     }
 }
 
-std::string TBadFileCreator::WritableFileName() const {
-    if (CanCreateFile(FileName))
-        return FileName;
-    return GetDocumentsAppFolder() + ExtractFileName(FileName);
-}
-
 void TBadFileCreator::WriteText(std::string_view text) {
     AppendTextLine(FileName, text);
     HasRows = true;
 }
 
 void TBadFileCreator::Close() {
-    if (Opened) {
-        try {
-            Writer->AfterWork();
-        } catch (const std::exception& e) {
-            TLog::GetLogger().Debug("Close bad file error: {}", e.what());
-        }
-        Opened = false;
+    if (!KeepsOpen)
+        CloseFile();
+}
+
+void TBadFileCreator::CloseFile() {
+    if (!Opened)
+        return;
+    Opened = false;
+    try {
+        Writer->AfterWork();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug("Close bad file error: {}", e.what());
     }
-    if (!HasRows && !FileName.empty())
-        std::remove(FileName.c_str());
 }
 
 } // namespace zandolin

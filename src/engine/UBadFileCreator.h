@@ -1,13 +1,17 @@
 #pragma once
 // The rejected-row file of a conversion: every row that could not be written is copied, value by
 // value as the reader gives it, into a delimited text file (UTF-8 with byte order mark) that the user
-// can fix and load again. The file is opened at the first rejected row; a conversion without one
-// leaves no file behind, not even an earlier one of the same name.
+// can fix and load again. It is named after the destination table (its lower-case name followed by
+// "_bad.csv") in the folder "Zandolin" of the documents folder, and holds source data: the file is
+// made 0600, the folder 0700. The file is opened at the first rejected row, and an earlier file of
+// that name is kept as its ".bak" copy then; a conversion without rejected rows writes nothing and
+// leaves an earlier file as it is.
 
 #include "app/UObject.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zandolin {
 
@@ -20,14 +24,22 @@ public:
     TBadFileCreator();
     ~TBadFileCreator() override;
 
-    // Takes the reader's rejected-row file name, header choice and columns (reader not owned).
-    void SetReader(TDataReader* reader);
+    // The file of the destination table. Also makes the folder "Zandolin" of the documents folder.
+    static std::string FileNameFor(std::string_view destTable);
+
+    // Takes the reader's header choice and columns (reader not owned) and names the file after the
+    // destination table.
+    void SetReader(TDataReader* reader, std::string_view destTable);
+    // Several sources loaded into one table share its file: it stays open from the first of them to
+    // the last instead of each replacing the one before. Set before each conversion: whether an
+    // earlier source of the set wrote into the file, and whether a later one will.
+    void SetSharedFile(bool withEarlierSource, bool withLaterSource);
     void StartCreate();
     // Copies the reader's current row. Failures are only logged: the conversion goes on.
     void WriteCurrentRow();
     // Appends the text and "\r\n" to the file, for writers that describe a failed row themselves.
     void WriteText(std::string_view text);
-    // Closes the file, and deletes it when no row was written.
+    // Closes the file unless it is kept open for the next source.
     void Close();
 
     const std::string& GetFileName() const { return FileName; }
@@ -35,12 +47,12 @@ public:
 
 private:
     void Open();
-    // FileName, or the same name in the documents folder when no file can be created there.
-    std::string WritableFileName() const;
+    void CloseFile();
 
     std::string FileName;
     bool HasRows = false;
     bool Opened = false;
+    bool KeepsOpen = false;
     TDataReader* Reader = nullptr;
     int ColumnCount = 0;
     std::unique_ptr<TTxtWriter> Writer;

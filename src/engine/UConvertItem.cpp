@@ -30,6 +30,8 @@ TConvertItem::TConvertItem() : BadFileCreator(std::make_unique<TBadFileCreator>(
 TConvertItem::~TConvertItem() = default;
 
 void TConvertItem::Prepare() {
+    // Sources loaded into one table write their rejected rows into one file.
+    BadFileCreator->SetSharedFile(KeepsFirstItemWriter(), DestOptions->IsNTo1 && !DestOptions->IsLastItem);
     LogStep("SourceOptions.PrepareConvert");
     TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();
@@ -85,7 +87,7 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {
-    BadFileCreator->SetReader(DataReader);
+    BadFileCreator->SetReader(DataReader, DestOptions->GetItemName());
     CheckSkipRows();
     CheckColumnCount();
 }

@@ -7,7 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 namespace zandolin {
 
@@ -70,9 +72,14 @@ void TFlatFileWriter::OpenFile() {
     ExpandFileName();
     ForceFolders(ExtractFilePath(ExpandedFileName));
     KeepAsBackup(ExpandedFileName);
-    Stream = std::fopen(ExpandedFileName.c_str(), "wbe");
-    if (Stream == nullptr)
-        RaiseFileError("Cannot create file", ExpandedFileName, errno);
+    const int fd = ::open(ExpandedFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, CreateMode);
+    Stream = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (Stream == nullptr) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        RaiseFileError("Cannot create file", ExpandedFileName, error);
+    }
     const TEncodingInfo& encoding = FindEncoding(Encoding);
     Utf16 = encoding.Utf16;
     BigEndian = encoding.BigEndian;

@@ -22,6 +22,9 @@ public:
     void AfterWork() override;
     bool IsOpen() const { return Stream != nullptr; }
 
+    // The permission bits a new file is created with (less the umask).
+    unsigned CreateMode = 0666;
+
 protected:
     // Creates the missing folders, keeps an existing file as ".bak", creates the file and writes the
     // encoding's byte order mark. Raises EInOutError naming the file.

@@ -1,6 +1,25 @@
 #include "session/U1To1ItemMapOptions.h"
 
+#include "app/UStrUtil.h"
+#include "session/UColumnPairing.h"
+#include "session/UDestSetOptions.h"
+#include "session/URunLog.h"
+#include "session/USourceOptions.h"
+#include "session/USourceSetOptions.h"
+#include "session/UTableDestOptions.h"
+
 namespace zandolin {
+
+T1To1ItemMapOptions::T1To1ItemMapOptions(TDBObjectFactory* destFactory, TDBObjectFactory* sourceFactory)
+    : NewTable(destFactory, sourceFactory) {}
+
+TDBObjectFactory* T1To1ItemMapOptions::DefaultDestFactory() {
+    return TDestOptions::SideFactory();
+}
+
+TDBObjectFactory* T1To1ItemMapOptions::DefaultSourceFactory() {
+    return TSourceOptions::SideFactory();
+}
 
 void T1To1ItemMapOptions::SaveToFile(std::string_view fileName, std::string_view section) const {
     (void)fileName;
@@ -10,6 +29,36 @@ void T1To1ItemMapOptions::SaveToFile(std::string_view fileName, std::string_view
 void T1To1ItemMapOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     (void)fileName;
     (void)section;
+}
+
+void T1To1ItemMapOptions::SelectItem(int index) {
+    (void)index;
+    PrepareDest();
+}
+
+void T1To1ItemMapOptions::AfterConvertOne(int index) {
+    if (index + 1 == GetItemCount())
+        NewTable.CreateIndexes();
+}
+
+// A script file names a table it does not create: that one is left to fail as missing.
+void T1To1ItemMapOptions::PrepareDest() {
+    auto* dest = dynamic_cast<TTableDestOptions*>(&DestSet->GetDestOptions());
+    if (dest == nullptr || Trim(dest->GetTable()).empty())
+        return;
+    TSourceOptions& source = SourceSet->GetSourceOptions();
+    if (dest->GetSaveToSqlFile().empty() && !dest->TableExists())
+        CreateDestTable(source, *dest);
+    if (dest->GetDestItemCount() == 0 && !dest->GetTableFieldNames().IsEmpty())
+        MapDestItemsByName(source, *dest, "");
+}
+
+void T1To1ItemMapOptions::CreateDestTable(TSourceOptions& source, TTableDestOptions& dest) {
+    const std::string requested = Trim(dest.GetTable());
+    dest.SetTable(NewTable.Create(source, dest.GetSchema(), requested));
+    dest.Refresh();
+    LogRunInfo("The destination table " + requested + " did not exist: created it as " + dest.GetTable() +
+               " from " + source.GetSourceDesc());
 }
 
 } // namespace zandolin

@@ -2,6 +2,7 @@
 
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
+#include "app/UValueChoice.h"
 
 namespace zandolin {
 
@@ -20,6 +21,8 @@ void TConvertRowsSelectOptions::SaveToFile(std::string_view fileName, std::strin
 void TConvertRowsSelectOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     TMyIniFile ini{std::string(fileName)};
     LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
+    if (!Trim(LoadRowsType).empty())
+        LoadRowsType = ChooseValue("LoadRowsType", LoadRowsType, {"All", "Part"});
     LoadRows = ini.ReadInt64(section, "LoadRows", 0);
     SkipRows = ini.ReadInt64(section, "SkipRows", 0);
 }

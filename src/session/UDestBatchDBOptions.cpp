@@ -1,6 +1,8 @@
 #include "session/UDestBatchDBOptions.h"
 
 #include "app/UMyIniFile.h"
+#include "app/UStrUtil.h"
+#include "app/UValueChoice.h"
 
 namespace zandolin {
 
@@ -9,11 +11,12 @@ void TDestBatchDBOptions::SaveToFile(std::string_view fileName, std::string_view
 }
 
 void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
-    LoadType = TMyIniFile(std::string(fileName)).ReadString(section, "LoadType", "");
-    if (LoadType == "0")
-        LoadType = "Replace";
-    else if (LoadType == "1")
-        LoadType = "Append";
+    const std::string value = Trim(TMyIniFile(std::string(fileName)).ReadString(section, "LoadType", ""));
+    if (value.empty() || value == "0" || value == "1")
+        LoadType = value.empty() ? "" : value == "0" ? "Replace" : "Append";
+    else
+        LoadType = ChooseValue("LoadType", value, {"Replace", "Append", "Struct Only"},
+                               "Replace, Append, Struct Only (or 0 for Replace, 1 for Append)");
 }
 
 bool TDestBatchDBOptions::IsSame(const TDataConvertModel& other) const {

@@ -1,6 +1,8 @@
 #include "session/UDestTableOptions.h"
 
 #include "app/UMyIniFile.h"
+#include "app/UStrUtil.h"
+#include "app/UValueChoice.h"
 
 #include <array>
 
@@ -10,6 +12,27 @@ namespace {
 
 // The stored number of a load type is its position here.
 constexpr std::array<std::string_view, 4> StoredLoadTypes = {"Append", "Replace", "Update", "Upsert"};
+
+// An encoding name of the script file, in any letter case; empty is UTF-16 without byte order mark.
+std::string ReadEncoding(const TMyIniFile& ini, std::string_view section) {
+    const std::string value = ini.ReadString(section, "SqlToSqlEncoding", "");
+    if (Trim(value).empty())
+        return "";
+    return ChooseValue("SqlToSqlEncoding", value,
+                       {"UTF-8 + BOM", "Unicode", "Unicode Big Endian", "ANSI", "UTF-8"},
+                       "UTF-8 + BOM, Unicode, Unicode Big Endian, ANSI, UTF-8 (or nothing for UTF-16)");
+}
+
+// The stored number or the word in any letter case; an absent or empty value is "Append" (0).
+std::string ReadLoadType(const TMyIniFile& ini, std::string_view section) {
+    const std::string value = Trim(ini.ReadString(section, "LoadType", ""));
+    if (value.empty())
+        return std::string(StoredLoadTypes[0]);
+    if (value.size() == 1 && value[0] >= '0' && value[0] < '0' + static_cast<int>(StoredLoadTypes.size()))
+        return std::string(StoredLoadTypes[value[0] - '0']);
+    return ChooseValue("LoadType", value, {"Append", "Replace", "Update", "Upsert"},
+                       "Append, Replace, Update, Upsert (or 0, 1, 2, 3)");
+}
 
 } // namespace
 
@@ -44,12 +67,10 @@ void TDestTableOptions::LoadFromFile(std::string_view fileName, std::string_view
     DestTable = ini.ReadString(section, "DestTable", "");
     if (DestTable.empty())
         DestTable = ini.ReadString(section, "Table", "");
-    const int number = ini.ReadInteger(section, "LoadType", 0);
-    if (number >= 0 && number < static_cast<int>(StoredLoadTypes.size()))
-        LoadType = StoredLoadTypes[number];
+    LoadType = ReadLoadType(ini, section);
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
-    SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
+    SqlToSqlEncoding = ReadEncoding(ini, section);
 }
 
 bool TDestTableOptions::IsSame(const TDataConvertModel& other) const {

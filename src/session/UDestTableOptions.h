@@ -16,7 +16,8 @@ public:
 
     // A model without a load type is saved as "Replace" and keeps it.
     void SaveToFile(std::string_view fileName, std::string_view section) const override;
-    // Reads "DestTable" (or the older "Table"); an unknown load type number keeps the load type.
+    // Reads "DestTable" (or the older "Table"); "LoadType" as its number or its word in any letter
+    // case. Raises EValueChoiceError for a load type or an encoding it does not know.
     void LoadFromFile(std::string_view fileName, std::string_view section) override;
     bool IsSame(const TDataConvertModel& other) const override;
 

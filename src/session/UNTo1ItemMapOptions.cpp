@@ -12,6 +12,8 @@ void TNTo1ItemMapOptions::SelectItem(int index) {
     destOptions.IsNTo1 = true;
     destOptions.IsFirstItem = index == 0;
     destOptions.IsLastItem = GetItemCount() == index + 1;
+    if (destOptions.IsFirstItem)
+        PrepareDest();
 }
 
 } // namespace zandolin

@@ -68,17 +68,17 @@ void TNToNItemMapOptions::SelectItem(int index) {
     const int origin = GetOriginIndex(index);
     const std::string sourceName = Items[origin].SourceName;
     auto* sourceSet = TRttiUtil::Cast<TNItemSourceSetOptions>(SourceSet);
-    sourceSet->SelectItem(sourceSet->IndexOfItem(sourceName));
+    const int sourceIndex = sourceSet->IndexOfItem(sourceName);
+    if (sourceIndex < 0)
+        throw Exception("The table \"" + sourceName + "\" of TableMaps is not one of the SelectedItems: " +
+                        sourceSet->GetChoice().GetItems().DelimitedText());
+    sourceSet->SelectItem(sourceIndex);
     CreationError.clear();
     const std::string destName = PrepareDestName(sourceName, DestColumns->GetDestName(origin));
-    try {
-        DestSet->ApplyItem({destName});
-    } catch (const std::exception&) {
-        // "no such table" would hide why: the table could not be created (a full disk, a lock ...).
-        if (!CreationError.empty())
-            throw Exception(CreationError);
-        throw;
-    }
+    // Going on would only say "no such table" and hide why it could not be created.
+    if (!CreationError.empty())
+        throw Exception(CreationError);
+    DestSet->ApplyItem({destName});
     DestColumns->AfterSelect(sourceName);
 }
 

@@ -16,7 +16,42 @@ bool IsQuoteMark(char c) {
     return c == '"' || c == '\'';
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Whether every quoted name of the list closes and is followed by a separator or the end: a value
+// written by hand ("Order Details" or "a b","c"), as opposed to one that WriteListValue wrapped in
+// one more pair of quotation marks, which reads well only once that pair is dropped.
+bool IsWellQuotedList(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] != '"') {
+            ++pos;
+            continue;
+        }
+        for (++pos;; pos += 2) {
+            pos = text.find('"', pos);
+            if (pos == std::string_view::npos)
+                return false;
+            if (pos + 1 >= text.size() || text[pos + 1] != '"')
+                break;
+        }
+        ++pos;
+        while (pos < text.size() && IsBlank(text[pos]))
+            ++pos;
+        if (pos < text.size() && text[pos] != ',')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string ReadListValue(const TMyIniFile& ini, std::string_view section, std::string_view key) {
+    const std::string raw = ini.ReadRawValue(section, key).value_or("");
+    return IsWellQuotedList(raw) ? raw : ini.ReadString(section, key, "");
+}
 
 void WriteListValue(std::string_view fileName, std::string_view section, std::string_view key,
                     std::string_view value) {
@@ -33,7 +68,7 @@ void TSourceItemsOptions::SaveToFile(std::string_view fileName, std::string_view
 void TSourceItemsOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     TMyIniFile ini{std::string(fileName)};
     for (std::string_view key : LegacyListKeys) {
-        const std::string value = ini.ReadString(section, key, "");
+        const std::string value = ReadListValue(ini, section, key);
         if (!value.empty()) {
             SelectedItems.SetCommaText(value);
             return;

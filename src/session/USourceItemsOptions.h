@@ -6,6 +6,8 @@
 
 namespace zandolin {
 
+class TMyIniFile;
+
 class TSourceItemsOptions : public TDataConvertModel {
     ZANDOLIN_CLASS(TSourceItemsOptions)
 public:
@@ -23,5 +25,9 @@ public:
 // quotation marks around a value, which would break a list whose first and last names are quoted.
 void WriteListValue(std::string_view fileName, std::string_view section, std::string_view key,
                     std::string_view value);
+// Reads a list value for SetCommaText: as stored when its quoted names are well formed (a name
+// quoted by hand stays one name), else as the settings reader gives it (the values WriteListValue
+// wrapped).
+std::string ReadListValue(const TMyIniFile& ini, std::string_view section, std::string_view key);
 
 } // namespace zandolin

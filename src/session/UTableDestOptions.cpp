@@ -1,5 +1,6 @@
 #include "session/UTableDestOptions.h"
 
+#include "app/UException.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
@@ -140,9 +141,11 @@ std::string TTableDestOptions::GetDesc() const {
 // --- structure and writer
 // ----------------------------------------------------------------------
 
+// A table that does not exist yet leaves the structure empty: a run creates it first, and a
+// conversion into it is refused until then.
 void TTableDestOptions::Refresh() {
     TableStruct->Clear();
-    if (Trim(GetTable()).empty())
+    if (Trim(GetTable()).empty() || !TableExists())
         return;
     TableStruct->Schema = GetSchema();
     TableStruct->TableName = GetTable();
@@ -167,7 +170,16 @@ void TTableDestOptions::CheckUpdateKey() const {
     creator.GetWriteStatement();
 }
 
+bool TTableDestOptions::TableExists() const {
+    TDBDictionary* dictionary = Factory ? Factory->GetDictionary() : nullptr;
+    if (dictionary == nullptr)
+        return true; // nothing to ask: reading the structure says it
+    return dictionary->GetTables(GetSchema())->Contains(Trim(GetTable()));
+}
+
 void TTableDestOptions::ConfigDataWriter() {
+    if (TableStruct->GetFieldNames().IsEmpty() && !Trim(GetTable()).empty() && !TableExists())
+        throw Exception("no such table: " + Trim(GetTable()));
     CheckUpdateKey();
     if (!GetSaveToSqlFile().empty()) {
         SqlFileWriter->FileName = GetSaveToSqlFile();

@@ -31,19 +31,23 @@ public:
     // three pieces; the entries before it stay.
     void LoadFromFile(std::string_view fileName, std::string_view section) override;
     bool IsSame(const TDataConvertModel& other) const override;
-    // Reads the existing destination table's structure; the chosen fields become its write columns.
+    // Reads the destination table's structure; the chosen fields become its write columns. A table
+    // that does not exist leaves it empty.
     void Refresh() override;
     std::string GetDesc() const override;
 
     void CreateWriters() override;
     void FreeWriters() override;
-    // Refuses an update or upsert whose key is not written before any writer touches anything.
+    // Refuses a table that does not exist ("no such table: " + name), and an update or upsert whose
+    // key is not written, before any writer touches anything.
     void ConfigDataWriter() override;
     bool LoadsData() const override;
     // "DB: " + database + ", Table: " + [schema.]table.
     std::string GetDestDesc() const override;
     std::string GetItemName() const override;
     void InitDestItems() override;
+    // Whether the destination schema has a table of the name (without regard to case).
+    bool TableExists() const;
 
     const std::string& GetSchema() const { return SchemaOptions->DestSchema; }
     void SetSchema(std::string_view schema);

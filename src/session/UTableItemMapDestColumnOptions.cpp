@@ -7,24 +7,20 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UTableStruct.h"
-#include "schema/UCreateDestTableCommand.h"
+#include "session/UColumnPairing.h"
 #include "session/UDestOptions.h"
 #include "session/UNItemDestSetOptions.h"
+#include "session/URunLog.h"
 #include "session/USchemaContainOptions.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
-#include "session/UTableSourceOptions.h"
+#include "session/UTableDestOptions.h"
 
 #include <algorithm>
 
 namespace zandolin {
 
 namespace {
-
-std::string ProviderName(TDBObjectFactory* factory) {
-    TDBDictionary* dictionary = factory ? factory->GetDictionary() : nullptr;
-    return dictionary ? dictionary->GetConnectionProviderName() : std::string();
-}
 
 // The lines as SaveToFile joins them: cut at the commas outside double quotation marks, a quoted
 // line unquoted with its doubled marks made single. Blanks belong to the line, as in files written
@@ -45,7 +41,7 @@ void ReadFieldsMaps(std::string_view text, TStringList& lines) {
 
 TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions(TDBObjectFactory* destFactory,
                                                                TDBObjectFactory* sourceFactory)
-    : DestFactory(destFactory), SourceFactory(sourceFactory) {}
+    : NewTable(destFactory, sourceFactory) {}
 
 TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
 
@@ -83,15 +79,6 @@ std::string TTableItemMapDestColumnOptions::GetDestName(int index) const {
     return Items->at(index).DestName;
 }
 
-TCreateDestTableCommand& TTableItemMapDestColumnOptions::GetCreateCommand() {
-    if (DestFactory == nullptr)
-        throw Exception("TTableItemMapDestColumnOptions: no target database to create tables in");
-    if (!CreateCommand)
-        CreateCommand = std::make_unique<TCreateDestTableCommand>(
-            *DestFactory, SourceFactory ? SourceFactory->GetDictionary() : nullptr);
-    return *CreateCommand;
-}
-
 std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view name) {
     IsNewTable = false;
     TDestSetContainOptions& container = TRttiUtil::Cast<TNItemDestSetOptions>(DestSet)->GetContainer();
@@ -101,21 +88,7 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view nam
     IsNewTable = true;
     const std::string destSchema =
         TRttiUtil::Cast<TSchemaContainOptions>(&container)->GetSchemaOptions().DestSchema;
-    TSourceOptions& sourceOptions = SourceSet->GetSourceOptions();
-    if (auto* table = dynamic_cast<TTableSourceOptions*>(&sourceOptions))
-        return GetCreateCommand().CreateFromSourceTable(ProviderName(SourceFactory), table->GetSchema(),
-                                                        table->GetTable(), ProviderName(DestFactory),
-                                                        destSchema, name);
-    return CreateFromQueryColumns(destSchema, name);
-}
-
-std::string TTableItemMapDestColumnOptions::CreateFromQueryColumns(std::string_view schema,
-                                                                   std::string_view name) {
-    TSourceOptions& sourceOptions = SourceSet->GetSourceOptions();
-    sourceOptions.RefreshTableStruct();
-    TableCreateHelper.MapFieldKinds(sourceOptions.GetTableStruct()->FieldKindNames(),
-                                    ProviderName(DestFactory));
-    return GetCreateCommand().CreateFromColumns(schema, name, TableCreateHelper.MappedColumns);
+    return NewTable.Create(SourceSet->GetSourceOptions(), destSchema, name);
 }
 
 void TTableItemMapDestColumnOptions::BindTranslator() {
@@ -125,22 +98,33 @@ void TTableItemMapDestColumnOptions::BindTranslator() {
 
 void TTableItemMapDestColumnOptions::AfterSelect(std::string_view sourceName) {
     BindTranslator();
-    if (!IsNewTable) {
-        // Filling an existing table by column position could put values into the wrong columns.
-        if (FieldsMaps.IndexOfName(sourceName) < 0)
-            throw EItemMapError("FieldsMaps: no field map of " + std::string(sourceName) +
-                                " for its existing table " + Translator.DestOptions->GetItemName());
+    if (IsNewTable) {
+        Translator.SourceOptions->SelectAllColumns();
+        Translator.DestOptions->InitDestItems();
+        FieldsMaps.SetValue(sourceName, Translator.Write());
+    } else if (FieldsMaps.IndexOfName(sourceName) >= 0) {
         Translator.Read(FieldsMaps.Values(sourceName));
-        return;
+    } else {
+        MapByName(sourceName);
     }
-    Translator.SourceOptions->SelectAllColumns();
-    Translator.DestOptions->InitDestItems();
+}
+
+// An existing table without a stored map (one that an earlier run of this session created, say) is
+// mapped as the item-map page maps it by default, and the map is kept for saving.
+void TTableItemMapDestColumnOptions::MapByName(std::string_view sourceName) {
+    TSourceOptions& source = *Translator.SourceOptions;
+    auto* dest = TRttiUtil::Cast<TTableDestOptions>(Translator.DestOptions);
+    MapDestItemsByName(source, *dest, "auto detect");
+    if (source.SelectedColumnCount() == 0)
+        source.SelectAllColumns();
     FieldsMaps.SetValue(sourceName, Translator.Write());
+    LogRunInfo("FieldsMaps: no field map of " + std::string(sourceName) + " for its existing table " +
+               dest->GetItemName() + ": columns mapped by name");
 }
 
 void TTableItemMapDestColumnOptions::CreateIndexes() {
-    if (IsNewTable && CreateCommand)
-        CreateCommand->CreateIndexes();
+    if (IsNewTable)
+        NewTable.CreateIndexes();
 }
 
 } // namespace zandolin

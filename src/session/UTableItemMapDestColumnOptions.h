@@ -5,15 +5,12 @@
 // the session afterwards records how the new tables were filled.
 
 #include "app/UStringList.h"
-#include "schema/UTableCreateHelper.h"
 #include "session/UFieldsMapStringTranslator.h"
 #include "session/UItemMapDestColumnOptions.h"
-
-#include <memory>
+#include "session/UNewDestTable.h"
 
 namespace zandolin {
 
-class TCreateDestTableCommand;
 class TDBObjectFactory;
 
 class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
@@ -34,7 +31,7 @@ public:
     bool IsSame(const TDataConvertModel& other) const override;
 
     // A new table gets a field map of all its columns; an existing one is filled as its stored
-    // field map says, and a missing or malformed map raises.
+    // field map says (a malformed map raises), or without one by column names.
     void AfterSelect(std::string_view sourceName) override;
     // Creates the table when the destination schema does not have it; returns the created name.
     std::string PrepareDestItem(std::string_view name) override;
@@ -49,15 +46,11 @@ public:
 private:
     static TDBObjectFactory* DefaultDestFactory();
     static TDBObjectFactory* DefaultSourceFactory();
-    TCreateDestTableCommand& GetCreateCommand();
-    std::string CreateFromQueryColumns(std::string_view schema, std::string_view name);
     void BindTranslator();
+    void MapByName(std::string_view sourceName);
 
     bool IsNewTable = false;
-    TDBObjectFactory* DestFactory;   // not owned
-    TDBObjectFactory* SourceFactory; // not owned
-    TTableCreateHelper TableCreateHelper;
-    std::unique_ptr<TCreateDestTableCommand> CreateCommand; // made on the first table created
+    TNewDestTable NewTable;
     TFieldsMapStringTranslator Translator;
 };
 

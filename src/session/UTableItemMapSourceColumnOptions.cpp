@@ -1,6 +1,7 @@
 #include "session/UTableItemMapSourceColumnOptions.h"
 
 #include "app/UMyIniFile.h"
+#include "session/USourceItemsOptions.h"
 
 #include <array>
 
@@ -16,7 +17,7 @@ void TTableItemMapSourceColumnOptions::LoadFromFile(std::string_view fileName, s
     TMyIniFile ini{std::string(fileName)};
     std::string value;
     for (std::string_view key : TableListKeys) {
-        value = ini.ReadString(section, key, "");
+        value = ReadListValue(ini, section, key);
         if (!value.empty())
             break;
     }

@@ -9,18 +9,12 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zandolin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A real reader whose rejected-row file is wherever the test says.
-class TPlacedReader : public TUniDBReader {
-public:
-    std::string GetBadFileName() override { return Placed.empty() ? TUniDBReader::GetBadFileName() : Placed; }
-    std::string Placed;
-};
 
 class BadFileCreatorTest : public testing::Test {
 protected:
@@ -37,7 +31,7 @@ protected:
                             "(4, 'zwei\r\nZeilen', 'Grüße\n', null)");
         Reader.SetConnection(Connection.get());
         Reader.SourceKind = "Table";
-        Reader.TableName = "Orders";
+        Reader.TableName = "Source Orders";
         Reader.Sql = "select * from Orders order by id";
         BadFile = IncludeTrailingPathDelimiter(GetDocumentsFolder()) + "Zandolin/orders_bad.csv";
     }
@@ -46,10 +40,10 @@ protected:
         fs::remove(BadFile + ".bak");
     }
 
-    // One conversion: the rows whose ids are given are rejected.
+    // One conversion into the table Orders: the rows whose ids are given are rejected.
     void Convert(std::initializer_list<int> rejected) {
         Reader.Open();
-        Creator.SetReader(&Reader);
+        Creator.SetReader(&Reader, "Orders");
         Creator.StartCreate();
         for (; Reader.HasNext(); Reader.Next()) {
             std::string id;
@@ -64,7 +58,7 @@ protected:
 
     test::TTempDir Dir;
     std::unique_ptr<TUniConnection> Connection;
-    TPlacedReader Reader;
+    TUniDBReader Reader;
     TBadFileCreator Creator;
     std::string BadFile;
 };
@@ -79,26 +73,43 @@ TEST_F(BadFileCreatorTest, RejectedRowsReadBackAsTheSameFields) {
                                       "\"4\",\"zwei\r\nZeilen\",\"Grüße\n\",\r\n");
 }
 
-TEST_F(BadFileCreatorTest, FileOfTheLastConversionOnly) {
+// The file holds source rows: only its owner reads it.
+TEST_F(BadFileCreatorTest, NamedAfterTheDestinationAndReadableByItsOwnerOnly) {
+    Convert({2});
+    EXPECT_EQ(Creator.GetFileName(), BadFile);
+    struct stat st {};
+    ASSERT_EQ(::stat(BadFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(BadFileCreatorTest, EarlierFileKeptUntilANewOneIsWritten) {
     Convert({2});
     const std::string first = ReadFileBytes(BadFile);
 
-    // Rows rejected again: the previous file becomes the ".bak" copy.
+    // No row rejected (or a run that failed before its rows): the earlier file stays as it is.
+    Convert({});
+    EXPECT_EQ(ReadFileBytes(BadFile), first);
+    EXPECT_FALSE(fs::exists(BadFile + ".bak"));
+
+    // Rows rejected again: the earlier file becomes the ".bak" copy.
     Convert({1});
     EXPECT_EQ(ReadFileBytes(BadFile + ".bak"), first);
     EXPECT_NE(ReadFileBytes(BadFile), first);
-
-    // No row rejected: no rejected-row file is left, and the copy stays the one it was.
-    Convert({});
-    EXPECT_FALSE(fs::exists(BadFile));
-    EXPECT_EQ(ReadFileBytes(BadFile + ".bak"), first);
 }
 
-TEST_F(BadFileCreatorTest, UnwritablePlaceFallsBackToTheDocumentsFolder) {
-    Reader.Placed = "/proc/no-such-folder/orders_bad.csv";
-    Convert({2});
-    EXPECT_EQ(Creator.GetFileName(), BadFile);
-    EXPECT_EQ(ReadFileBytes(BadFile), "\xEF\xBB\xBF\"2\",\"ok\",\"ok\",\r\n");
+// Sources loaded into one table share its file, from the first to the last; the next run replaces it.
+TEST_F(BadFileCreatorTest, SourcesOfOneTableShareItsFile) {
+    const auto set = [&](std::initializer_list<int> first, std::initializer_list<int> second) {
+        Creator.SetSharedFile(false, true);
+        Convert(first);
+        Creator.SetSharedFile(true, false);
+        Convert(second);
+    };
+    set({2}, {4});
+    const std::string both = ReadFileBytes(BadFile);
+    EXPECT_EQ(both, "\xEF\xBB\xBF\"2\",\"ok\",\"ok\",\r\n\"4\",\"zwei\r\nZeilen\",\"Grüße\n\",\r\n");
+    set({}, {1});
+    EXPECT_EQ(ReadFileBytes(BadFile + ".bak"), both);
 }
 
 } // namespace

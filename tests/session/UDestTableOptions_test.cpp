@@ -1,3 +1,4 @@
+#include "app/UValueChoice.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UDestBatchDBOptions.h"
 #include "session/UDestTableOptions.h"
@@ -40,33 +41,51 @@ TEST(DestTableOptions, LoadTypesAreStoredAsNumbers) {
     }
 }
 
-TEST(DestTableOptions, UnknownOrMissingLoadTypeNumbers) {
+// Numbers and words in any letter case; nothing is Append; anything else is refused, naming what
+// the key takes.
+TEST(DestTableOptions, LoadTypeNumbersAndWords) {
     test::TSessionFile file;
-    TDestTableOptions options;
-    options.LoadType = "Update";
-    file.Write("[Load]\r\nTable=t\r\nLoadType=7\r\n");
-    options.LoadFromFile(file.Path, "Load");
-    EXPECT_EQ(options.LoadType, "Update") << "a number without a load type keeps the one the model has";
-    EXPECT_EQ(options.DestTable, "t");
-    file.Write("[Load]\r\nDestTable=t\r\nLoadType=x\r\n");
-    options.LoadFromFile(file.Path, "Load");
-    EXPECT_EQ(options.LoadType, "Append");
-    file.Write("[Load]\r\nDestTable=t\r\n");
-    options.LoadType = "Upsert";
-    options.LoadFromFile(file.Path, "Load");
-    EXPECT_EQ(options.LoadType, "Append");
+    const std::pair<std::string_view, std::string_view> taken[] = {{"", "Append"},
+                                                                   {"2", "Update"},
+                                                                   {"upsert", "Upsert"},
+                                                                   {" REPLACE ", "Replace"},
+                                                                   {"Append", "Append"}};
+    for (const auto& [stored, loadType] : taken) {
+        file.Write("[Load]\r\nTable=t\r\nLoadType=" + std::string(stored) + "\r\n");
+        TDestTableOptions options;
+        options.LoadType = "Upsert";
+        options.LoadFromFile(file.Path, "Load");
+        EXPECT_EQ(options.LoadType, loadType) << stored;
+        EXPECT_EQ(options.DestTable, "t");
+    }
+    for (std::string_view refused : {"7", "x", "Struct Only", "-1"}) {
+        file.Write("[Load]\r\nTable=t\r\nLoadType=" + std::string(refused) + "\r\n");
+        TDestTableOptions options;
+        try {
+            options.LoadFromFile(file.Path, "Load");
+            ADD_FAILURE() << refused;
+        } catch (const EValueChoiceError& e) {
+            EXPECT_EQ(e.Message(),
+                      "Invalid value \"" + std::string(refused) +
+                          "\" of LoadType: it takes Append, Replace, Update, Upsert (or 0, 1, 2, 3)");
+        }
+    }
 }
 
-TEST(DestBatchDBOptions, LoadTypeReadsOldNumbers) {
+TEST(DestBatchDBOptions, LoadTypeReadsOldNumbersAndWords) {
     test::TSessionFile file;
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"0", "Replace"}, {"1", "Append"}, {"Struct Only", "Struct Only"}, {"Append", "Append"}};
+        {"0", "Replace"},     {"1", "Append"}, {"Struct Only", "Struct Only"}, {"struct only", "Struct Only"},
+        {"APPEND", "Append"}, {"", ""}};
     for (const auto& [stored, loadType] : cases) {
         file.Write("[Load]\r\nLoadType=" + std::string(stored) + "\r\n");
         TDestBatchDBOptions batch;
         batch.LoadFromFile(file.Path, "Load");
         EXPECT_EQ(batch.LoadType, loadType) << stored;
     }
+    file.Write("[Load]\r\nLoadType=Update\r\n");
+    TDestBatchDBOptions refused;
+    EXPECT_THROW(refused.LoadFromFile(file.Path, "Load"), EValueChoiceError);
     TDestBatchDBOptions batch;
     batch.LoadType = "Struct Only";
     batch.SaveToFile(file.Path, "Load");

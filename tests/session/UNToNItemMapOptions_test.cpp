@@ -156,13 +156,17 @@ TEST_F(NToNItemMapOptionsTest, SkipsExcludedPairsAndReadsStoredFieldMaps) {
     EXPECT_FALSE(DestColumns(*session).GetIsNewTable());
     EXPECT_THROW(session->ConfigOne(2), Exception);
 
-    DestColumns(*session).FieldsMaps.Clear(); // an existing table without a map is not guessed at
+    // An existing table without a map is mapped by names, then by the order of what is left: x2 and
+    // y2 take x and y by position, z finds no column left.
+    DestColumns(*session).FieldsMaps.Clear();
     try {
         session->ConfigOne(0);
         FAIL();
-    } catch (const EItemMapError& e) {
-        EXPECT_STREQ(e.what(), "FieldsMaps: no field map of a for its existing table a2");
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "The destination table a2 has no column for the source columns z");
     }
+    session->ConfigOne(1);
+    EXPECT_EQ(DestColumns(*session).FieldsMaps.Values("c"), "-1;k;k;auto detect;0|-1;v;v;auto detect;0");
 }
 
 TEST_F(NToNItemMapOptionsTest, PairsAndFieldMapsRoundTripThroughTheSessionFile) {

@@ -1,0 +1,92 @@
+#include "session/UColumnPairing.h"
+
+#include "app/UException.h"
+#include "app/UStrUtil.h"
+#include "session/URunLog.h"
+#include "session/USourceOptions.h"
+#include "session/UTableDestOptions.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+namespace zandolin {
+
+namespace {
+
+// The name with the characters a field name cannot hold made "_".
+std::string Underscored(std::string name) {
+    for (char& c : name)
+        if (c == '.' || c == ':' || c == '\\' || c == '/')
+            c = '_';
+    return name;
+}
+
+// The first field not taken yet that equals the name without regard to case, or -1.
+int FreeFieldNamed(const TStringList& fields, const std::vector<bool>& taken, std::string_view name) {
+    for (int i = 0; i < fields.Count(); ++i)
+        if (!taken[i] && SameText(Trim(fields[i]), name))
+            return i;
+    return -1;
+}
+
+int FreeFieldFor(const TStringList& fields, const std::vector<bool>& taken, const std::string& column) {
+    const std::string name = Trim(column);
+    const int field = FreeFieldNamed(fields, taken, name);
+    return field >= 0 ? field : FreeFieldNamed(fields, taken, Underscored(name));
+}
+
+} // namespace
+
+std::vector<TColumnPair> PairColumns(const TStringList& sourceColumns, const TStringList& destFields,
+                                     std::string_view destTable) {
+    std::vector<TColumnPair> pairs(sourceColumns.Count());
+    std::vector<bool> taken(destFields.Count(), false);
+    for (int i = 0; i < sourceColumns.Count(); ++i) {
+        pairs[i].Source = sourceColumns[i];
+        if (const int field = FreeFieldFor(destFields, taken, sourceColumns[i]); field >= 0) {
+            pairs[i].Field = destFields[field];
+            taken[field] = true;
+        }
+    }
+    int next = 0;
+    std::vector<std::string> unpaired;
+    for (TColumnPair& pair : pairs) {
+        if (!pair.Field.empty())
+            continue;
+        while (next < destFields.Count() && taken[next])
+            ++next;
+        if (next == destFields.Count()) {
+            unpaired.push_back(pair.Source);
+            continue;
+        }
+        pair.Field = destFields[next];
+        pair.ByPosition = true;
+        taken[next] = true;
+    }
+    if (!unpaired.empty())
+        throw Exception(fmt::format("The destination table {} has no column for the source columns {}",
+                                    destTable, fmt::join(unpaired, ", ")));
+    return pairs;
+}
+
+TStringList ReadColumnNames(const TSourceOptions& source) {
+    return source.SelectedColumnCount() > 0 ? source.GetSelectedColumnNames() : source.OriginColumns;
+}
+
+void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat) {
+    const std::vector<TColumnPair> pairs =
+        PairColumns(ReadColumnNames(source), dest.GetTableFieldNames(), dest.GetItemName());
+    dest.ClearDestItems();
+    std::vector<std::string> byPosition;
+    for (const TColumnPair& pair : pairs) {
+        dest.AddDestItem({pair.Field, std::string(dateFormat), "", false});
+        if (pair.ByPosition)
+            byPosition.push_back(pair.Source + " -> " + pair.Field);
+    }
+    if (!byPosition.empty())
+        LogRunInfo(fmt::format(
+            "Warning: no field map for the table {} and no column of the same name: paired by position {}",
+            dest.GetItemName(), fmt::join(byPosition, ", ")));
+}
+
+} // namespace zandolin

@@ -1,0 +1,36 @@
+#pragma once
+// Pairs the columns a source yields with the fields of an existing destination table when the
+// session holds no field map for it: by name without regard to case (also with "." ":" "\" "/"
+// read as "_"), and only the columns whose names find no field by their order, over the fields
+// left. Never by position alone where names say otherwise.
+
+#include "app/UStringList.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandolin {
+
+class TSourceOptions;
+class TTableDestOptions;
+
+struct TColumnPair {
+    std::string Source;
+    std::string Field;
+    bool ByPosition = false;
+};
+
+// One pair per source column, in source order. Raises naming the source columns for which the
+// table has no field left.
+std::vector<TColumnPair> PairColumns(const TStringList& sourceColumns, const TStringList& destFields,
+                                     std::string_view destTable);
+
+// The columns the source will read: its selection, else every column.
+TStringList ReadColumnNames(const TSourceOptions& source);
+
+// Gives the destination one item per column the source reads, paired as above, each with the date
+// format, and logs a warning naming the columns paired by position.
+void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat);
+
+} // namespace zandolin
