@@ -369,18 +369,23 @@ void TSqlCreator::SetNumericFieldHints(const TStringList& kinds) {
 }
 
 std::string TSqlCreator::ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text) {
-    return ReplaceParamByLiteral(statement, i, text, text == "null");
+    return FillParam(statement, i, text, text == "null", false);
 }
 
 std::string TSqlCreator::ReplaceParamByLiteral(std::string_view statement, int i, std::string_view text,
                                                bool isNull) {
+    return FillParam(statement, i, text, isNull, true);
+}
+
+std::string TSqlCreator::FillParam(std::string_view statement, int i, std::string_view text, bool isNull,
+                                   bool sourceMarksNull) {
     const TColumn& column = Columns.at(i);
     std::string placeholder = ":" + column.ParamName;
     std::string literal;
     if (isNull || IsNullValue(column.Name, text))
         literal = NullLiteral(i, placeholder);
     else if (IsDateField(column.Name))
-        literal = DateLiteral(i, placeholder, text);
+        literal = DateLiteral(i, placeholder, text, sourceMarksNull);
     else if (column.Kind == ftBoolean)
         literal = BooleanLiteral(i, text);
     else if (IsNumberField(column.Name))
@@ -397,10 +402,13 @@ std::string TSqlCreator::NullLiteral(int i, std::string& expression) const {
     return "null";
 }
 
-// A null-like date replaces the whole value expression, so no conversion function gets a NULL.
-std::string TSqlCreator::DateLiteral(int i, std::string& expression, std::string_view text) {
+// A null-like date replaces the whole value expression, so no conversion function gets a NULL. As
+// the database writer does, a source that says NULL itself keeps its real day-zero dates.
+std::string TSqlCreator::DateLiteral(int i, std::string& expression, std::string_view text,
+                                     bool sourceMarksNull) {
     std::string value = GetDBHelper().EscapeString(FlattenValue(text));
-    if (IsNullDate(LowerCase(TrimView(value)))) {
+    const std::string lower = LowerCase(TrimView(value));
+    if (sourceMarksNull ? IsNoDateText(lower) : IsNullDate(lower)) {
         expression = Columns[i].ValueExpr;
         return "null";
     }

@@ -121,7 +121,10 @@ private:
     std::string UpsertStatement() const;
 
     std::string NullLiteral(int i, std::string& expression) const;
-    std::string DateLiteral(int i, std::string& expression, std::string_view text);
+    std::string DateLiteral(int i, std::string& expression, std::string_view text, bool sourceMarksNull);
+    // sourceMarksNull: the value comes from a source that says NULL itself.
+    std::string FillParam(std::string_view statement, int i, std::string_view text, bool isNull,
+                          bool sourceMarksNull);
     std::string BooleanLiteral(int i, std::string_view text);
     std::string NumberLiteral(int i, std::string_view text);
     std::string TextLiteral(std::string_view text) const;

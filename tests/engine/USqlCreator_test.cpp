@@ -192,6 +192,10 @@ TEST_F(SqlCreatorTest, ReplaceParamByLiteralOfAValueWithItsNullMark) {
         {1, "7", false, ":p_Qty_0", "7"},
         {2, "", true, "convert(datetime,:p_Born_0)", "null"},
         {2, "2024-02-29", false, ":p_Born_0", "'2024-02-29'"},
+        // Real day-zero dates stay dates, as the database writer keeps them; "-" is still no date.
+        {2, "1899-12-31", false, ":p_Born_0", "'1899-12-31'"},
+        {2, "1900-01-01 00:00:00", false, ":p_Born_0", "'1900-01-01 00:00:00'"},
+        {2, "-", false, "convert(datetime,:p_Born_0)", "null"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, c.Column, c.Value, c.IsNull),
