@@ -3,6 +3,7 @@
 #include "app/ULog.h"
 #include "platform/UFolders.h"
 #include "platform/UPortProbe.h"
+#include "platform/ssh/USSHKnownHosts.h"
 #include "platform/ssh/USSHTunnel.h"
 
 namespace zandolin {
@@ -24,7 +25,7 @@ void TSSHConnection::Connect() {
                     AuthenticationKind == PasswordAuthentication && !Password.empty()
                         ? TSSHAuthKind::Password
                         : TSSHAuthKind::PublicKey,
-                    Password, KnownHostsFile()};
+                    Password, KnownHostsFile(), OpenSshKnownHostsFiles(), AcceptNewHostKey};
     auto session = std::make_unique<TSSHSession>();
     session->Connect(login, FConfirmServerKey);
     FindFreeLocalPort();

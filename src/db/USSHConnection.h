@@ -37,9 +37,12 @@ public:
     // Where the search for a free local port starts; advanced past busy ports and kept for next time.
     int LocalPort = DefaultLocalPort;
     int RemotePort = 0;
+    // Trust a server key not known yet and record it, as ssh's StrictHostKeyChecking=accept-new does.
+    bool AcceptNewHostKey = false;
 
-    // Without a confirmation (a command-line run) an unknown server key is refused. A key that
-    // differs from the recorded one is always refused.
+    // Without a confirmation (a command-line run) an unknown server key is refused unless
+    // AcceptNewHostKey is set. A key that differs from the recorded one is always refused. Keys are
+    // looked up in KnownHostsFile() and, read only, in the user's ssh files.
     void SetConfirmServerKey(TConfirmServerKey confirm) { FConfirmServerKey = std::move(confirm); }
 
     // Disconnects, then opens the session and the forward. Raises ESSHError with libssh's message, or

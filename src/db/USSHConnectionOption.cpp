@@ -17,6 +17,7 @@ constexpr std::string_view UserNameName = "SSHUserName";
 constexpr std::string_view SavePasswordName = "SSHSavePassword";
 constexpr std::string_view PasswordEncryptedName = "SSHPasswordEncrypted";
 constexpr std::string_view PasswordName = "SSHPassword";
+constexpr std::string_view AcceptNewHostKeyName = "SSHAcceptNewHostKey";
 
 constexpr int DefaultPort = 22;
 constexpr mode_t OwnerOnly = 0600;
@@ -32,6 +33,7 @@ void TSSHConnectionOption::ReadFrom(const TSSHConnection& connection) {
     Port = connection.Port;
     UserName = connection.UserName;
     Password = connection.Password;
+    AcceptNewHostKey = connection.AcceptNewHostKey;
 }
 
 void TSSHConnectionOption::ApplyTo(TSSHConnection& connection) const {
@@ -39,6 +41,7 @@ void TSSHConnectionOption::ApplyTo(TSSHConnection& connection) const {
     connection.Port = Port;
     connection.UserName = UserName;
     connection.Password = Password;
+    connection.AcceptNewHostKey = AcceptNewHostKey;
 }
 
 // Values a saved logon lacks (edited or older data) read as a session file's defaults.
@@ -54,6 +57,7 @@ void TSSHConnectionOption::LoadFromRegistry(std::string_view key) {
     SavePassword = readBool(SavePasswordName);
     PasswordEncrypted = readBool(PasswordEncryptedName);
     Password = registry.ReadString(PasswordName);
+    AcceptNewHostKey = readBool(AcceptNewHostKeyName);
     UnprotectLoadedPassword();
 }
 
@@ -66,6 +70,7 @@ void TSSHConnectionOption::SaveToRegistry(std::string_view key) const {
     registry.WriteBool(SavePasswordName, SavePassword);
     registry.WriteBool(PasswordEncryptedName, true);
     registry.WriteString(PasswordName, SavePassword ? Protect(Password) : std::string());
+    registry.WriteBool(AcceptNewHostKeyName, AcceptNewHostKey);
 }
 
 void TSSHConnectionOption::LoadFromIni(const std::string& fileName, std::string_view section) {
@@ -76,6 +81,7 @@ void TSSHConnectionOption::LoadFromIni(const std::string& fileName, std::string_
     SavePassword = ini.ReadBool(section, SavePasswordName, false);
     PasswordEncrypted = ini.ReadBool(section, PasswordEncryptedName, false);
     Password = ini.ReadString(section, PasswordName, "");
+    AcceptNewHostKey = ini.ReadBool(section, AcceptNewHostKeyName, false);
     UnprotectLoadedPassword();
 }
 
@@ -90,6 +96,7 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName, std::string_vi
     ini.WriteBool(section, SavePasswordName, SavePassword);
     ini.WriteBool(section, PasswordEncryptedName, true);
     ini.WriteString(section, PasswordName, Protect(Password));
+    ini.WriteBool(section, AcceptNewHostKeyName, AcceptNewHostKey);
 }
 
 void TSSHConnectionOption::UnprotectLoadedPassword() {

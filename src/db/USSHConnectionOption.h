@@ -20,8 +20,10 @@ public:
     bool SavePassword = false;
     std::string Password;
     bool PasswordEncrypted = false; // whether the loaded password text was protected
+    // "SSHAcceptNewHostKey": trust a server seen for the first time and record its key.
+    bool AcceptNewHostKey = false;
 
-    // Host, port, user and password; SavePassword stays with the option.
+    // Host, port, user, password and AcceptNewHostKey; SavePassword stays with the option.
     void ReadFrom(const TSSHConnection& connection);
     void ApplyTo(TSSHConnection& connection) const;
 

@@ -1,5 +1,7 @@
 #include "platform/ssh/USSHServerKey.h"
 
+#include "platform/ssh/USSHKnownHosts.h"
+
 #include <cstdint>
 #include <fmt/format.h>
 #include <libssh/libssh.h>
@@ -10,6 +12,10 @@
 namespace zandolin {
 
 namespace {
+
+// After the types recorded for a host, the rest in the order libssh prefers them.
+constexpr const char* DefaultHostKeyAlgorithms =
+    "ssh-ed25519,ecdsa-sha2-nistp521,ecdsa-sha2-nistp384,ecdsa-sha2-nistp256,rsa-sha2-512,rsa-sha2-256";
 
 struct TKeyDeleter {
     void operator()(ssh_key key) const { ssh_key_free(key); }
@@ -110,34 +116,60 @@ std::string LastError(ssh_session session) {
     return text ? text : "";
 }
 
-void RefuseChangedKey(const TSSHLogin& login, const TSSHServerKey& key) {
+std::vector<std::string> AllKnownHostsFiles(const TSSHLogin& login) {
+    std::vector<std::string> files{login.KnownHostsFile};
+    files.insert(files.end(), login.ReadOnlyKnownHostsFiles.begin(), login.ReadOnlyKnownHostsFiles.end());
+    return files;
+}
+
+void RefuseChangedKey(const TSSHLogin& login, const TSSHServerKey& key, const TKnownHostMatch& match) {
+    if (match.Status == TKnownHostStatus::Revoked)
+        throw ESSHError(
+            fmt::format("The key of SSH server {} ({}) is marked revoked in {}, so it is refused.",
+                        ServerName(login), key.Fingerprint, match.File));
     throw ESSHError(fmt::format(
         "The key of SSH server {} differs from the one recorded for it (received {}). Someone may be "
-        "intercepting the connection, so it is refused. If the server's key was changed on purpose, remove "
-        "its old line from {}.",
-        ServerName(login), key.Fingerprint, login.KnownHostsFile));
+        "intercepting the connection, so it is refused (SSHAcceptNewHostKey only trusts hosts seen for the "
+        "first time). If the server's key was changed on purpose, remove its old line from {}.",
+        ServerName(login), key.Fingerprint, match.File));
+}
+
+void RecordKey(ssh_session session, const TSSHLogin& login) {
+    if (ssh_session_update_known_hosts(session) != SSH_OK)
+        throw ESSHError(fmt::format("Can not record the key of SSH server {} in {}: {}", ServerName(login),
+                                    login.KnownHostsFile, LastError(session)));
 }
 
 void AcceptUnknownKey(ssh_session session, const TSSHLogin& login, const TSSHServerKey& key,
                       const TSSHConfirmFunc& confirm) {
+    if (login.AcceptNewKey)
+        return RecordKey(session, login);
     if (!confirm)
         throw ESSHError(fmt::format(
-            "The key of SSH server {} is not known yet (fingerprint {}, {} bits), and there is no one to ask "
-            "whether to trust it. Connect once from the logon window and accept the key, or add the "
-            "server's key to {}.",
-            ServerName(login), key.Fingerprint, key.Bits, login.KnownHostsFile));
+            "The key of SSH server {} is not known yet ({} key {}, {} bits), and there is no one to ask "
+            "whether to trust it. To trust it on first use, set SSHAcceptNewHostKey=1 in the logon (its "
+            "session file section or saved logon): the key is then recorded in {}. Or record it "
+            "beforehand: connect once with ssh, whose ~/.ssh/known_hosts is read too, or Connect once "
+            "from the logon window and accept the key.",
+            ServerName(login), key.TypeName, key.Fingerprint, key.Bits, login.KnownHostsFile));
     TSSHKeyTrust trust = confirm(key);
     if (trust == TSSHKeyTrust::Refuse)
         throw ESSHError(fmt::format("The key of SSH server {} was not accepted.", ServerName(login)));
-    if (trust == TSSHKeyTrust::TrustAlways && ssh_session_update_known_hosts(session) != SSH_OK)
-        throw ESSHError(fmt::format("Can not record the key of SSH server {} in {}: {}", ServerName(login),
-                                    login.KnownHostsFile, LastError(session)));
+    if (trust == TSSHKeyTrust::TrustAlways)
+        RecordKey(session, login);
+}
+
+// Host key algorithms that sign with a key of the given type.
+std::string AlgorithmsOfKeyType(const std::string& type) {
+    return type == "ssh-rsa" ? "rsa-sha2-512,rsa-sha2-256,ssh-rsa" : type;
 }
 
 } // namespace
 
 TSSHServerKey DescribeServerKey(ssh_session session, const TSSHLogin& login) {
-    TSSHServerKey described{login.Host, login.Port};
+    TSSHServerKey described;
+    described.Host = login.Host;
+    described.Port = login.Port;
     ssh_key raw = nullptr;
     if (ssh_get_server_publickey(session, &raw) == SSH_OK) {
         TKeyPtr key(raw);
@@ -157,23 +189,34 @@ std::string ServerKeyQuestion(const TSSHServerKey& key) {
            "Are you sure you want to continue connecting?";
 }
 
+std::string HostKeyPreference(const TSSHLogin& login) {
+    std::vector<std::string> types =
+        KnownHostKeyTypes(AllKnownHostsFiles(login), KnownHostName(login.Host, login.Port));
+    if (types.empty())
+        return {};
+    std::string preference;
+    for (const std::string& type : types)
+        preference += (preference.empty() ? "" : ",") + AlgorithmsOfKeyType(type);
+    return preference + "," + DefaultHostKeyAlgorithms;
+}
+
 void VerifyServerKey(ssh_session session, const TSSHLogin& login, const TSSHConfirmFunc& confirm) {
-    switch (ssh_session_is_known_server(session)) {
-    case SSH_KNOWN_HOSTS_OK:
+    ssh_key raw = nullptr;
+    if (ssh_get_server_publickey(session, &raw) != SSH_OK)
+        throw ESSHError(
+            fmt::format("Can not check the key of SSH server {}: {}", ServerName(login), LastError(session)));
+    TKeyPtr key(raw);
+    TKnownHostMatch match =
+        FindKnownHost(AllKnownHostsFiles(login), KnownHostName(login.Host, login.Port), key.get());
+    switch (match.Status) {
+    case TKnownHostStatus::Known:
         return;
-    case SSH_KNOWN_HOSTS_CHANGED:
-    case SSH_KNOWN_HOSTS_OTHER: // a key of another type than the recorded one counts as changed
-        RefuseChangedKey(login, DescribeServerKey(session, login));
-        return;
-    case SSH_KNOWN_HOSTS_UNKNOWN:
-    case SSH_KNOWN_HOSTS_NOT_FOUND:
-        AcceptUnknownKey(session, login, DescribeServerKey(session, login), confirm);
-        return;
-    case SSH_KNOWN_HOSTS_ERROR:
-        break;
+    case TKnownHostStatus::Unknown:
+        return AcceptUnknownKey(session, login, DescribeServerKey(session, login), confirm);
+    case TKnownHostStatus::Changed: // a key of another type than the recorded one counts as changed
+    case TKnownHostStatus::Revoked:
+        return RefuseChangedKey(login, DescribeServerKey(session, login), match);
     }
-    throw ESSHError(
-        fmt::format("Can not check the key of SSH server {}: {}", ServerName(login), LastError(session)));
 }
 
 } // namespace zandolin

@@ -81,6 +81,9 @@ void TSSHSession::SetOptions(const TSSHLogin& login) {
     if (!login.UserName.empty())
         ssh_options_set(FSession, SSH_OPTIONS_USER, login.UserName.c_str());
     ssh_options_set(FSession, SSH_OPTIONS_KNOWNHOSTS, login.KnownHostsFile.c_str());
+    std::string hostKeys = HostKeyPreference(login);
+    if (!hostKeys.empty())
+        ssh_options_set(FSession, SSH_OPTIONS_HOSTKEYS, hostKeys.c_str());
     long timeout = ConnectTimeoutSeconds;
     ssh_options_set(FSession, SSH_OPTIONS_TIMEOUT, &timeout);
 }

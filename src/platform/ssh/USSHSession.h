@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ssh_session_struct;
 
@@ -25,6 +26,11 @@ struct TSSHLogin {
     TSSHAuthKind AuthKind = TSSHAuthKind::Password;
     std::string Password;
     std::string KnownHostsFile; // where trusted server keys are kept and added
+    // Trusted as well but never written: ssh's own files (see OpenSshKnownHostsFiles).
+    std::vector<std::string> ReadOnlyKnownHostsFiles = {};
+    // A key not known yet is trusted and recorded in KnownHostsFile without asking, as ssh's
+    // StrictHostKeyChecking=accept-new does; a changed key is still refused.
+    bool AcceptNewKey = false;
 };
 
 // A server key that is not known yet, as it is put to the user.

@@ -49,6 +49,7 @@ TEST_F(SSHSessionTest, UnknownHostKeyIsRefusedWhenNoOneCanBeAsked) {
     std::string error = ConnectError(KeyLogin());
     EXPECT_THAT(error, HasSubstr("is not known yet"));
     EXPECT_THAT(error, HasSubstr("accept the key"));
+    EXPECT_THAT(error, HasSubstr("SSHAcceptNewHostKey=1"));
     EXPECT_THAT(error, HasSubstr(KnownHosts));
     EXPECT_FALSE(std::filesystem::exists(KnownHosts));
 }
