@@ -20,7 +20,6 @@
 #include "ui/UIcons.h"
 #include "ui/UMDIPager.h"
 #include "ui/UMainActions.h"
-#include "ui/UNotYetAvailable.h"
 #include "ui/UQtText.h"
 #include "wizard/UWizardRunner.h"
 
@@ -406,10 +405,7 @@ void TMainForm::ShowStartDialog() {
 }
 
 void TMainForm::RunWizard(TStartTaskDlg::TSessionKind kind) {
-    if (HasConvertWizard(kind))
-        RunConvertWizard(kind);
-    else
-        ShowNotYetAvailable(this, QString("The %1 wizard").arg(SessionFileKinds[kind].Title));
+    RunConvertWizard(kind);
     raise();
     activateWindow();
 }
@@ -422,11 +418,7 @@ void TMainForm::OpenSession(TStartTaskDlg::TSessionKind kind) {
 }
 
 void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName) {
-    if (HasConvertWizard(kind))
-        RunConvertWizard(kind, fileName.toStdString());
-    else
-        ShowNotYetAvailable(
-            this, QString("The %1 wizard (to open %2)").arg(SessionFileKinds[kind].Title, fileName));
+    RunConvertWizard(kind, fileName.toStdString());
     raise();
     activateWindow();
 }

@@ -3,11 +3,6 @@
 #include "app/UApp.h"
 #include "app/UConvertApp.h"
 #include "cmdline/ULogonBatchFileCreator.h"
-#include "db/UDBLogon.h"
-#include "db/UDBObjectFactory.h"
-#include "engine/UGridDataConverter.h"
-#include "execute/UConvertSessionExecutor.h"
-#include "execute/UConvertStatus.h"
 #include "platform/UMruList.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
@@ -15,50 +10,31 @@
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/UItemMapOptions.h"
 #include "session/USessionManager.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
 #include "ui/UStartTaskDlg.h"
+#include "wizard/UConvertExecuteController.h"
 #include "wizard/UDestControllers.h"
 #include "wizard/UFieldMapController.h"
-#include "wizard/UProgressConvertOutputer.h"
+#include "wizard/UItemMapController.h"
+#include "wizard/UNItemDestControllers.h"
+#include "wizard/UNItemSourceControllers.h"
 #include "wizard/USessionSaveDlg.h"
 #include "wizard/USourceControllers.h"
 #include "wizard/USummaryControllers.h"
 #include "wizard/UUIPackage.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QWidget>
 #include <filesystem>
 
 namespace zandolin {
 
 namespace {
-
-TTableDestOptions& TableDest(TConvertSession& session) {
-    auto* dest = dynamic_cast<TTableDestOptions*>(&session.GetDestSetOptions().GetDestOptions());
-    if (!dest)
-        throw Exception("Error ItemType/DlgType: " + session.GetDestSetOptions().GetKind() + "/Dest");
-    return *dest;
-}
-
-// A broken connection is reopened; a failure to reopen is shown and stops the run from starting.
-bool SideConnected(TDBObjectFactory* factory) {
-    if (!factory || !factory->GetLogon())
-        return true;
-    try {
-        return factory->GetLogon()->CheckConnection();
-    } catch (const std::exception& e) {
-        QMessageBox::warning(QApplication::activeWindow(), "Zandolin", e.what());
-        return false;
-    }
-}
 
 // "Save && Make Batch File" goes on to the batch file dialog, preset from the saved session.
 TSessionManager SessionManager() {
@@ -69,9 +45,13 @@ TSessionManager SessionManager() {
 }
 
 // The recent sessions of each kind, as the start dialog lists them.
-const char* RecentKeyOf(const std::string& convertType) {
-    return TStartTaskDlg::RecentSessionsKey(convertType == "QueryToTable" ? TStartTaskDlg::skQuery
-                                                                          : TStartTaskDlg::skTable);
+const char* RecentKeyOf(const TConvertTypeOptions& type) {
+    if (type.IsNToN())
+        return TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skAllTables);
+    if (type.IsNToOne())
+        return TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skSimilarTables);
+    return TStartTaskDlg::RecentSessionsKey(type.SourceType == "Query" ? TStartTaskDlg::skQuery
+                                                                       : TStartTaskDlg::skTable);
 }
 
 } // namespace
@@ -79,45 +59,70 @@ const char* RecentKeyOf(const std::string& convertType) {
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
                                                                    const TWizardPageSet& pages)
     : Session(session), ConvertPage(pages.Convert) {
-    TSourceOptions& source = session.GetSourceSetOptions().GetSourceOptions();
-    TTableDestOptions& dest = TableDest(session);
-    SourceSetController =
-        std::make_unique<T1ItemSourceSetController>(session.GetSourceSetOptions().GetKind());
-    DestSetController = std::make_unique<T1ItemDestSetController>();
-    FieldMapController = std::make_unique<TTableFieldMapController>(source, dest);
-    PreviewController = std::make_unique<TGridPreviewController>(source, dest);
+    CreateControllers();
+    BindModels();
+    InitControllers(pages);
+    Execution = std::make_unique<TConvertSessionExecuteController>(session, *pages.Convert);
+}
+
+TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
+
+// The shape of the session decides the controllers: one source or a set of tables, one destination
+// table (with its column map and preview) or a set of tables (with the item map).
+void TConvertSessionViewConfiguration::CreateControllers() {
+    const TConvertTypeOptions& type = Session.GetTypeOptions();
+    TSourceOptions& source = Session.GetSourceSetOptions().GetSourceOptions();
+    if (type.IsOneToOne())
+        SourceSetController = std::make_unique<T1ItemSourceSetController>(type.SourceType);
+    else
+        SourceSetController = std::make_unique<TNItemSourceSetController>();
+    if (type.IsNToN()) {
+        DestSetController = std::make_unique<TNItemDestSetController>();
+        ItemMapController = std::make_unique<TNToNItemMapController>();
+    } else {
+        auto& table = *TRttiUtil::Cast<TTableDestOptions>(&Session.GetDestSetOptions().GetDestOptions());
+        DestSetController = std::make_unique<T1ItemDestSetController>();
+        ItemMapController = std::make_unique<TNullItemMapController>();
+        FieldMapController = std::make_unique<TTableFieldMapController>(source, table);
+        PreviewController = std::make_unique<TGridPreviewController>(source, table);
+        FieldMapController->OnChange = [this](QObject*) { FieldMapChanged(); };
+    }
     RowsController = std::make_unique<TConvertRowsSelectController>();
     MiscController = std::make_unique<TConvertMiscController>();
     SourceSetController->OnChange = [this](QObject*) { SourceChanged(); };
     DestSetController->OnChange = [this](QObject*) { DestChanged(); };
-    FieldMapController->OnChange = [this](QObject*) { FieldMapChanged(); };
-
-    SourceSetController->SetModel(&session.GetSourceSetOptions());
-    DestSetController->SetModel(&session.GetDestSetOptions());
-    RowsController->SetModel(&session.GetRowsSelectOptions());
-    MiscController->SetModel(&session.GetMiscOptions());
-
-    SourceSetController->Init(*pages.Source);
-    DestSetController->Init(*pages.Dest);
-    FieldMapController->Init(*pages.Dest);
-    PreviewController->Init(*pages.Summary);
-    RowsController->Init(*pages.Summary);
-    MiscController->Init(*pages.Summary);
-
-    Outputer = std::make_unique<TProgressConvertOutputer>();
-    Outputer->Bind(FindControl<QProgressBar>(*pages.Convert, "pbConvert"),
-                   FindControl<QLabel>(*pages.Convert, "lblNotify"),
-                   FindControl<QLabel>(*pages.Convert, "lblPercent"),
-                   FindControl<QLabel>(*pages.Convert, "lblMessage"),
-                   FindControl<QPlainTextEdit>(*pages.Convert, "memOutput"));
-    Executor = std::make_unique<TConvertSessionExecutor>();
-    Executor->SetSession(&session);
-    Executor->SetOutputer(Outputer.get());
-    // Repaints and the Stop button are served from inside the record loop.
-    Executor->GetConverter().GetStatus().MessagePump.SetHandler([] { QCoreApplication::processEvents(); });
+    for (TDataConvertController* controller :
+         {SourceSetController.get(), static_cast<TDataConvertController*>(DestSetController.get()),
+          static_cast<TDataConvertController*>(ItemMapController.get()),
+          static_cast<TDataConvertController*>(FieldMapController.get()),
+          static_cast<TDataConvertController*>(PreviewController.get()),
+          static_cast<TDataConvertController*>(RowsController.get()),
+          static_cast<TDataConvertController*>(MiscController.get())})
+        if (controller)
+            Mapped.push_back(controller);
 }
 
-TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
+// Models before views: a view is filled from its model when it is created.
+void TConvertSessionViewConfiguration::BindModels() {
+    SourceSetController->SetModel(&Session.GetSourceSetOptions());
+    DestSetController->SetModel(&Session.GetDestSetOptions());
+    ItemMapController->SetModel(&Session.GetItemMapOptions());
+    RowsController->SetModel(&Session.GetRowsSelectOptions());
+    MiscController->SetModel(&Session.GetMiscOptions());
+}
+
+void TConvertSessionViewConfiguration::InitControllers(const TWizardPageSet& pages) {
+    SourceSetController->Init(*pages.Source);
+    DestSetController->Init(*pages.Dest);
+    if (pages.Map)
+        ItemMapController->Init(*pages.Map);
+    if (FieldMapController)
+        FieldMapController->Init(*pages.Dest);
+    if (PreviewController)
+        PreviewController->Init(*pages.Summary);
+    RowsController->Init(*pages.Summary);
+    MiscController->Init(*pages.Summary);
+}
 
 TDataConvertController& TConvertSessionViewConfiguration::SourceSet() const {
     return *SourceSetController;
@@ -127,59 +132,61 @@ TDataConvertController& TConvertSessionViewConfiguration::DestSet() const {
     return *DestSetController;
 }
 
-TDataConvertController& TConvertSessionViewConfiguration::FieldMap() const {
-    return *FieldMapController;
+TItemMapController& TConvertSessionViewConfiguration::ItemMap() const {
+    return *ItemMapController;
+}
+
+TDataConvertController* TConvertSessionViewConfiguration::FieldMap() const {
+    return FieldMapController.get();
 }
 
 void TConvertSessionViewConfiguration::SourceChanged() {
     DestSetController->SourceChanged(Session.GetSourceSetOptions().GetSourceOptions());
-    FieldMapController->SourceChanged();
-    PreviewController->SourceChanged();
+    ItemMapController->SourceChanged();
+    if (FieldMapController)
+        FieldMapController->SourceChanged();
+    if (PreviewController)
+        PreviewController->SourceChanged();
 }
 
 void TConvertSessionViewConfiguration::DestChanged() {
-    FieldMapController->DestChanged();
+    ItemMapController->DestChanged();
+    if (FieldMapController)
+        FieldMapController->DestChanged();
 }
 
 void TConvertSessionViewConfiguration::FieldMapChanged() {
-    PreviewController->FieldMapChanged();
+    if (PreviewController)
+        PreviewController->FieldMapChanged();
 }
 
 void TConvertSessionViewConfiguration::LoadAll() {
-    for (TDataConvertController* controller : std::initializer_list<TDataConvertController*>{
-             SourceSetController.get(), DestSetController.get(), FieldMapController.get(),
-             PreviewController.get(), RowsController.get(), MiscController.get()})
+    for (TDataConvertController* controller : Mapped)
         controller->LoadSessionOptions();
 }
 
 void TConvertSessionViewConfiguration::SaveAll() {
-    for (TDataConvertController* controller : std::initializer_list<TDataConvertController*>{
-             SourceSetController.get(), DestSetController.get(), FieldMapController.get(),
-             PreviewController.get(), RowsController.get(), MiscController.get()})
+    for (TDataConvertController* controller : Mapped)
         controller->SaveSessionOptions();
 }
 
 bool TConvertSessionViewConfiguration::ValidateAll() {
-    for (TDataConvertController* controller : std::initializer_list<TDataConvertController*>{
-             SourceSetController.get(), DestSetController.get(), FieldMapController.get(),
-             PreviewController.get(), RowsController.get(), MiscController.get()})
+    for (TDataConvertController* controller : Mapped)
         if (!controller->Validate())
             return false;
     return true;
 }
 
 bool TConvertSessionViewConfiguration::Execute() {
-    if (!SideConnected(TSourceOptions::SideFactory()) || !SideConnected(TDestOptions::SideFactory()))
-        return false;
-    Outputer->FileName = Session.GetMiscOptions().LogFile;
-    Outputer->Reset();
-    Outputer->Output("Converting...");
-    return Executor->Execute();
+    return Execution->Execute();
 }
 
 void TConvertSessionViewConfiguration::Stop() {
-    Executor->Stop();
-    QApplication::setApplicationDisplayName("ZandolinConvert Stop");
+    Execution->Stop();
+}
+
+void TConvertSessionViewConfiguration::ConvertFinished() {
+    ItemMapController->ConvertFinished();
 }
 
 void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) {
@@ -200,7 +207,7 @@ bool TConvertSessionViewConfiguration::SaveSession() {
 }
 
 void TConvertSessionViewConfiguration::RememberSession() const {
-    TMruList(RecentKeyOf(Session.GetTypeOptions().ConvertType)).Add(Session.FileName);
+    TMruList(RecentKeyOf(Session.GetTypeOptions())).Add(Session.FileName);
 }
 
 bool TConvertSessionViewConfiguration::CanClose() {

@@ -1,29 +1,31 @@
 #pragma once
 // The controllers of one session in the wizard, wired together: a change of the source reaches the
-// destination, the field map and the preview; the form mapper loads, saves and checks them all.
-// Also runs the session on the convert page and saves it to a session file.
+// destination, the item map, the field map and the preview; a change of the destination reaches the
+// item map and the field map. The form mapper loads, saves and checks them all. Also runs the
+// session on the convert page and saves it to a session file.
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 namespace zandolin {
 
-class TConvertSession;
-class TConvertSessionExecutor;
-class TGridPreviewController;
-class TConvertRowsSelectController;
 class TConvertMiscController;
+class TConvertRowsSelectController;
+class TConvertSession;
+class TConvertSessionExecuteController;
 class TDataConvertController;
-class TProgressConvertOutputer;
-class T1ItemDestSetController;
-class T1ItemSourceSetController;
+class TDestSetController;
+class TGridPreviewController;
+class TItemMapController;
 class TTableFieldMapController;
 
-// The pages on which the controllers find their controls.
+// The pages on which the controllers find their controls; Map only for a batch of tables.
 struct TWizardPageSet {
     QWidget* Source;
     QWidget* Dest;
+    QWidget* Map;
     QWidget* Summary;
     QWidget* Convert;
 };
@@ -35,7 +37,10 @@ public:
 
     TDataConvertController& SourceSet() const;
     TDataConvertController& DestSet() const;
-    TDataConvertController& FieldMap() const;
+    TItemMapController& ItemMap() const;
+    // None when the destination is a set of tables (each pair has its own map on the item map).
+    TDataConvertController* FieldMap() const;
+    TConvertSessionExecuteController& ExecuteController() const { return *Execution; }
 
     void LoadAll();
     void SaveAll();
@@ -43,6 +48,8 @@ public:
     // Checks both connections, then runs the session; false when it could not start.
     bool Execute();
     void Stop();
+    // After a run: the item map names the tables the run created.
+    void ConvertFinished();
     void LoadSession(const std::string& fileName);
     // Validates, saves, asks for the file; true when the session's file exists afterwards.
     bool SaveSession();
@@ -50,6 +57,9 @@ public:
     bool CanClose();
 
 private:
+    void CreateControllers();
+    void BindModels();
+    void InitControllers(const TWizardPageSet& pages);
     void SourceChanged();
     void DestChanged();
     void FieldMapChanged();
@@ -57,14 +67,15 @@ private:
 
     TConvertSession& Session;
     QWidget* ConvertPage;
-    std::unique_ptr<T1ItemSourceSetController> SourceSetController;
-    std::unique_ptr<T1ItemDestSetController> DestSetController;
+    std::unique_ptr<TDataConvertController> SourceSetController;
+    std::unique_ptr<TDestSetController> DestSetController;
+    std::unique_ptr<TItemMapController> ItemMapController;
     std::unique_ptr<TTableFieldMapController> FieldMapController;
     std::unique_ptr<TGridPreviewController> PreviewController;
     std::unique_ptr<TConvertRowsSelectController> RowsController;
     std::unique_ptr<TConvertMiscController> MiscController;
-    std::unique_ptr<TProgressConvertOutputer> Outputer;
-    std::unique_ptr<TConvertSessionExecutor> Executor;
+    std::unique_ptr<TConvertSessionExecuteController> Execution;
+    std::vector<TDataConvertController*> Mapped; // the form mapper: loaded, saved and checked in order
 };
 
 } // namespace zandolin

@@ -9,25 +9,22 @@
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
+#include "wizard/UBatchWizardPages.h"
 #include "wizard/UConvertSessionViewConfiguration.h"
 #include "wizard/UDataConvertController.h"
+#include "wizard/UItemMapController.h"
+#include "wizard/UNItemSourceControllers.h"
 #include "wizard/UWizardPages.h"
 #include "wizard/UWizardTools.h"
 
 #include <QEventLoop>
+#include <QPushButton>
 
 namespace zandolin {
 
 namespace {
-
-std::unique_ptr<TWizardDlg> NewSourcePage(const std::string& sourceType) {
-    if (sourceType == "Table")
-        return std::make_unique<TOpenTableDlg>();
-    if (sourceType == "Query")
-        return std::make_unique<TOpenQueryDlg>();
-    throw Exception("Error ItemType/DlgType: " + sourceType + "/Source");
-}
 
 TConvertSessionObjectFactory& SessionFactory() {
     TConvertSessionObjectFactory* factory = TConvertApp::ProcessSessionObjectFactory();
@@ -36,58 +33,76 @@ TConvertSessionObjectFactory& SessionFactory() {
     return *factory;
 }
 
+std::unique_ptr<TWizardDlg> NewDestPage(const TConvertTypeOptions& type) {
+    if (type.IsNToN())
+        return std::make_unique<TSelectDestDBSchemaDlg>();
+    return std::make_unique<TSetTableDlg>();
+}
+
+std::unique_ptr<TSummaryDlg> NewSummaryPage(const TConvertTypeOptions& type) {
+    if (type.DestType == "Table")
+        return std::make_unique<TPreviewSummaryDlg>();
+    return std::make_unique<TSimpleSummaryDlg>();
+}
+
+std::unique_ptr<TConvertDlg> NewConvertPage(const TConvertTypeOptions& type) {
+    if (TConvertTypeOptions::IsSetType(type.SourceType))
+        return std::make_unique<TOutputAllDlg>();
+    return std::make_unique<TOutputDlg>();
+}
+
 } // namespace
 
-T1To1Wizard::T1To1Wizard(const std::string& convertType) {
-    auto typeOptions = TConvertTypeOptions::FromConvertType(convertType);
-    PageList.push_back(NewSourcePage(typeOptions->SourceType));
-    SourcePage = PageList.back().get();
-    PageList.push_back(std::make_unique<TSetTableDlg>());
-    DestPage = PageList.back().get();
-    auto summary = std::make_unique<TPreviewSummaryDlg>();
-    SummaryPage = summary.get();
-    PageList.push_back(std::move(summary));
-    auto convert = std::make_unique<TOutputDlg>();
-    ConvertPage = convert.get();
-    PageList.push_back(std::move(convert));
+TConvertWizard::TConvertWizard(const std::string& convertType)
+    : TypeOptions(TConvertTypeOptions::FromConvertType(convertType)) {}
 
+TConvertWizard::~TConvertWizard() {
+    // The controllers hold the pages' controls: they go before the pages.
+    ViewConfiguration.reset();
+}
+
+void TConvertWizard::Build() {
+    SourcePage = CreateSourcePages();
+    DestPage = AddPage(NewDestPage(*TypeOptions));
+    MapPage = CreateMapPage();
+    SummaryPage = static_cast<TSummaryDlg*>(AddPage(NewSummaryPage(*TypeOptions)));
+    ConvertPage = static_cast<TConvertDlg*>(AddPage(NewConvertPage(*TypeOptions)));
+    ConnectPages();
+    AfterPackagesCreated();
+    ConvertSession = SessionFactory().NewSession(*TypeOptions);
+    ViewConfiguration = std::make_unique<TConvertSessionViewConfiguration>(
+        *ConvertSession, TWizardPageSet{SourcePage, DestPage, MapPage, SummaryPage, ConvertPage});
+    const TWizardSteps steps = FillSteps();
+    for (int i = 0; i < static_cast<int>(PageList.size()); ++i)
+        PageList[i]->SetSteps(steps, i);
+}
+
+TWizardDlg* TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
+    PageList.push_back(std::move(page));
+    return PageList.back().get();
+}
+
+void TConvertWizard::ConnectPages() {
     for (auto& page : PageList) {
         page->OnBack = [this](TWizardDlg& sender) { Back(sender); };
         page->OnNext = [this](TWizardDlg& sender) { Next(sender); };
         page->OnClose = [this](TWizardDlg& sender) { CloseAll(sender); };
     }
-    ConvertPage->OnStop = [this](TWizardDlg&) { Configuration->Stop(); };
-    ConvertPage->OnSaveSession = [this](TWizardDlg&) { Configuration->SaveSession(); };
-    ConvertPage->OnCanClose = [this] { return Configuration->CanClose(); };
+    ConvertPage->OnStop = [this](TWizardDlg&) { ViewConfiguration->Stop(); };
+    ConvertPage->OnSaveSession = [this](TWizardDlg&) { ViewConfiguration->SaveSession(); };
+    ConvertPage->OnCanClose = [this] { return ViewConfiguration->CanClose(); };
     ConvertPage->OnView = [this](TWizardDlg& sender) {
         if (auto* dest =
                 dynamic_cast<TTableDestOptions*>(&ConvertSession->GetDestSetOptions().GetDestOptions()))
             ShowTableData(&sender, *dest);
     };
-
-    ConvertSession = SessionFactory().NewSession(*typeOptions);
-    Configuration = std::make_unique<TConvertSessionViewConfiguration>(
-        *ConvertSession, TWizardPageSet{SourcePage, DestPage, SummaryPage, ConvertPage});
-
-    const TWizardSteps steps{{"Source", "Open Source"},
-                             {"Target", "Set Target"},
-                             {"Summary", "Summary"},
-                             {"Convert", "Convert Data"}};
-    for (int i = 0; i < static_cast<int>(PageList.size()); ++i)
-        PageList[i]->SetSteps(steps, i);
-    SourcePage->HideBackButton();
 }
 
-T1To1Wizard::~T1To1Wizard() {
-    // The controllers hold the pages' controls: they go before the pages.
-    Configuration.reset();
-}
-
-void T1To1Wizard::Start() {
+void TConvertWizard::Start() {
     SourcePage->show();
 }
 
-void T1To1Wizard::Run() {
+void TConvertWizard::Run() {
     if (!VisiblePage())
         Start();
     QEventLoop loop;
@@ -97,81 +112,94 @@ void T1To1Wizard::Run() {
     Loop = nullptr;
 }
 
-void T1To1Wizard::OpenSession(const std::string& fileName) {
+void TConvertWizard::OpenSession(const std::string& fileName) {
     TLog::GetLogger().Debug("Load session file: " + fileName);
-    Configuration->LoadSession(fileName);
+    ViewConfiguration->LoadSession(fileName);
     ShowStartOfSession();
 }
 
-void T1To1Wizard::ShowStartOfSession() {
+void TConvertWizard::ShowStartOfSession() {
     SummaryPage->ShowSummary(ConvertSession->GetDescription());
     SummaryPage->show();
 }
 
-TWizardDlg* T1To1Wizard::VisiblePage() const {
+TWizardDlg* TConvertWizard::VisiblePage() const {
     for (const auto& page : PageList)
         if (page->isVisible())
             return page.get();
     return nullptr;
 }
 
-int T1To1Wizard::IndexOf(const TWizardDlg& page) const {
+int TConvertWizard::IndexOf(const TWizardDlg& page) const {
     for (int i = 0; i < static_cast<int>(PageList.size()); ++i)
         if (PageList[i].get() == &page)
             return i;
     return -1;
 }
 
-void T1To1Wizard::MoveTo(TWizardDlg& from, TWizardDlg& to) {
+void TConvertWizard::MoveTo(TWizardDlg& from, TWizardDlg& to) {
     to.show();
     to.raise();
     to.activateWindow();
     from.hide();
 }
 
-void T1To1Wizard::Next(TWizardDlg& page) {
+void TConvertWizard::ShowSummaryFrom(TWizardDlg& page) {
+    SummaryPage->ShowSummary(ConvertSession->GetDescription());
+    MoveTo(page, *SummaryPage);
+}
+
+void TConvertWizard::Next(TWizardDlg& page) {
     if (&page == SourcePage)
         SourceNext();
     else if (&page == DestPage)
         DestNext();
+    else if (&page == MapPage)
+        MapNext();
     else if (&page == SummaryPage)
         StartConvert();
 }
 
-void T1To1Wizard::SourceNext() {
-    if (Configuration->SourceSet().Validate())
-        MoveTo(*SourcePage, *DestPage);
+void TConvertWizard::SetSourceNext() {
+    auto& sourceSet = static_cast<TNItemSourceSetController&>(ViewConfiguration->SourceSet());
+    sourceSet.Choice().SaveAndNotify();
+    if (!sourceSet.Validate())
+        return;
+    ConvertSession->GetSourceSetOptions().SelectItem(0);
+    sourceSet.SaveAndNotify();
+    MoveTo(*SourcePage, *DestPage);
 }
 
-void T1To1Wizard::DestNext() {
-    if (!Configuration->DestSet().Validate() || !Configuration->FieldMap().Validate())
+void TConvertWizard::TableDestNext() {
+    if (!ViewConfiguration->DestSet().Validate() || !ViewConfiguration->FieldMap()->Validate())
         return;
-    Configuration->FieldMap().SaveAndNotify();
-    SummaryPage->ShowSummary(ConvertSession->GetDescription());
-    MoveTo(*DestPage, *SummaryPage);
+    ViewConfiguration->FieldMap()->SaveAndNotify();
+    ShowSummaryFrom(*DestPage);
 }
 
 // Runs inside the Next click of the summary page; the record loop keeps the window responsive.
-void T1To1Wizard::StartConvert() {
-    Configuration->SaveAll();
+void TConvertWizard::StartConvert() {
+    ViewConfiguration->SaveAll();
     MoveTo(*SummaryPage, *ConvertPage);
     ConvertPage->BeginConvert();
     try {
-        Configuration->Execute();
+        ViewConfiguration->Execute();
     } catch (...) {
         ConvertPage->EndConvert();
+        ViewConfiguration->ConvertFinished();
         throw;
     }
     ConvertPage->EndConvert();
+    ViewConfiguration->ConvertFinished();
 }
 
-void T1To1Wizard::Back(TWizardDlg& page) {
+void TConvertWizard::Back(TWizardDlg& page) {
     const int index = IndexOf(page);
     if (index > 0)
         MoveTo(page, *PageList[index - 1]);
 }
 
-void T1To1Wizard::CloseAll(TWizardDlg& sender) {
+void TConvertWizard::CloseAll(TWizardDlg& sender) {
     if (Closing)
         return;
     Closing = true;
@@ -182,6 +210,108 @@ void T1To1Wizard::CloseAll(TWizardDlg& sender) {
     IsClosed = true;
     if (Loop)
         Loop->quit();
+}
+
+// --- one to one ----------------------------------------------------------------------------------
+
+T1To1Wizard::T1To1Wizard(const std::string& convertType) : TConvertWizard(convertType) {
+    Build();
+    SourcePage->HideBackButton();
+}
+
+TWizardDlg* T1To1Wizard::CreateSourcePages() {
+    if (TypeOptions->SourceType == "Table")
+        return AddPage(std::make_unique<TOpenTableDlg>());
+    if (TypeOptions->SourceType == "Query")
+        return AddPage(std::make_unique<TOpenQueryDlg>());
+    throw Exception("Error ItemType/DlgType: " + TypeOptions->SourceType + "/Source");
+}
+
+TWizardSteps T1To1Wizard::FillSteps() const {
+    return {{"Source", "Open Source"},
+            {"Target", "Set Target"},
+            {"Summary", "Summary"},
+            {"Convert", "Convert Data"}};
+}
+
+void T1To1Wizard::SourceNext() {
+    if (Configuration().SourceSet().Validate())
+        MoveTo(*SourcePage, *DestPage);
+}
+
+void T1To1Wizard::DestNext() {
+    TableDestNext();
+}
+
+// --- many to one ---------------------------------------------------------------------------------
+
+TNTo1Wizard::TNTo1Wizard() : TConvertWizard("TableSetToTable") {
+    Build();
+}
+
+TWizardDlg* TNTo1Wizard::CreateSourcePages() {
+    return AddPage(std::make_unique<TSelectSourceDBSchemaDlg>());
+}
+
+TWizardSteps TNTo1Wizard::FillSteps() const {
+    return {{"Open Source", "Open Source Set"},
+            {"Target", "Set Target"},
+            {"Summary", "Summary"},
+            {"Convert", "Convert Data"}};
+}
+
+void TNTo1Wizard::DestNext() {
+    TableDestNext();
+}
+
+// --- many to many --------------------------------------------------------------------------------
+
+TNToNWizard::TNToNWizard() : TConvertWizard("TableSetToTableSet") {
+    Build();
+}
+
+TWizardDlg* TNToNWizard::CreateSourcePages() {
+    return AddPage(std::make_unique<TSelectSourceDBSchemaDlg>());
+}
+
+TWizardDlg* TNToNWizard::CreateMapPage() {
+    return AddPage(std::make_unique<TItemMapDlg>());
+}
+
+TWizardSteps TNToNWizard::FillSteps() const {
+    return {{"Open Source", "Open Source Set"},
+            {"Target", "Set Target Set"},
+            {"Map", "Map Items"},
+            {"Summary", "Summary"},
+            {"Convert", "Convert Data"}};
+}
+
+// The item map shows the last converted table.
+void TNToNWizard::AfterPackagesCreated() {
+    ConvertPage->findChild<QPushButton*>("btnView")->setText("View &Last");
+}
+
+// The schema and the import type reach the model; the pairs keep what the map page shows.
+void TNToNWizard::DestNext() {
+    if (!Configuration().DestSet().Validate())
+        return;
+    Configuration().DestSet().SaveSessionOptions();
+    MoveTo(*DestPage, *MapPage);
+}
+
+void TNToNWizard::MapNext() {
+    if (!Configuration().ItemMap().Validate())
+        return;
+    Configuration().ItemMap().SaveSessionOptions();
+    ShowSummaryFrom(*MapPage);
+}
+
+std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType) {
+    if (convertType == "TableSetToTable")
+        return std::make_unique<TNTo1Wizard>();
+    if (convertType == "TableSetToTableSet")
+        return std::make_unique<TNToNWizard>();
+    return std::make_unique<T1To1Wizard>(convertType);
 }
 
 } // namespace zandolin

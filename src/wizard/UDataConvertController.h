@@ -2,6 +2,8 @@
 // Base of the controllers: a controller binds one option model of the session to one view, copies
 // values between them and tells its listener when the user changed something. Composite controllers
 // hold sub-controllers and hand each its part of the model and of the page.
+#include "app/UException.h"
+#include "app/URttiUtil.h"
 #include "wizard/UDataConvertView.h"
 
 #include <functional>
@@ -60,5 +62,13 @@ protected:
 private:
     std::vector<TDataConvertController*> SubControllers;
 };
+
+// The model as its controller needs it; a missing or other model is a programming error.
+template <class T> T& ModelAs(TDataConvertModel* model) {
+    if (!model)
+        throw Exception("Cast Error: TDataConvertModel to " + std::string(T::StaticClassName()) +
+                        ", Real type: nil");
+    return *TRttiUtil::Cast<T>(model);
+}
 
 } // namespace zandolin

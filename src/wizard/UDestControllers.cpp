@@ -16,11 +16,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace zandolin {
-
-namespace {
 
 TDBDictionary& DestDictionary() {
     TDBObjectFactory* factory = TDestOptions::SideFactory();
@@ -29,6 +29,8 @@ TDBDictionary& DestDictionary() {
     return *factory->GetDictionary();
 }
 
+namespace {
+
 bool UsesUpdateKey(const QString& loadType) {
     return loadType == "Update" || loadType == "Upsert";
 }
@@ -36,7 +38,8 @@ bool UsesUpdateKey(const QString& loadType) {
 } // namespace
 
 TDestSchemaView::TDestSchemaView(QWidget& page, TDBDictionary& dictionary)
-    : Schema(FindControl<QComboBox>(page, "cbbDestSchema")) {
+    : Schema(FindControl<QComboBox>(page, "cbbDestSchema")),
+      Tables(FindOptionalControl<QTableWidget>(page, "grdTableList")), Dictionary(dictionary) {
     auto* label = FindControl<QLabel>(page, "lblDestSchema");
     if (!dictionary.IsServerDatabase()) {
         label->hide();
@@ -44,9 +47,11 @@ TDestSchemaView::TDestSchemaView(QWidget& page, TDBDictionary& dictionary)
     }
     Schema->addItems(ToQStrings(*dictionary.GetSchemas()));
     SelectText(*Schema, dictionary.GetDefaultSchema());
+    ListTables();
     RegisterEvent(Schema, "OnChange");
     QObject::connect(Schema, &QComboBox::currentIndexChanged, Schema, [this] {
         TWaitCursor wait;
+        ListTables();
         DoChange(Schema);
     });
 }
@@ -54,6 +59,17 @@ TDestSchemaView::TDestSchemaView(QWidget& page, TDBDictionary& dictionary)
 void TDestSchemaView::SelectSchema(const std::string& name) {
     if (!SelectText(*Schema, name) && !name.empty() && Schema->count() > 0)
         Schema->setCurrentIndex(0);
+    ListTables();
+}
+
+void TDestSchemaView::ListTables() {
+    if (!Tables)
+        return;
+    const QStringList names = ToQStrings(*Dictionary.GetTables(Text(*Schema)));
+    Tables->setRowCount(0);
+    Tables->setRowCount(static_cast<int>(names.size()));
+    for (int row = 0; row < names.size(); ++row)
+        Tables->setItem(row, 0, new QTableWidgetItem(names[row]));
 }
 
 TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
@@ -69,10 +85,13 @@ TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
         RegisterEvent(control, "OnClick");
     for (QObject* control : {Table, LoadType, UpdateKey})
         RegisterEvent(control, "OnChange");
-    QObject::connect(Table, &QComboBox::currentIndexChanged, Table, [this] {
-        ReloadUpdateKeys();
-        DoChange(Table);
-    });
+    QObject::connect(Table, &QComboBox::currentIndexChanged, Table, [this] { TableChanged(); });
+    // A typed name of a table that does not exist yet is a table the run creates.
+    if (QLineEdit* edit = Table->lineEdit())
+        QObject::connect(edit, &QLineEdit::editingFinished, Table, [this] {
+            if (Table->currentText() != ChangedTable)
+                TableChanged();
+        });
     QObject::connect(LoadType, &QComboBox::currentIndexChanged, LoadType, [this] {
         LoadTypeChanged();
         DoChange(LoadType);
@@ -80,6 +99,12 @@ TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
     QObject::connect(UpdateKey, &QComboBox::currentIndexChanged, UpdateKey, [this] { DoChange(UpdateKey); });
     QObject::connect(refresh, &QToolButton::clicked, refresh, [this] { RefreshTables(); });
     QObject::connect(newTable, &QToolButton::clicked, newTable, [this] { CreateTableClicked(); });
+}
+
+void TDestTableView::TableChanged() {
+    ChangedTable = Table->currentText();
+    ReloadUpdateKeys();
+    DoChange(Table);
 }
 
 void TDestTableView::SetSchema(const std::string& schema) {
@@ -117,7 +142,9 @@ void TDestTableView::CreateTableClicked() {
 }
 
 void TDestTableView::SelectTable(const std::string& name) {
-    SelectText(*Table, name);
+    if (!SelectText(*Table, name) && Table->isEditable())
+        Table->setEditText(ToQString(name));
+    ChangedTable = Table->currentText();
     ReloadUpdateKeys();
 }
 
@@ -164,19 +191,25 @@ bool TDestTableView::Validate() {
 
 // --- controllers ---------------------------------------------------------------------------------
 
-class TTableDestController::TSchemaController : public TDataConvertController {
-public:
-    const char* ClassName() const override { return "TDestSchemaController"; }
-    TDestSchemaOptions& Options() const { return static_cast<TDestSchemaOptions&>(*Model); }
-    TDestSchemaView& SchemaView() const { return static_cast<TDestSchemaView&>(*View); }
-    void UpdateModel() override { Options().DestSchema = Text(*SchemaView().Schema); }
-    void UpdateView() override {
-        ShowSilently([this] { SchemaView().SelectSchema(Options().DestSchema); });
-    }
+TDestSchemaOptions& TDestSchemaController::Options() const {
+    return ModelAs<TDestSchemaOptions>(Model);
+}
 
-protected:
-    void InitUI(QWidget& page) override { View = std::make_unique<TDestSchemaView>(page, DestDictionary()); }
-};
+TDestSchemaView& TDestSchemaController::SchemaView() const {
+    return static_cast<TDestSchemaView&>(*View);
+}
+
+void TDestSchemaController::UpdateModel() {
+    Options().DestSchema = Text(*SchemaView().Schema);
+}
+
+void TDestSchemaController::UpdateView() {
+    ShowSilently([this] { SchemaView().SelectSchema(Options().DestSchema); });
+}
+
+void TDestSchemaController::InitUI(QWidget& page) {
+    View = std::make_unique<TDestSchemaView>(page, DestDictionary());
+}
 
 class TTableDestController::TTableController : public TDataConvertController {
 public:
@@ -202,7 +235,7 @@ protected:
 };
 
 TTableDestController::TTableDestController()
-    : Schema(std::make_unique<TSchemaController>()), Table(std::make_unique<TTableController>()) {
+    : Schema(std::make_unique<TDestSchemaController>()), Table(std::make_unique<TTableController>()) {
     AddSubController(*Schema);
     AddSubController(*Table);
     Schema->OnChange = [this](QObject*) { SchemaChanged(); };
@@ -249,9 +282,11 @@ void TTableDestController::SchemaChanged() {
 
 void TTableDestController::SourceChanged(TSourceOptions& source) {
     Source = &source;
+    // Only an existing table is chosen for the source; a new one is the user's to name.
     TDestTableView& view = Table->TableView();
-    view.SelectTable(source.ItemTitle);
-    if (!view.Table->currentText().isEmpty())
+    const bool exists = view.Table->findText(ToQString(source.ItemTitle), Qt::MatchExactly) >= 0;
+    view.SelectTable(exists ? source.ItemTitle : std::string());
+    if (exists)
         view.DoChange(view.Table);
 }
 

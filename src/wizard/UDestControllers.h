@@ -3,12 +3,14 @@
 // table re-reads its structure and starts the destination-changed cascade.
 #include "wizard/UDataConvertController.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
 
 class QComboBox;
 class QLabel;
+class QTableWidget;
 class QToolButton;
 
 namespace zandolin {
@@ -18,11 +20,40 @@ class TDestSetOptions;
 class TSourceOptions;
 class TTableDestOptions;
 
+// The target database's dictionary; raises while the target is not logged on.
+TDBDictionary& DestDictionary();
+
+class TDestSchemaOptions;
+
+// The schema combo box; on a batch page also the list of the schema's tables, which follows it.
 class TDestSchemaView : public TDataConvertView {
 public:
     TDestSchemaView(QWidget& page, TDBDictionary& dictionary);
     void SelectSchema(const std::string& name);
     QComboBox* Schema;
+    QTableWidget* Tables; // optional
+
+private:
+    void ListTables();
+    TDBDictionary& Dictionary;
+};
+
+class TDestSchemaController : public TDataConvertController {
+public:
+    const char* ClassName() const override { return "TDestSchemaController"; }
+    TDestSchemaOptions& Options() const;
+    TDestSchemaView& SchemaView() const;
+    void UpdateModel() override;
+    void UpdateView() override;
+
+protected:
+    void InitUI(QWidget& page) override;
+};
+
+// Root of a destination area: told when the conversion's source changed.
+class TDestSetController : public TDataConvertController {
+public:
+    virtual void SourceChanged(TSourceOptions& source) { (void)source; }
 };
 
 class TDestTableView : public TDataConvertView {
@@ -42,12 +73,14 @@ public:
     QComboBox* UpdateKey;
 
 private:
+    void TableChanged();
     void ReloadUpdateKeys();
     void LoadTypeChanged();
     void CreateTableClicked();
     TDBDictionary& Dictionary;
     QLabel* UpdateKeyLabel;
     std::string Schema;
+    QString ChangedTable; // the table the last change was raised for
 };
 
 class TTableDestController : public TDataConvertController {
@@ -64,23 +97,22 @@ protected:
     void InitUIForSubControllers(QWidget& page) override;
 
 private:
-    class TSchemaController;
     class TTableController;
     void SchemaChanged();
     bool CreateTable();
-    std::unique_ptr<TSchemaController> Schema;
+    std::unique_ptr<TDestSchemaController> Schema;
     TSourceOptions* Source = nullptr; // the conversion's source, once chosen
     std::unique_ptr<TTableController> Table;
 };
 
 // Root of the destination area of the one-to-one wizards.
-class T1ItemDestSetController : public TDataConvertController {
+class T1ItemDestSetController : public TDestSetController {
 public:
     T1ItemDestSetController();
     ~T1ItemDestSetController() override;
     void SetModel(TDataConvertModel* model) override;
     const char* ClassName() const override { return "T1ItemDestSetController"; }
-    void SourceChanged(TSourceOptions& source) { Dest->SourceChanged(source); }
+    void SourceChanged(TSourceOptions& source) override { Dest->SourceChanged(source); }
     TTableDestController& GetDestController() const { return *Dest; }
 
 protected:

@@ -201,9 +201,17 @@ void TTableFieldMapController::FillSourceColumns() {
         view.SetSource(row, Source.OriginColumns[row]);
 }
 
+// A table that does not exist yet is created from the source: its fields are the source's columns.
+TStringList TTableFieldMapController::DestFieldNames() const {
+    const TStringList& fields = Dest.GetTableFieldNames();
+    if (fields.IsEmpty() && !Trim(Dest.GetTable()).empty())
+        return Source.OriginColumns;
+    return fields;
+}
+
 void TTableFieldMapController::FillDestFields() {
     QStringList fields;
-    for (const std::string& field : Dest.GetTableFieldNames())
+    for (const std::string& field : DestFieldNames())
         fields << QString::fromStdString(field);
     FieldView().SetFieldChoices(fields);
 }
@@ -216,7 +224,7 @@ void TTableFieldMapController::GuessFormat(int row, const std::string& field) {
 // as many columns.
 void TTableFieldMapController::MapAutomatically() {
     TTableFieldMapView& view = FieldView();
-    const TStringList& fields = Dest.GetTableFieldNames();
+    const TStringList fields = DestFieldNames();
     const int rows = view.RowCount();
     if (fields.IsEmpty() || rows == 0 || Source.OriginColumns.Count() < rows)
         return;

@@ -55,7 +55,7 @@ void TGUIProgressMonitor::Progress(int64_t position) {
     if (!IsStepPosition(position, Step))
         return;
     const double now = TConvertStatus::Now();
-    if (position > 0 && now - LastShown < MinIntervalMs)
+    if (Throttled && position > 0 && now - LastShown < MinIntervalMs)
         return;
     LastShown = now;
     SetBar(position);

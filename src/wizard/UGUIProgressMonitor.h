@@ -20,6 +20,8 @@ public:
     void SetMessage(std::string_view text) override;
     void SetInfo(std::string_view text) override;
     std::string GetInfo() const override;
+    // Off where every position matters (one per pair of a batch): none is left out to save repaints.
+    bool Throttled = true;
 
 private:
     void SetBar(int64_t position);

@@ -25,24 +25,12 @@
 
 namespace zandolin {
 
-namespace {
-
 TDBDictionary& SourceDictionary() {
     TDBObjectFactory* factory = TSourceOptions::SideFactory();
     if (!factory || !factory->GetDictionary())
         throw Exception("Please logon source database first.");
     return *factory->GetDictionary();
 }
-
-// The model as its controller needs it; a missing or other model is a programming error.
-template <class T> T& ModelAs(TDataConvertModel* model) {
-    if (!model)
-        throw Exception("Cast Error: TDataConvertModel to " + std::string(T::StaticClassName()) +
-                        ", Real type: nil");
-    return *TRttiUtil::Cast<T>(model);
-}
-
-} // namespace
 
 // --- views -------------------------------------------------------------------------------------
 
@@ -172,27 +160,29 @@ void FillSampleGrid(QTableWidget& grid, const TSourceOptions& source) {
 
 // --- table source --------------------------------------------------------------------------------
 
-class TTableSourceController::TSchemaController : public TDataConvertController {
-public:
-    const char* ClassName() const override { return "TSourceSchemaController"; }
-    TSourceSchemaOptions& Options() const { return ModelAs<TSourceSchemaOptions>(Model); }
-    TSourceSchemaView& SchemaView() const { return static_cast<TSourceSchemaView&>(*View); }
-    void UpdateModel() override {
-        Options().SourceSchema = Text(*SchemaView().Schema);
-        Options().ShowViews = SchemaView().ShowViews->isChecked();
-    }
-    void UpdateView() override {
-        ShowSilently([this] {
-            SchemaView().SelectSchema(Options().SourceSchema);
-            SchemaView().ShowViews->setChecked(Options().ShowViews);
-        });
-    }
+TSourceSchemaOptions& TSourceSchemaController::Options() const {
+    return ModelAs<TSourceSchemaOptions>(Model);
+}
 
-protected:
-    void InitUI(QWidget& page) override {
-        View = std::make_unique<TSourceSchemaView>(page, SourceDictionary());
-    }
-};
+TSourceSchemaView& TSourceSchemaController::SchemaView() const {
+    return static_cast<TSourceSchemaView&>(*View);
+}
+
+void TSourceSchemaController::UpdateModel() {
+    Options().SourceSchema = Text(*SchemaView().Schema);
+    Options().ShowViews = SchemaView().ShowViews->isChecked();
+}
+
+void TSourceSchemaController::UpdateView() {
+    ShowSilently([this] {
+        SchemaView().SelectSchema(Options().SourceSchema);
+        SchemaView().ShowViews->setChecked(Options().ShowViews);
+    });
+}
+
+void TSourceSchemaController::InitUI(QWidget& page) {
+    View = std::make_unique<TSourceSchemaView>(page, SourceDictionary());
+}
 
 class TTableSourceController::TTableController : public TDataConvertController {
 public:
@@ -217,7 +207,7 @@ protected:
 };
 
 TTableSourceController::TTableSourceController()
-    : Schema(std::make_unique<TSchemaController>()), Table(std::make_unique<TTableController>()) {
+    : Schema(std::make_unique<TSourceSchemaController>()), Table(std::make_unique<TTableController>()) {
     AddSubController(*Schema);
     AddSubController(*Table);
     Schema->OnChange = [this](QObject*) { SchemaChanged(); };

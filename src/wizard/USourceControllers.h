@@ -58,6 +58,24 @@ public:
 // The first rows of the source under its column names.
 void FillSampleGrid(QTableWidget& grid, const TSourceOptions& source);
 
+// The source database's dictionary; raises while the source is not logged on.
+TDBDictionary& SourceDictionary();
+
+class TSourceSchemaOptions;
+
+// The schema of a table source or of a set of tables, and whether views are listed too.
+class TSourceSchemaController : public TDataConvertController {
+public:
+    const char* ClassName() const override { return "TSourceSchemaController"; }
+    TSourceSchemaOptions& Options() const;
+    TSourceSchemaView& SchemaView() const;
+    void UpdateModel() override;
+    void UpdateView() override;
+
+protected:
+    void InitUI(QWidget& page) override;
+};
+
 class TSourceController : public TDataConvertController {
 public:
     virtual TSourceOptions& SourceOptions() const = 0;
@@ -75,11 +93,10 @@ protected:
     void InitUIForSubControllers(QWidget& page) override;
 
 private:
-    class TSchemaController;
     class TTableController;
     void SchemaChanged();
     void TableChanged(QObject* sender);
-    std::unique_ptr<TSchemaController> Schema;
+    std::unique_ptr<TSourceSchemaController> Schema;
     std::unique_ptr<TTableController> Table;
 };
 

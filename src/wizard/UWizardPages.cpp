@@ -3,6 +3,7 @@
 #include "ui/UFileNameEdit.h"
 #include "ui/UIcons.h"
 #include "ui/USqlMessageForm.h"
+#include "wizard/UPageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,20 +25,21 @@
 
 namespace zandolin {
 
-namespace {
-
-template <class T> T* Named(QWidget* parent, const char* name) {
-    auto* widget = new T(parent);
-    widget->setObjectName(name);
-    return widget;
-}
-
 QTableWidget* NewGrid(QWidget* parent, const char* name) {
     auto* grid = Named<QTableWidget>(parent, name);
     grid->setColumnCount(2);
     grid->setRowCount(2);
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+QTableView* NewItemGrid(QWidget* parent, const char* name) {
+    auto* grid = Named<QTableView>(parent, name);
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }
 
@@ -53,8 +56,6 @@ QLabel* NewNote(QWidget* parent, const QString& text) {
     note->setEnabled(false);
     return note;
 }
-
-} // namespace
 
 TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg("OpenTableDlg", parent) {
     auto* grid = new QGridLayout(Work());
@@ -111,6 +112,8 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
     auto* schema = Named<QComboBox>(Work(), "cbbDestSchema");
     auto* table = Named<QComboBox>(Work(), "cbbDestTable");
     table->setMinimumWidth(220);
+    table->setEditable(true); // a new name is created by the run
+    table->setInsertPolicy(QComboBox::NoInsert);
     auto* newTable = Named<QToolButton>(Work(), "btnNewTable");
     newTable->setIcon(ThemeIcon("document-new"));
     newTable->setText("Ne&w...");
@@ -194,21 +197,48 @@ void TSummaryDlg::ShowSummary(const std::string& description) {
     findChild<QPlainTextEdit*>("memSummary")->setPlainText(QString::fromStdString(description));
 }
 
-TConvertDlg::TConvertDlg(const QString& name, QWidget* parent) : TWizardDlg(name, parent) {
-    auto* layout = new QVBoxLayout(Work());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* notify = Named<QLabel>(Work(), "lblNotify");
+namespace {
+
+struct TProgressNames {
+    const char* Notify;
+    const char* Bar;
+    const char* Percent;
+    const char* Message;
+};
+
+// The notify line, the bar with its percentage, and the message line of one progress display.
+void AddProgress(QWidget* work, QVBoxLayout* layout, const TProgressNames& names) {
+    auto* notify = Named<QLabel>(work, names.Notify);
     notify->setWordWrap(true);
     layout->addWidget(notify);
     auto* bar = new QHBoxLayout;
-    auto* progress = Named<QProgressBar>(Work(), "pbConvert");
+    auto* progress = Named<QProgressBar>(work, names.Bar);
     progress->setTextVisible(false);
     bar->addWidget(progress, 1);
-    auto* percent = Named<QLabel>(Work(), "lblPercent");
+    auto* percent = Named<QLabel>(work, names.Percent);
     percent->setMinimumWidth(48);
     bar->addWidget(percent);
     layout->addLayout(bar);
-    layout->addWidget(Named<QLabel>(Work(), "lblMessage"));
+    layout->addWidget(Named<QLabel>(work, names.Message));
+}
+
+} // namespace
+
+TConvertDlg::TConvertDlg(const QString& name, bool batch, QWidget* parent) : TWizardDlg(name, parent) {
+    auto* layout = new QVBoxLayout(Work());
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (batch) {
+        resize(720, 560);
+        AddProgress(Work(), layout, {"lblBatchNotify", "pbBatch", "lblBatchPercent", "lblBatchMessage"});
+        auto* tables = NewItemGrid(Work(), "grdTables");
+        tables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        auto* tablesLabel = new QLabel("&Tables", Work());
+        tablesLabel->setObjectName("lblTables");
+        tablesLabel->setBuddy(tables);
+        layout->addWidget(tablesLabel);
+        layout->addWidget(tables, 2);
+    }
+    AddProgress(Work(), layout, {"lblNotify", "pbConvert", "lblPercent", "lblMessage"});
     auto* output = Named<QPlainTextEdit>(Work(), "memOutput");
     output->setReadOnly(true);
     auto* outputLabel = new QLabel("&Output", Work());

@@ -37,6 +37,12 @@ public:
     void ShowSummary(const std::string& description);
 };
 
+class TSimpleSummaryDlg : public TSummaryDlg {
+    Q_OBJECT
+public:
+    explicit TSimpleSummaryDlg(QWidget* parent = nullptr) : TSummaryDlg("SimpleSummaryDlg", false, parent) {}
+};
+
 class TPreviewSummaryDlg : public TSummaryDlg {
     Q_OBJECT
 public:
@@ -49,7 +55,8 @@ class TConvertDlg : public TWizardDlg {
 public:
     using TCanClose = std::function<bool()>;
 
-    explicit TConvertDlg(const QString& name, QWidget* parent = nullptr);
+    // A batch page shows the progress over the pairs and each pair's outcome above the pair's own.
+    TConvertDlg(const QString& name, bool batch, QWidget* parent = nullptr);
     void BeginConvert();
     void EndConvert();
     bool Converting() const { return IsConverting; }
@@ -71,7 +78,13 @@ private:
 class TOutputDlg : public TConvertDlg {
     Q_OBJECT
 public:
-    explicit TOutputDlg(QWidget* parent = nullptr) : TConvertDlg("OutputDlg", parent) {}
+    explicit TOutputDlg(QWidget* parent = nullptr) : TConvertDlg("OutputDlg", false, parent) {}
+};
+
+class TOutputAllDlg : public TConvertDlg {
+    Q_OBJECT
+public:
+    explicit TOutputAllDlg(QWidget* parent = nullptr) : TConvertDlg("OutputAllDlg", true, parent) {}
 };
 
 } // namespace zandolin

@@ -1,5 +1,6 @@
 #include "wizard/UWizardRunner.h"
 
+#include "app/UException.h"
 #include "wizard/UConvertWizard.h"
 
 namespace zandolin {
@@ -12,22 +13,21 @@ const char* ConvertTypeOf(TStartTaskDlg::TSessionKind kind) {
         return "TableToTable";
     case TStartTaskDlg::skQuery:
         return "QueryToTable";
-    default:
-        return nullptr;
+    case TStartTaskDlg::skAllTables:
+        return "TableSetToTableSet";
+    case TStartTaskDlg::skSimilarTables:
+        return "TableSetToTable";
     }
+    throw Exception("Error ItemType/DlgType: " + std::to_string(kind) + "/Wizard");
 }
 
 } // namespace
 
-bool HasConvertWizard(TStartTaskDlg::TSessionKind kind) {
-    return ConvertTypeOf(kind) != nullptr;
-}
-
 void RunConvertWizard(TStartTaskDlg::TSessionKind kind, const std::string& sessionFile) {
-    T1To1Wizard wizard(ConvertTypeOf(kind));
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(ConvertTypeOf(kind));
     if (!sessionFile.empty())
-        wizard.OpenSession(sessionFile);
-    wizard.Run();
+        wizard->OpenSession(sessionFile);
+    wizard->Run();
 }
 
 } // namespace zandolin

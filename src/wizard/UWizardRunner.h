@@ -6,8 +6,6 @@
 
 namespace zandolin {
 
-// Whether the kind's wizard is built.
-bool HasConvertWizard(TStartTaskDlg::TSessionKind kind);
 // Runs the wizard until its pages are closed; with a file name it starts on the file's summary.
 void RunConvertWizard(TStartTaskDlg::TSessionKind kind, const std::string& sessionFile = {});
 

@@ -9,6 +9,7 @@
 #include "ui/UMainActions.h"
 #include "ui/UMainForm.h"
 #include "ui/UStartTaskDlg.h"
+#include "ui/wizard/WizardTestSupport.h"
 #include "wizard/UConvertWizard.h"
 #include "wizard/UWizardPages.h"
 #include "wizard/UWizardRunner.h"
@@ -40,57 +41,15 @@ namespace zandolin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnswerModalNamed;
 using test::AnswerNextModal;
+using test::Exec;
 using test::MessageBoxText;
+using test::Rows;
 
 constexpr const char* CustomersTable = "CREATE TABLE Customers (CustomerId INTEGER PRIMARY KEY, \"Full "
                                        "Name\" TEXT NOT NULL, Email TEXT, City TEXT, "
                                        "Country TEXT, Credit NUMERIC, IsActive INTEGER, CreatedAt TEXT)";
-
-void Exec(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    char* error = nullptr;
-    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(error, nullptr) << error;
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-// Every row of the query as "a|b|c" lines.
-std::string Rows(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    std::string text;
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int count, char** values, char**) {
-            auto& result = *static_cast<std::string*>(out);
-            for (int i = 0; i < count; ++i)
-                result += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
-            result += "\n";
-            return 0;
-        },
-        &text, nullptr);
-    sqlite3_close(db);
-    return text;
-}
-
-// As AnswerNextModal, for the modal window of that name (the one before it may still be closing).
-void AnswerModalNamed(const QString& name, std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(QCoreApplication::instance());
-    poll->setObjectName("AnswerNextModal"); // cleared with the others' polls when a test ends
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start();
-}
 
 class ConvertWizardTest : public testing::Test {
 protected:
@@ -158,11 +117,7 @@ protected:
     }
     // "Save Session" of the convert page, answered with the file name.
     void SaveSessionAs(const std::string& sessionFile) const {
-        AnswerNextModal([sessionFile](QWidget* dialog) {
-            auto* name = dialog->findChild<TFileNameEdit*>("edtFileName");
-            name->SetFileName(QString::fromStdString(sessionFile));
-            QTest::mouseClick(dialog->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
-        });
+        test::AnswerSaveSession(sessionFile);
         Click(3, "btnSaveConfig");
     }
     QString Output() const { return On<QPlainTextEdit>(3, "memOutput")->toPlainText(); }
@@ -249,6 +204,25 @@ TEST_F(ConvertWizardTest, NewTargetTableIsDesignedFromTheSourceAndItsRowsCanBeVi
     Click(3, "btnView");
     EXPECT_TRUE(count.endsWith("Records")) << count.toStdString();
     test::StopAnsweringModals();
+}
+
+// A target table name typed in that no table has yet is a table for the run to create: the page
+// takes it, with each source column on a field of its own name.
+TEST_F(ConvertWizardTest, ATypedNewTargetTableIsTaken) {
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Products");
+    Click(0, "btnNext");
+    QLineEdit* table = On<QComboBox>(1, "cbbDestTable")->lineEdit();
+    ASSERT_NE(table, nullptr);
+    table->setFocus();
+    QTest::keyClicks(table, "Neue Produkte");
+    QTest::keyClick(table, Qt::Key_Return); // takes the name, then Next as the default button
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    auto* fields = On<QTableWidget>(1, "grdFields");
+    ASSERT_GT(fields->rowCount(), 2);
+    EXPECT_EQ(qobject_cast<QComboBox*>(fields->cellWidget(2, 2))->currentText(), "Unit Price");
+    EXPECT_TRUE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().contains("Neue Produkte"))
+        << On<QPlainTextEdit>(2, "memSummary")->toPlainText().toStdString();
 }
 
 TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {

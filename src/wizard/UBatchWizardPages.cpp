@@ -1,0 +1,108 @@
+#include "wizard/UBatchWizardPages.h"
+
+#include "wizard/UPageControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace zandolin {
+
+namespace {
+
+// "Select All" and "Select None" below a grid.
+QHBoxLayout* NewSelectButtons(QWidget* work) {
+    auto* buttons = new QHBoxLayout;
+    auto* all = Named<QPushButton>(work, "btnSelectAll");
+    all->setText("Select &All");
+    all->setAutoDefault(false);
+    auto* none = Named<QPushButton>(work, "btnSelectNone");
+    none->setText("Select N&one");
+    none->setAutoDefault(false);
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    buttons->addStretch();
+    return buttons;
+}
+
+QLabel* NewGridLabel(QWidget* work, const char* name, const QString& caption, QWidget* grid) {
+    auto* label = new QLabel(caption, work);
+    label->setObjectName(name);
+    label->setBuddy(grid);
+    return label;
+}
+
+} // namespace
+
+TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg(QWidget* parent)
+    : TWizardDlg("SelectSourceDBSchemaDlg", parent) {
+    auto* grid = new QGridLayout(Work());
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* schema = Named<QComboBox>(Work(), "cbbSourceSchema");
+    auto* showViews = Named<QCheckBox>(Work(), "chkShowViews");
+    showViews->setText("Show &Views");
+    AddRow(grid, 0, "lblSourceSchema", "&Schema", schema);
+    grid->addWidget(showViews, 0, 2);
+    auto* tables = NewGrid(Work(), "grdTableList");
+    tables->setHorizontalHeaderLabels({"Include", "Table"});
+    tables->setRowCount(0);
+    tables->setColumnWidth(0, 56);
+    tables->horizontalHeader()->setStretchLastSection(true);
+    tables->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->addWidget(NewGridLabel(Work(), "lblTableList", "&Tables", tables), 1, 0, 1, 3);
+    grid->addWidget(tables, 2, 0, 1, 3);
+    grid->addLayout(NewSelectButtons(Work()), 3, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    AddNavigationButtons();
+    HideBackButton();
+}
+
+TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
+    : TWizardDlg("SelectDestDBSchemaDlg", parent) {
+    auto* grid = new QGridLayout(Work());
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* schema = Named<QComboBox>(Work(), "cbbDestSchema");
+    AddRow(grid, 0, "lblDestSchema", "&Schema", schema);
+    auto* tables = NewGrid(Work(), "grdTableList");
+    tables->setColumnCount(1);
+    tables->setRowCount(0);
+    tables->setHorizontalHeaderLabels({"Table"});
+    tables->horizontalHeader()->setStretchLastSection(true);
+    grid->addWidget(NewGridLabel(Work(), "lblTableList", "Existing &tables", tables), 1, 0, 1, 2);
+    grid->addWidget(tables, 2, 0, 1, 2);
+    auto* importType = Named<QGroupBox>(Work(), "rgConvertType");
+    importType->setTitle("Import Type");
+    auto* choices = new QHBoxLayout(importType);
+    for (const char* caption : {"&Replace", "A&ppend", "Struct &Only"}) {
+        auto* choice = new QRadioButton(caption, importType);
+        choice->setObjectName(QString("rbConvertType") + QString(caption).remove('&').remove(' '));
+        choices->addWidget(choice);
+    }
+    importType->findChild<QRadioButton*>("rbConvertTypeReplace")->setChecked(true);
+    grid->addWidget(importType, 3, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    AddNavigationButtons();
+}
+
+TItemMapDlg::TItemMapDlg(QWidget* parent) : TWizardDlg("ItemMapDlg", parent) {
+    resize(720, 480);
+    auto* layout = new QVBoxLayout(Work());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tables = NewItemGrid(Work(), "grdTables");
+    layout->addWidget(NewGridLabel(Work(), "lblTables", "&Tables", tables));
+    layout->addWidget(tables, 1);
+    layout->addLayout(NewSelectButtons(Work()));
+    AddNavigationButtons();
+}
+
+} // namespace zandolin
