@@ -4,15 +4,23 @@
 #include "app/ULogger.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
+#include "cmdline/UCmdLineParams.h"
+#include "cmdline/UCmdLineUsage.h"
+#include "cmdline/UConsole.h"
 #include "cmdline/UConvertSessionCmdHandler.h"
+#include "cmdline/ULogonBatchOptions.h"
 #include "db/UDBLogon.h"
+#include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UUniSqlExecutor.h"
 #include "platform/UTextFile.h"
+#include "platform/uni/UUniConnection.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <fmt/format.h>
 
 namespace zandolin {
 
@@ -25,10 +33,37 @@ struct TSqlFileParam {
 
 // The first of these with a value names the script and the side it runs on.
 constexpr std::array<TSqlFileParam, 3> SqlFileParams = {{
-    {"source_sql", "source"},
-    {"dest_sql", "dest"},
-    {"sql", "check"},
+    {SourceSqlParam.Name, "source"},
+    {DestSqlParam.Name, "dest"},
+    {SqlParam.Name, "check"},
 }};
+
+std::string FullPath(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// Where a logon to a server went, for its failure message; nothing for a database that is a file
+// or one reached through a tunnel (the tunnel's messages name its host).
+std::string ServerOf(const TDBLogon& logon) {
+    const TUniConnection& connection = *logon.GetConnection();
+    if (connection.Server().empty() || logon.GetLogonOption()->UseSSH)
+        return {};
+    return fmt::format("\r\nServer: {}, port: {}", connection.Server(), connection.Port());
+}
+
+// The logon to store in the session file. One from the session file is stored as it was read; one
+// from the command line as the connection took it, so that it logs on the same way from any folder:
+// canonical values, and a database file by its full path.
+TDBLogonOption* LogonToStore(const TDBLogon& logon, bool byCmd) {
+    if (!byCmd)
+        return logon.GetLogonOption();
+    TUniConnection& connection = *logon.GetConnection();
+    if (connection.ProviderName() == "SQLite")
+        connection.SetDatabase(FullPath(connection.Database()));
+    TDBLogonOption* option = logon.GetLogonOption();
+    option->ReadFrom(connection, *logon.GetSSHConnection());
+    return option;
+}
 
 TStringList ReadLines(const std::string& fileName) {
     TStringList lines;
@@ -39,44 +74,117 @@ TStringList ReadLines(const std::string& fileName) {
 } // namespace
 
 bool TDBConvertCmdLineProcessor::IsLogonParamName(std::string_view name) {
-    const std::string lower = LowerCase(name);
-    return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
+    return IsLogonSwitchName(name);
 }
 
 bool TDBConvertCmdLineProcessor::DoExecute() {
-    SessionFile = GetParamValue("session");
-    if (!Logon()) {
+    SessionFile = GetParamValue(SessionParam.Name);
+    WorkspaceFile = GetParamValue(WorkspaceParam.Name);
+    ScriptFile = GetParamValue(WriteScriptParam.Name);
+    if (!CheckParams()) {
         NoteExitCode(ceSetupFailed);
         return false;
     }
-    WorkspaceFile = GetParamValue("workspace");
-    if (!WorkspaceFile.empty())
+    if (!Logon()) {
+        NoteExitCode(ceSetupFailed);
+        DiscardNewTarget();
+        return false;
+    }
+    if (!ScriptFile.empty())
+        WriteScript();
+    else if (!WorkspaceFile.empty())
         RunWorkspace();
     else if (!SessionFile.empty())
         RunSession();
     else
         RunSqlFile();
+    if (GetExitCode() != ceSuccess)
+        DiscardNewTarget();
     return true;
+}
+
+void TDBConvertCmdLineProcessor::DiscardNewTarget() {
+    if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory)
+        DestDBObjectFactory->GetLogon()->DiscardCreatedDatabase();
+}
+
+// Refuses, before anything logs on, what cannot run as asked.
+bool TDBConvertCmdLineProcessor::CheckParams() {
+    const std::vector<TLogonKeySet> logons = LogonKeySets(SourceDBObjectFactory, DestDBObjectFactory);
+    std::vector<std::string> errors = UnknownParamErrors(Params, logons);
+    if (std::string unused = UnusedLogonKeysError(Params, logons); !unused.empty())
+        errors.push_back(std::move(unused));
+    if (errors.empty() && !HasSomethingToRun())
+        errors.push_back("Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=.");
+    if (errors.empty() && !ScriptFile.empty() && (SessionFile.empty() || HasOtherRunThanSession()))
+        errors.push_back("write_script= writes the script of one session: give session=, and no workspace=, "
+                         "source_sql=, dest_sql= or sql=.");
+    if (!errors.empty()) {
+        RefuseParams(errors);
+        return false;
+    }
+    // The logons would come from it: say that it is missing rather than that it has no logon.
+    if (!HasCmdLogonParams() && !SessionFile.empty() && !FileExists(SessionFile)) {
+        Log().Error("session file: " + SessionFile + " not exists.");
+        return false;
+    }
+    return true;
+}
+
+bool TDBConvertCmdLineProcessor::HasSomethingToRun() const {
+    return !SessionFile.empty() || HasOtherRunThanSession();
+}
+
+bool TDBConvertCmdLineProcessor::HasOtherRunThanSession() const {
+    if (!WorkspaceFile.empty())
+        return true;
+    for (const TSqlFileParam& param : SqlFileParams)
+        if (!GetParamValue(param.Name).empty())
+            return true;
+    return false;
+}
+
+// Mistaken parameters are a person's typing: besides the log they always reach standard error,
+// with the usage.
+void TDBConvertCmdLineProcessor::RefuseParams(const std::vector<std::string>& errors) {
+    for (const std::string& error : errors) {
+        Log().Error(error);
+        if (!GetLogFileName().empty())
+            TConsole::WriteLine(ProgramName() + ": error: " + error);
+    }
+    TConsole::WriteLine(TrimRight(CmdLineShortUsage(ProgramName())));
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
     if (!SourceDBObjectFactory && !DestDBObjectFactory)
         return true;
     const bool byCmd = HasCmdLogonParams();
+    const TDBLogon* current = nullptr;
     try {
-        if (SourceDBObjectFactory && !LogonSource(byCmd))
+        if (SourceDBObjectFactory && !LogonSource(byCmd, current))
             return false;
-        if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory)
-            return LogonTarget(byCmd);
-        return true;
+        if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory &&
+            !LogonTarget(byCmd, current))
+            return false;
     } catch (const std::exception& e) {
-        Log().Error(e.what());
+        Log().Error(e.what() + (current ? ServerOf(*current) : std::string()));
         return false;
     }
+    LogLogons();
+    return true;
 }
 
-bool TDBConvertCmdLineProcessor::LogonSource(bool byCmd) {
+// The run's log starts with what it reads and where it writes.
+void TDBConvertCmdLineProcessor::LogLogons() {
+    if (SourceDBObjectFactory)
+        Log().Info("Source DB: " + SourceDBObjectFactory->GetLogon()->GetLogonName());
+    if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory)
+        Log().Info("Target DB: " + DestDBObjectFactory->GetLogon()->GetLogonName());
+}
+
+bool TDBConvertCmdLineProcessor::LogonSource(bool byCmd, const TDBLogon*& current) {
     TDBLogon& logon = *SourceDBObjectFactory->GetLogon();
+    current = &logon;
     if (byCmd)
         return logon.LogonByCmd(Params);
     if (SessionFileHasSection("SourceDB"))
@@ -87,8 +195,9 @@ bool TDBConvertCmdLineProcessor::LogonSource(bool byCmd) {
     return false;
 }
 
-bool TDBConvertCmdLineProcessor::LogonTarget(bool byCmd) {
+bool TDBConvertCmdLineProcessor::LogonTarget(bool byCmd, const TDBLogon*& current) {
     TDBLogon& logon = *DestDBObjectFactory->GetLogon();
+    current = &logon;
     logon.SetCreatesMissingDatabase(true);
     if (byCmd)
         return logon.LogonByCmd(Params);
@@ -131,19 +240,49 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
+    if (!IsRunnableSessionFile())
+        return;
+    TConvertSessionCmdHandler handler(*SessionObjectFactory);
+    NoteExitCode(handler.Run(SessionFile, LogFileName));
+}
+
+bool TDBConvertCmdLineProcessor::IsRunnableSessionFile() {
     if (!FileExists(SessionFile)) {
         Log().Error("session file: " + SessionFile + " not exists.");
         NoteExitCode(ceSetupFailed);
-        return;
+        return false;
     }
     Log().Info(SessionFile);
     if (!SessionObjectFactory->IsSessionFile(SessionFile)) {
         Log().Error("invalid session file: " + SessionFile);
         NoteExitCode(ceSetupFailed);
+        return false;
+    }
+    return true;
+}
+
+// What the script dialog of the window run does, with the logons this run made: the logons go into
+// the session file (passwords protected), the script runs it with full paths from any folder.
+void TDBConvertCmdLineProcessor::WriteScript() {
+    if (!IsRunnableSessionFile())
+        return;
+    TLogonBatchOptions options;
+    options.SessionFile = FullPath(SessionFile);
+    options.LogFile = FullPath(LogFileName.empty() ? ChangeFileExt(SessionFile, ".log") : LogFileName);
+    options.BatchFile = FullPath(ScriptFile);
+    const bool byCmd = HasCmdLogonParams();
+    if (SourceDBObjectFactory)
+        options.SourceLogonOption = LogonToStore(*SourceDBObjectFactory->GetLogon(), byCmd);
+    if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory)
+        options.TargetLogonOption = LogonToStore(*DestDBObjectFactory->GetLogon(), byCmd);
+    if (!options.Validate()) {
+        Log().Error(options.ErrorMessage);
+        NoteExitCode(ceSetupFailed);
         return;
     }
-    TConvertSessionCmdHandler handler(*SessionObjectFactory);
-    NoteExitCode(handler.Run(SessionFile, LogFileName));
+    options.WriteBatchFile();
+    Log().Info("File " + options.BatchFile + " Created. It runs " + options.SessionFile + " with the log " +
+               options.LogFile + ".");
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {

@@ -7,10 +7,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandolin {
 
 class TDBConvertObjectFactory;
+class TDBLogon;
 class TDBObjectFactory;
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
@@ -33,19 +35,31 @@ protected:
     bool DoExecute() override;
 
 private:
+    bool CheckParams();
+    bool HasSomethingToRun() const;
+    bool HasOtherRunThanSession() const;
+    void RefuseParams(const std::vector<std::string>& errors);
     bool Logon();
-    bool LogonSource(bool byCmd);
-    bool LogonTarget(bool byCmd);
+    // `current` is the logon being made, for the failure message.
+    bool LogonSource(bool byCmd, const TDBLogon*& current);
+    bool LogonTarget(bool byCmd, const TDBLogon*& current);
+    void LogLogons();
     bool HasCmdLogonParams() const;
     bool SessionFileHasSection(std::string_view section) const;
     void RunWorkspace();
     void RunSession();
+    // Logs the session file, or why it cannot run.
+    bool IsRunnableSessionFile();
+    void WriteScript();
     void RunSqlFile();
+    // A failed run removes a destination file it created that still holds no table.
+    void DiscardNewTarget();
     void ExecuteSqlFile(TDBObjectFactory& factory);
     TDBObjectFactory* SqlFileFactory() const;
 
     std::string WorkspaceFile;
     std::string SessionFile;
+    std::string ScriptFile;
     std::string SqlFile;
     std::string SqlSide;
     TDBObjectFactory* SourceDBObjectFactory = nullptr;

@@ -74,6 +74,10 @@ TCreateDestTableCommand::CreateFromSourceTable(std::string_view sourceDBType, st
     TLog::GetLogger().Debug("TCreateDestTableCommand.CreateFromSourceTable: {} {}.{} to {} {}.{}",
                             sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
     TableInfo = SourceDictionary->GetTableInfo(sourceSchema, sourceTable);
+    // A table the catalog does not know has no columns; say so before a CREATE TABLE without any.
+    if (TableInfo->FieldNames.IsEmpty())
+        throw Exception("Table " + (sourceSchema.empty() ? "" : std::string(sourceSchema) + ".") +
+                        std::string(sourceTable) + " not found in the source database.");
     const std::vector<std::string> sourceKey = KeyColumns(*TableInfo);
     Mapper.MapTableInfo(*TableInfo, sourceDBType, destDBType, destSchema, destTable);
     KeepSourceKeyBesideIdentity(*TableInfo, sourceKey);

@@ -55,6 +55,9 @@ protected:
         connection->Connect();
         connection->ExecSQL(sql);
     }
+    static std::string SourceLogonName() {
+        return fmt::format("{}@127.0.0.1:{}:{}", Server->User(), Server->Port(), Server->Database());
+    }
     TStrings WithLogonKeys(TStrings arguments) const {
         for (const std::string& key : test::LogonKeys(*Server, Target))
             arguments.push_back(key);
@@ -125,9 +128,11 @@ TEST_F(CommandLineTest, EveryKindConvertsFromItsSessionSections) {
         EXPECT_EQ(run.Err, "");
         EXPECT_EQ(SqliteRows(Target, kind.Query), kind.Rows);
         const TStrings lines = LogLines(Log);
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines[0], "[info]\t" + File(kind.FileName));
-        EXPECT_EQ(lines[1], "Start Convert");
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[0], "[info]\tSource DB: " + SourceLogonName());
+        EXPECT_EQ(lines[1], "[info]\tTarget DB: " + Target) << "the log names the destination first";
+        EXPECT_EQ(lines[2], "[info]\t" + File(kind.FileName));
+        EXPECT_EQ(lines[3], "Start Convert");
         EXPECT_TRUE(HasLine(lines, "End Convert"));
         for (const std::string& line : kind.LogLines)
             EXPECT_TRUE(HasLine(lines, line)) << line;
@@ -201,7 +206,8 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
         {WithLogonKeys({"session=" + notASession}), 2, "[error]\tinvalid session file: " + notASession},
         {WithLogonKeys({"workspace=" + File("none.txt")}), 2,
          "[error]\tworkspace file: " + File("none.txt") + " not exists."},
-        {WithLogonKeys({"session=" + missingTable}), 1, "Convert Failed"},
+        {WithLogonKeys({"session=" + missingTable}), 1,
+         "Table dbo.Nowhere not found in the source database."},
         {WithLogonKeys({"session=" + unreadable}), 2, "[error]\tTableMaps: ..."},
         {WithLogonKeys({"dest_sql=" + badSql}), 1, "[error]\texception: ..."},
         {WithLogonKeys({"dest_sql=" + File("absent.sql")}), 2, "[error]\texception: ..."},
@@ -209,6 +215,14 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
           "mssql_auth=windows", "sqlite_database=" + Target, "session=" + noSections},
          2,
          "[error]\tCan not via cmd login database Shop. ..."},
+        // Nothing listens on port 1: the message names where the logon went.
+        {{"mssql_server=127.0.0.1", "mssql_port=1", "mssql_database=Shop", "mssql_auth=server",
+          "mssql_username=x", "mssql_password=y", "sqlite_database=" + Target, "session=" + noSections},
+         2,
+         "Server: 127.0.0.1, port: 1"},
+        {{"session=" + File("nothing.uld")},
+         2,
+         "[error]\tsession file: " + File("nothing.uld") + " not exists."},
     };
     for (const TFailure& failure : failures) {
         SCOPED_TRACE(failure.Line);
@@ -230,6 +244,99 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
          LogLines(Log));
     EXPECT_EQ(sqlLog.back(), "[info]\tend execute sql.") << "a failed script still ends its log";
     EXPECT_EQ(SqliteRows(Target, "select count(*) from sqlite_master where name = 'fine'"), (TRows{{"1"}}));
+}
+
+// Parameters that cannot work as given are refused before anything logs on: exit 2, each reason in
+// the log and on standard error (a person typed them), the usage, and no file written.
+TEST_F(CommandLineTest, ParametersThatCannotWorkAreRefused) {
+    const std::string session = Session("table.uld", TableSession);
+    const std::string rule = ". Logon keys are used only when the name of one of them contains \"server\" or "
+                             "\"database\" (such as mssql_server or sqlite_database); otherwise both logons "
+                             "come from the session file's [SourceDB] and [TargetDB] sections.";
+    struct TRefusal {
+        TStrings Arguments;
+        TStrings Errors;
+    };
+    const std::vector<TRefusal> refusals = {
+        {{"session=" + session, "sqlite_databse=" + Target, "logfle=x.log", "MSSQL_SERVR=db1"},
+         {"Unknown parameter \"sqlite_databse\": did you mean \"sqlite_database\"?",
+          "Unknown parameter \"logfle\": did you mean \"logfile\"?",
+          "Unknown parameter \"MSSQL_SERVR\": did you mean \"mssql_server\"?"}},
+        // The target section has no password: a password given for nothing must not leave a plain file.
+        {{"session=" + session, "sqlite_password=S"},
+         {"Logon keys that this run does not use: sqlite_password" + rule}},
+        {{"session=" + session, "password=S", "Port=1433"},
+         {"Logon keys that this run does not use: password, Port" + rule}},
+        {WithLogonKeys({}), {"Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=."}},
+        {WithLogonKeys({"session=" + session, "write_script=" + File("x.sh"), "dest_sql=" + File("x.sql")}),
+         {"write_script= writes the script of one session: give session=, and no workspace=, source_sql=, "
+          "dest_sql= or sql=."}},
+    };
+    const std::string usage = "Usage: zandolin session=FILE [logfile=FILE] [LOGON KEYS]\n"
+                              "Try 'zandolin --help' for more.\n";
+    for (const TRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.Errors.front());
+        std::string err;
+        for (const std::string& error : refusal.Errors)
+            err += "zandolin: error: " + error + "\n";
+        for (const bool withLog : {true, false}) {
+            fs::remove(Log);
+            TStrings arguments = refusal.Arguments;
+            if (withLog)
+                arguments.push_back("logfile=" + Log);
+            const test::TRunResult run = RunZandolin(arguments);
+            EXPECT_EQ(run.ExitCode, 2);
+            EXPECT_EQ(run.Err, err + usage);
+            if (withLog)
+                for (const std::string& error : refusal.Errors)
+                    EXPECT_TRUE(HasLine(LogLines(Log), "[error]\t" + error)) << error;
+            EXPECT_FALSE(fs::exists(Target)) << "nothing logged on, nothing written";
+            EXPECT_FALSE(fs::exists(File("x.sh")));
+        }
+    }
+}
+
+// A session that writes a SQL script instead of the rows keeps 1899-12-31 and 1900-01-01 from a
+// database source as dates, as the rows written into the database keep them.
+TEST_F(CommandLineTest, ScriptWriterKeepsDayZeroDatesAsTheDatabaseWriterDoes) {
+    auto server = test::SqlServerConnection(*Server);
+    server->Connect();
+    server->ExecSQL(
+        "CREATE TABLE dbo.DayZero (Id int NOT NULL PRIMARY KEY, Day date NULL, Stamp datetime NULL)");
+    server->ExecSQL("INSERT INTO dbo.DayZero VALUES (1, '1899-12-31', '1899-12-31 00:00:00'), "
+                    "(2, '1900-01-01', '1900-01-01 00:00:00'), (3, NULL, NULL), (4, '2024-02-29', "
+                    "'2024-02-29 13:14:15')");
+    const std::string table = "create table days (id integer, day date, stamp datetime)";
+    const std::string load = "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                             "SourceSchema=dbo\nSourceTable=DayZero\nDestTable=days\nLoadType=0\n"
+                             "DestFields=id;;;|day;;;|stamp;;;\n";
+    test::CreateEmptyFile(Target);
+    Exec(table);
+    const std::string script = File("days.sql");
+    for (const std::string& extra : {std::string(), "SaveToSqlFile=" + script + "\n"}) {
+        const test::TRunResult run =
+            RunZandolin({"session=" + Session("days.uld", load + extra), "logfile=" + Log});
+        ASSERT_EQ(run.ExitCode, 0) << ::testing::PrintToString(LogLines(Log));
+    }
+    const std::string scripted = File("scripted.sqlite");
+    {
+        auto connection = test::SqliteConnection(scripted);
+        connection->Connect();
+        connection->ExecSQL(table);
+        // The script is UTF-16LE; its text here is ASCII.
+        std::string text = ReadFileBytes(script);
+        std::erase(text, '\0');
+        for (const std::string& statement : SplitText(text, ';'))
+            if (!Trim(statement).empty())
+                connection->ExecSQL(statement);
+    }
+    const std::string query = "select id, day, stamp from days order by id";
+    const TRows written = SqliteRows(Target, query);
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[0][1], "1899-12-31");
+    EXPECT_EQ(written[1][1], "1900-01-01");
+    EXPECT_EQ(written[2], (TStrings{"3", "<null>", "<null>"}));
+    EXPECT_EQ(SqliteRows(scripted, query), written);
 }
 
 TEST_F(CommandLineTest, TargetFileThatDoesNotExistIsCreatedButNotItsFolder) {
@@ -295,7 +402,7 @@ TEST_F(CommandLineTest, WorkspaceRunsItsSessionsOverOneLogon) {
                 "SourceSchema=Archive\nLoadType=Replace\nTableMaps=-1;Old Orders;To Be Created\n",
                 false);
     const std::string workspace = File("work space.txt");
-    test::WriteCrLfFile(workspace, table + "\n\n" + batch + "\n");
+    test::WriteCrLfFile(workspace, table + "\n\n" + File("gone.uld") + "\n" + batch + "\n");
 
     // The logon comes from the keys; then from the sections of the file that "session" names,
     // while "workspace" decides what runs.
@@ -307,11 +414,11 @@ TEST_F(CommandLineTest, WorkspaceRunsItsSessionsOverOneLogon) {
         arguments.push_back("workspace=" + workspace);
         arguments.push_back("logfile=" + Log);
         const test::TRunResult run = RunZandolin(arguments);
-        EXPECT_EQ(run.ExitCode, 2) << "the empty line names no session file";
+        EXPECT_EQ(run.ExitCode, 2) << "a line names a session file that does not exist";
         const TStrings lines = LogLines(Log);
-        EXPECT_EQ(lines[0], "[info]\t" + workspace);
-        EXPECT_TRUE(HasLine(lines, "[error]\tsession file:  not exists."));
-        EXPECT_TRUE(HasLine(lines, "[info]\t" + batch)) << "the line after the empty one still runs";
+        EXPECT_EQ(lines[2], "[info]\t" + workspace);
+        EXPECT_TRUE(HasLine(lines, "[error]\tsession file: " + File("gone.uld") + " not exists."));
+        EXPECT_TRUE(HasLine(lines, "[info]\t" + batch)) << "the line after the missing one still runs";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "End Convert"), 2);
         EXPECT_EQ(SqliteRows(Target, "select count(*) from people"), (TRows{{"3"}}));
         EXPECT_EQ(SqliteRows(Target, "select Note from [Old Orders] order by OrderId"),
@@ -377,12 +484,12 @@ TEST_F(CommandLineTest, SessionSectionsLogOnThroughAnSshTunnel) {
 TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
     const test::TRunResult help = RunZandolin({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
-    for (const char* name :
-         {"logfile=",       "session=",       "workspace=", "source_sql=",     "dest_sql=",
-          "sql=",           "mssql_server",   "(server)",   "mssql_port",      "(port)",
-          "mssql_database", "(database)",     "mssql_auth", "(auth)",          "mssql_username",
-          "(username)",     "mssql_password", "(password)", "sqlite_database", "sqlite_password",
-          "sqlite_unicode", "Examples:"})
+    for (const char* name : {"logfile=",        "session=",       "workspace=",    "source_sql=",
+                             "dest_sql=",       "sql=",           "write_script=", "mssql_server",
+                             "(server)",        "mssql_port",     "(port)",        "mssql_database",
+                             "(database)",      "mssql_auth",     "(auth)",        "mssql_username",
+                             "(username)",      "mssql_password", "(password)",    "sqlite_database",
+                             "sqlite_password", "sqlite_unicode", "Examples:"})
         EXPECT_NE(help.Out.find(name), std::string::npos) << name;
     const test::TRunResult version = RunZandolin({"--version"});
     EXPECT_EQ(version.ExitCode, 0);

@@ -70,7 +70,7 @@ int64_t TUniQuery::Execute() {
 void TUniQuery::DoOpen() {
     if (!Run()) {
         ReleaseUnprepared();
-        throw EUniError("The statement returned no rows: " + FSQL.substr(0, 200));
+        throw EUniError("The statement returned no columns to read: " + FSQL.substr(0, 200));
     }
 }
 
