@@ -3,6 +3,7 @@
 #include "engine/UDBTableStruct.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
+#include "platform/UFolders.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
@@ -183,9 +184,9 @@ TEST_F(ConvertItemTest, SkippingEveryRowFailsUnlessTheSourceIsEmpty) {
     EXPECT_EQ(Convert(), Strings{});
 }
 
-TEST_F(ConvertItemTest, RejectedRowFileIsNamedAfterTheSourceTable) {
+TEST_F(ConvertItemTest, RejectedRowFileIsNamedAfterTheDestinationTable) {
     Convert();
-    EXPECT_EQ(Item.GetBadFileCreator().GetFileName(), Item.GetDataReader()->GetBadFileName());
+    EXPECT_EQ(Item.GetBadFileCreator().GetFileName(), GetDocumentsFolder() + "/Zandolin/t_bad.csv");
 }
 
 TEST_F(ConvertItemTest, SetIntoOneTablePreparesTheDestinationOnce) {

@@ -48,7 +48,8 @@ protected:
     }
 
     // A query source has no table name: its rejected-row file is "_bad.csv".
-    static std::string BadFile() { return GetDocumentsFolder() + "/Zandolin/_bad.csv"; }
+    // Named after the destination table.
+    static std::string BadFile() { return GetDocumentsFolder() + "/Zandolin/t_bad.csv"; }
 
     std::vector<std::vector<std::string>> DestRows() {
         TUniQuery query;
@@ -151,7 +152,7 @@ TEST_F(TGridDataConverterTest, ACleanConversionLogsItsStepsAndItsOutputerLines) 
     EXPECT_FALSE(fs::exists(BadFile()));
 }
 
-TEST_F(TGridDataConverterTest, AnEmptySourceStillRunsTheWriterAndRemovesAnOldRejectedRowFile) {
+TEST_F(TGridDataConverterTest, AnEmptySourceStillRunsTheWriterAndKeepsAnEarlierRejectedRowFile) {
     Dest->Exec({"insert into t values (9, 'old')"});
     fs::create_directories(fs::path(BadFile()).parent_path());
     std::ofstream(BadFile()) << "from an earlier run\r\n";
@@ -161,7 +162,7 @@ TEST_F(TGridDataConverterTest, AnEmptySourceStillRunsTheWriterAndRemovesAnOldRej
     EXPECT_TRUE(DestRows().empty()); // "Replace" emptied the table before the first row
     EXPECT_EQ(Conversion->Status().TotalRows, 0);
     EXPECT_EQ(Conversion->Status().ConvertedRows, 0);
-    EXPECT_FALSE(fs::exists(BadFile()));
+    EXPECT_EQ(ReadFile(BadFile()), "from an earlier run\r\n") << "kept until a new one is written";
 }
 
 TEST_F(TGridDataConverterTest, StoppingBetweenRowsCommitsWhatWasWritten) {

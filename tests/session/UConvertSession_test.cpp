@@ -156,7 +156,7 @@ TEST_F(ConvertSessionTest, HandWrittenFilesWithOlderKeysLoad) {
     // Similar tables listed under the older "Tables" key.
     const std::string uls = File("hand.uls");
     WriteFile(uls, "[Load]\r\nConvertType=TableSetToTable\r\nSourceType=TableSet\r\nDestType=Table\r\n"
-                   "Tables=\"s1,s2\"\r\nDestTable=d\r\n");
+                   "Tables=s1,s2\r\nDestTable=d\r\n");
     session = Factory.LoadSession(uls);
     EXPECT_EQ(session->GetItemCount(), 2);
     EXPECT_EQ(TableSource(*session).GetTable(), "s1");

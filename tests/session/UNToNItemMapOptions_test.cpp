@@ -166,7 +166,7 @@ TEST_F(NToNItemMapOptionsTest, SkipsExcludedPairsAndReadsStoredFieldMaps) {
         EXPECT_STREQ(e.what(), "The destination table a2 has no column for the source columns z");
     }
     session->ConfigOne(1);
-    EXPECT_EQ(DestColumns(*session).FieldsMaps.Values("c"), "-1;k;k;auto detect;0|-1;v;v;auto detect;0");
+    EXPECT_EQ(DestColumns(*session).FieldsMaps.Values("c"), "-1;k;k;;0|-1;v;v;;0");
 }
 
 TEST_F(NToNItemMapOptionsTest, PairsAndFieldMapsRoundTripThroughTheSessionFile) {

@@ -182,9 +182,18 @@ TEST_F(TableDestOptionsTest, StructOnlyLoadsNoData) {
     EXPECT_FALSE(options->LoadsData());
 }
 
-TEST_F(TableDestOptionsTest, MissingTableFailsWithTheDatabaseError) {
+// A table that does not exist yet (a run creates it) reads as no columns; writing into it is refused.
+TEST_F(TableDestOptionsTest, MissingTableHasNoColumnsAndTakesNoRows) {
     auto options = NewOptions("nowhere");
-    EXPECT_THROW(options->Refresh(), Exception);
+    EXPECT_NO_THROW(options->Refresh());
+    EXPECT_FALSE(options->TableExists());
+    EXPECT_TRUE(options->GetTableFieldNames().IsEmpty());
+    try {
+        options->PrepareConvert();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "no such table: nowhere");
+    }
     auto blank = NewOptions(" ");
     EXPECT_NO_THROW(blank->Refresh()) << "no table, nothing to read";
 }
