@@ -147,9 +147,8 @@ TEST_F(SessionFilesTest, NoFieldMapPairsColumnsByName) {
         {"one name without a match",
          "select City as Place, [Full Name] as Name, CustomerId as Id from dbo.Customers",
          {{"1", "Zoë Lefèvre", "Genève"}, {"2", "Björn Ærøskøbing", "København"}},
-         "[info]\tWarning: no field map for the table contacts and no column of the same name: paired by "
-         "position "
-         "Place -> Town"},
+         "[info]\tWarning: no field map for the table contacts and no column of the same name: "
+         "paired by position Place -> Town"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.What);
@@ -241,16 +240,14 @@ TEST_F(SessionFilesTest, UnknownChoicesAreRefusedAndWordsTaken) {
         {"table load type number", "b.uld", table + "LoadType=7\n",
          "Invalid value \"7\" of LoadType: it takes Append, Replace, Update, Upsert (or 0, 1, 2, 3)"},
         {"batch load type", "c.ula", batch + "LoadType=Upsert\n",
-         "Invalid value \"Upsert\" of LoadType: it takes Replace, Append, Struct Only (or 0 for Replace, 1 "
-         "for "
-         "Append)"},
+         "Invalid value \"Upsert\" of LoadType: it takes Replace, Append, Struct Only "
+         "(or 0 for Replace, 1 for Append)"},
         {"rows", "d.uld", table + "LoadRowsType=Some\n",
          "Invalid value \"Some\" of LoadRowsType: it takes All, Part"},
         {"script encoding", "e.uld",
          table + "SaveToSqlFile=" + File("out.sql") + "\nSqlToSqlEncoding=UTF-16\n",
-         "Invalid value \"UTF-16\" of SqlToSqlEncoding: it takes UTF-8 + BOM, Unicode, Unicode Big Endian, "
-         "ANSI, "
-         "UTF-8 (or nothing for UTF-16)"},
+         "Invalid value \"UTF-16\" of SqlToSqlEncoding: it takes UTF-8 + BOM, Unicode, "
+         "Unicode Big Endian, ANSI, UTF-8 (or nothing for UTF-16)"},
     };
     for (const TRefusedCase& test : cases) {
         SCOPED_TRACE(test.What);

@@ -40,6 +40,7 @@ TEST_F(NItemSourceSetOptionsTest, NamesWithBlanksCommasAndQuotesRoundTrip) {
     const Strings cases[] = {
         {"Order Lines", "t2"},
         {"Order Lines", "a,b", "Say \"hi\""}, // first and last quoted: the file must keep the outer quotes
+        {"Order Lines"},
         {"t2"},
     };
     for (const Strings& names : cases) {
@@ -64,6 +65,10 @@ TEST_F(NItemSourceSetOptionsTest, OlderListKeysAndTableMaps) {
     const TCase cases[] = {
         {"Tables=t1,t2\r\n", {"t1", "t2"}},
         {"SelectedItems=\r\nCollections=c1 c2\r\n", {"c1", "c2"}}, // unquoted blanks separate names
+        // Quoted by hand: the quotes keep a name whole, though the settings reader drops a pair.
+        {"SelectedItems=\"Order Lines\"\r\n", {"Order Lines"}},
+        {"SelectedItems=\"a b\", \"c,d\"\r\n", {"a b", "c,d"}},
+        {"SelectedItems=\"say \"\"hi\"\"\"\r\n", {"say \"hi\""}},
         {"TableMaps=-1;a;To Be Created|0;b;b|-1;c;x\r\n", {"a", "c"}},
         {"TableMaps=-1#a#a|True#b#b|false#c#c\r\n", {"a", "b"}},
         {"TableMaps=1;a\r\n", {"a"}},
