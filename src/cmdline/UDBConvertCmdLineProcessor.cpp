@@ -124,7 +124,8 @@ bool TDBConvertCmdLineProcessor::CheckParams() {
         return false;
     }
     // The logons would come from it: say that it is missing rather than that it has no logon.
-    if (!HasCmdLogonParams() && !SessionFile.empty() && !FileExists(SessionFile)) {
+    const bool logsOnFromSession = (SourceDBObjectFactory || DestDBObjectFactory) && !HasCmdLogonParams();
+    if (logsOnFromSession && !SessionFile.empty() && !FileExists(SessionFile)) {
         Log().Error("session file: " + SessionFile + " not exists.");
         return false;
     }

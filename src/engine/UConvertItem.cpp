@@ -105,12 +105,18 @@ void TConvertItem::CheckSkipRows() {
 void TConvertItem::CheckColumnCount() {
     const int readCount = DataReader->GetColumnCount();
     const int writeCount = DataWriter->GetFieldNames().Count();
-    if (writeCount < readCount)
-        throw EConvertItemError(fmt::format("ReadColumnCount: {} > WriteColumnCount: {}, "
-                                            "SourceOptions.SelectedColumnCount: {}, "
-                                            "SourceOptions.OriginColumnCount: {}. ",
-                                            readCount, writeCount, SourceOptions->SelectedColumnCount(),
-                                            SourceOptions->OriginColumnCount()));
+    if (writeCount >= readCount)
+        return;
+    // Name the table that lacks the columns first; the counts follow for the details.
+    const std::string lacks = writeCount == 0
+                                  ? fmt::format("has none of the {} columns", readCount)
+                                  : fmt::format("has {} columns for the {} columns", writeCount, readCount);
+    throw EConvertItemError(fmt::format("The destination table {} {} of {}.\r\nReadColumnCount: {} > "
+                                        "WriteColumnCount: {}, SourceOptions.SelectedColumnCount: {}, "
+                                        "SourceOptions.OriginColumnCount: {}. ",
+                                        DestOptions->GetItemName(), lacks, SourceOptions->GetSourceDesc(),
+                                        readCount, writeCount, SourceOptions->SelectedColumnCount(),
+                                        SourceOptions->OriginColumnCount()));
 }
 
 bool TConvertItem::LoadsData() const {

@@ -130,7 +130,9 @@ TEST_F(ConvertItemTest, MoreSourceColumnsThanFieldsFail) {
     Use(*QuerySource);
     QuerySource->SetSql("select n, d, x from s");
     Dest->SetTable("two");
-    EXPECT_EQ(MessageOf([&] { Convert(); }), "ReadColumnCount: 3 > WriteColumnCount: 2, "
+    EXPECT_EQ(MessageOf([&] { Convert(); }), "The destination table two has 2 columns for the 3 columns of "
+                                             "select n, d, x from s.\r\n"
+                                             "ReadColumnCount: 3 > WriteColumnCount: 2, "
                                              "SourceOptions.SelectedColumnCount: 3, "
                                              "SourceOptions.OriginColumnCount: 3. ");
     // Fewer is fine: the extra fields receive nothing.
