@@ -3,6 +3,7 @@
 // whose name matches without regard to case. The logon options read their keys from them too.
 #include "FuzzSupport.h"
 #include "app/UStrUtil.h"
+#include "cmdline/UCmdLineParams.h"
 #include "cmdline/UCmdLineProcessor.h"
 #include "cmdline/UDBConvertCmdLineProcessor.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
@@ -51,6 +52,11 @@ protected:
         sqlite.LoadFromCmdLine(GetParams());
         mssql.GetCmdLineText();
         sqlite.GetCmdLineText();
+        // The checks made before a run: every name against the parameters and both key tables.
+        const std::vector<TLogonKeySet> logons{{"SQL Server", mssql.GetCmdLineKeys()},
+                                               {"SQLite", sqlite.GetCmdLineKeys()}};
+        UnknownParamErrors(GetParams(), logons);
+        UnusedLogonKeysError(GetParams(), logons);
         return true;
     }
 };

@@ -42,9 +42,14 @@ std::vector<std::string_view> KnownNames(const std::vector<TLogonKeySet>& logons
 }
 
 std::string_view ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
-    return *std::min_element(known.begin(), known.end(), [name](std::string_view a, std::string_view b) {
-        return EditDistance(name, a) < EditDistance(name, b);
-    });
+    std::string_view closest;
+    size_t best = std::string_view::npos;
+    for (std::string_view candidate : known)
+        if (const size_t distance = EditDistance(name, candidate); distance < best) {
+            best = distance;
+            closest = candidate;
+        }
+    return closest;
 }
 
 bool IsKnown(std::string_view name, const std::vector<std::string_view>& known) {
