@@ -189,6 +189,10 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
     const std::string unreadable = Session(
         "unreadable.ula", "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
                           "TableMaps=maybe;x\n");
+    const std::string noColumns =
+        Session("no columns.ulq", "[Load]\nConvertType=QueryToTable\nSourceType=Query\n"
+                                  "DestType=Table\nSql=delete from dbo.Sales2023 where 1=0\n"
+                                  "DestTable=people\nLoadType=0\n");
     const std::string badSql = File("bad.sql");
     test::WriteCrLfFile(badSql, "create table fine (a integer);\nthis is not sql;\n");
 
@@ -209,6 +213,8 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
         {WithLogonKeys({"session=" + missingTable}), 1,
          "Table dbo.Nowhere not found in the source database."},
         {WithLogonKeys({"session=" + unreadable}), 2, "[error]\tTableMaps: ..."},
+        {WithLogonKeys({"session=" + noColumns}), 1,
+         "The statement returned no columns to read: delete from dbo.Sales2023 where 1=0"},
         {WithLogonKeys({"dest_sql=" + badSql}), 1, "[error]\texception: ..."},
         {WithLogonKeys({"dest_sql=" + File("absent.sql")}), 2, "[error]\texception: ..."},
         {{"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(Server->Port()), "mssql_database=Shop",
