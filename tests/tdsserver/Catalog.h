@@ -110,6 +110,9 @@ public:
 
     std::filesystem::path DataDir;
     std::string ServerName = "ZANDOLIN-TDS";
+    // sys.objects (with sys.tables, sys.views) and sys.columns give their names in lower case, as
+    // some servers that speak TDS do; INFORMATION_SCHEMA keeps the declared case.
+    bool LowerCaseCatalogNames = false;
 
     Database* FindDatabase(std::string_view name);
     Database* FindDatabase(int id);

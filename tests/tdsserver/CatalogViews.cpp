@@ -187,6 +187,8 @@ Row ObjectValues(const ObjectRow& o) {
             V(o.TypeDesc), V(o.Created),  V(o.Created), V(0),          V(0),        V(0)};
 }
 
+constexpr size_t ColumnNameIndex = 1; // of a sys.columns row
+
 Row ColumnValues(const TableDef& t, size_t i) {
     const ColumnDef& c = t.Columns[i];
     CatalogAttributes a = CatalogAttributesOf(c.Type);
@@ -224,6 +226,10 @@ struct Builder {
     Database& Db;
     std::map<std::string, Rows> Out;
 
+    std::string CatalogName(const std::string& name) const {
+        return Server.LowerCaseCatalogNames ? LowerAscii(name) : name;
+    }
+
     std::string SchemaName(int id) {
         auto* s = Db.FindSchema(id);
         return s ? s->Name : "";
@@ -242,18 +248,18 @@ struct Builder {
     void Objects() {
         std::vector<ObjectRow> objects;
         for (const auto& t : Db.Tables) {
-            objects.push_back({t->ObjectId, t->Name, t->SchemaId, 0, t->IsView ? "V" : "U",
+            objects.push_back({t->ObjectId, CatalogName(t->Name), t->SchemaId, 0, t->IsView ? "V" : "U",
                                t->IsView ? "VIEW" : "USER_TABLE", t->CreateDate});
             for (const auto& ix : t->Indexes)
                 if (ix.ConstraintObjectId)
-                    objects.push_back({ix.ConstraintObjectId, ix.Name, t->SchemaId, t->ObjectId,
+                    objects.push_back({ix.ConstraintObjectId, CatalogName(ix.Name), t->SchemaId, t->ObjectId,
                                        ix.PrimaryKey ? "PK" : "UQ",
                                        ix.PrimaryKey ? "PRIMARY_KEY_CONSTRAINT" : "UNIQUE_CONSTRAINT",
                                        t->CreateDate});
             for (const auto& c : t->Columns)
                 if (c.DefaultObjectId)
-                    objects.push_back({c.DefaultObjectId, c.DefaultName, t->SchemaId, t->ObjectId, "D",
-                                       "DEFAULT_CONSTRAINT", t->CreateDate});
+                    objects.push_back({c.DefaultObjectId, CatalogName(c.DefaultName), t->SchemaId,
+                                       t->ObjectId, "D", "DEFAULT_CONSTRAINT", t->CreateDate});
         }
         std::sort(objects.begin(), objects.end(),
                   [](const ObjectRow& a, const ObjectRow& b) { return a.ObjectId < b.ObjectId; });
@@ -263,7 +269,7 @@ struct Builder {
 
     void Tables() {
         for (const auto& t : Db.Tables) {
-            ObjectRow o{t->ObjectId,           t->Name,
+            ObjectRow o{t->ObjectId,           CatalogName(t->Name),
                         t->SchemaId,           0,
                         t->IsView ? "V" : "U", t->IsView ? "VIEW" : "USER_TABLE",
                         t->CreateDate};
@@ -290,6 +296,7 @@ struct Builder {
         for (size_t i = 0; i < t.Columns.size(); ++i) {
             const ColumnDef& c = t.Columns[i];
             Row row = ColumnValues(t, i);
+            row[ColumnNameIndex] = V(CatalogName(c.Name));
             Out["sys_columns"].push_back(row);
             if (c.Identity) {
                 row.insert(row.end(), {V(c.Seed), V(c.Increment), V(), V(0)});

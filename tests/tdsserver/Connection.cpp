@@ -1,19 +1,24 @@
 #include "Connection.h"
 
 #include "Login.h"
+#include "Ntlm.h"
 #include "Packets.h"
 #include "Session.h"
+#include "Tls.h"
 #include "Tokens.h"
 #include "WireFormat.h"
 
 #include <cstdio>
 #include <fmt/format.h>
 #include <map>
+#include <random>
 #include <unistd.h>
 
 namespace zandolin::tds {
 
 namespace {
+
+constexpr uint8_t SspiToken = 0xED;
 
 // Writes statement outcomes as tokens. The DONE of a statement is held back until the next token,
 // so that the last one of a request goes out without the "more" flag.
@@ -135,9 +140,10 @@ std::string ParamText(const Parameter& p) {
 
 class Connection {
 public:
-    Connection(int fd, ServerModel& server, const FaultOptions& faults, int spid, bool verbose)
-        : Channel(fd), Writer(Channel, server.ServerName), Sink(Writer), Server(server), Faults(faults),
-          Spid(spid), Verbose(verbose) {
+    Connection(int fd, ServerModel& server, const FaultOptions& faults, const TlsServer* tls, int spid,
+               bool verbose)
+        : Fd(fd), Channel(fd), Writer(Channel, server.ServerName), Sink(Writer), Server(server),
+          Faults(faults), Tls(tls), Spid(spid), Verbose(verbose) {
         Channel.SetDelay(std::chrono::milliseconds(faults.PacketDelayMs));
     }
 
@@ -146,21 +152,68 @@ public:
         Bytes payload;
         if (!Channel.ReadMessage(type, payload) || type != PacketType::PreLogin)
             return;
-        Channel.Write(PreLoginResponse());
+        EncryptionMode client = ClientEncryption(payload);
+        EncryptionMode agreed = AgreedEncryption(client, Tls != nullptr, Tls && Tls->Forced());
+        Channel.Write(PreLoginResponse(agreed));
         Channel.EndMessage();
-        if (ClientRequiresEncryption(payload))
+        // A client that wants encryption the server cannot give, or the reverse, goes away.
+        if ((agreed == EncryptNotSupported && client == EncryptRequired) ||
+            (agreed == EncryptRequired && client == EncryptNotSupported))
             return;
-        if (!Channel.ReadMessage(type, payload) || type != PacketType::Login7 || !Login(ParseLogin7(payload)))
+        if (agreed != EncryptNotSupported) {
+            Channel.StartTls(Tls->Handshake(Channel, Fd));
+            if (Verbose)
+                std::fprintf(stderr, "spid %d: TLS (%s)\n", Spid,
+                             agreed == EncryptOff ? "login only" : "all");
+        }
+        if (!Channel.ReadMessage(type, payload) || type != PacketType::Login7)
+            return;
+        if (agreed == EncryptOff)
+            Channel.StopTls();
+        LoginRecord login = ParseLogin7(payload);
+        bool authenticated = login.IntegratedSecurity;
+        if (authenticated && !NtlmLogin(login))
+            return;
+        if (!Login(login, authenticated))
             return;
         while (Channel.ReadMessage(type, payload))
             Handle(type, payload);
     }
 
 private:
-    bool Login(const LoginRecord& login) {
+    // The client's NEGOTIATE came with the login; the CHALLENGE goes back in an SSPI token and the
+    // AUTHENTICATE names the Windows login, checked against the password of the login of that name.
+    bool NtlmLogin(LoginRecord& login) {
+        NtlmNonce nonce;
+        std::random_device random;
+        for (uint8_t& b : nonce)
+            b = uint8_t(random());
+        Bytes challenge = NtlmChallenge(nonce);
+        Bytes token;
+        PutU8(token, SspiToken);
+        PutU16(token, uint16_t(challenge.size()));
+        PutBytes(token, challenge.data(), challenge.size());
+        Channel.Write(token);
+        Channel.EndMessage();
+        PacketType type;
+        Bytes payload;
+        if (!Channel.ReadMessage(type, payload) || type != PacketType::Sspi)
+            return false;
+        NtlmAuthenticate auth = ParseNtlmAuthenticate(payload);
+        login.UserName = auth.LoginName();
+        if (Verbose)
+            std::fprintf(stderr, "spid %d: NTLM login of %s from %s\n", Spid, login.UserName.c_str(),
+                         auth.Workstation.c_str());
+        auto account = Server.FindLogin(login.UserName);
+        if (!account || !NtlmV2ResponseMatches(auth, nonce, account->Password))
+            return LoginFailed(login.UserName, {});
+        return true;
+    }
+
+    bool Login(const LoginRecord& login, bool authenticated) {
         Channel.SetPacketSize(login.PacketSize ? login.PacketSize : 4096);
         auto account = Server.FindLogin(login.UserName);
-        if (!account || account->Password != login.Password)
+        if (!account || (!authenticated && account->Password != login.Password))
             return LoginFailed(login.UserName, {});
         SessionPtr = std::make_unique<Session>(Server, Faults);
         SessionPtr->Spid = Spid;
@@ -365,11 +418,13 @@ private:
         std::string Sql, Declarations;
     };
 
+    int Fd;
     PacketChannel Channel;
     TokenWriter Writer;
     WireSink Sink;
     ServerModel& Server;
     FaultOptions Faults;
+    const TlsServer* Tls;
     int Spid;
     bool Verbose;
     std::unique_ptr<Session> SessionPtr;
@@ -379,9 +434,10 @@ private:
 
 } // namespace
 
-void ServeConnection(int fd, ServerModel& server, const FaultOptions& faults, int spid, bool verbose) {
+void ServeConnection(int fd, ServerModel& server, const FaultOptions& faults, const TlsServer* tls, int spid,
+                     bool verbose) {
     try {
-        Connection(fd, server, faults, spid, verbose).Run();
+        Connection(fd, server, faults, tls, spid, verbose).Run();
     } catch (const ConnectionClosed&) {
     } catch (const std::exception& e) {
         if (verbose)

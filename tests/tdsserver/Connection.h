@@ -7,7 +7,11 @@
 
 namespace zandolin::tds {
 
-// Serves the connection on fd until the client leaves; closes fd.
-void ServeConnection(int fd, ServerModel& server, const FaultOptions& faults, int spid, bool verbose);
+class TlsServer;
+
+// Serves the connection on fd until the client leaves; closes fd. Without tls the server cannot
+// encrypt.
+void ServeConnection(int fd, ServerModel& server, const FaultOptions& faults, const TlsServer* tls, int spid,
+                     bool verbose);
 
 } // namespace zandolin::tds

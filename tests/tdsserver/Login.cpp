@@ -11,7 +11,7 @@ enum PreLoginOption : uint8_t {
     Mars = 4,
     Terminator = 0xFF
 };
-enum EncryptionMode : uint8_t { EncryptOff = 0, EncryptOn = 1, EncryptNotSupported = 2, EncryptRequired = 3 };
+constexpr uint8_t IntegratedSecurityFlag = 0x80; // fIntSecurity of option flags 2
 
 // Passwords travel with each byte's nibbles swapped and XORed with 0xA5.
 std::string Deobfuscate(const uint8_t* p, size_t units) {
@@ -24,14 +24,14 @@ std::string Deobfuscate(const uint8_t* p, size_t units) {
 }
 } // namespace
 
-Bytes PreLoginResponse() {
+Bytes PreLoginResponse(EncryptionMode encryption) {
     struct Option {
         uint8_t Token;
         Bytes Data;
     };
     const Option options[] = {
         {Version, {15, 0, 0x07, 0xD0, 0, 0}},
-        {Encryption, {EncryptNotSupported}},
+        {Encryption, {encryption}},
         {InstOpt, {0}},
         {ThreadId, {}},
         {Mars, {0}},
@@ -52,14 +52,24 @@ Bytes PreLoginResponse() {
     return out;
 }
 
-bool ClientRequiresEncryption(const Bytes& prelogin) {
+EncryptionMode ClientEncryption(const Bytes& prelogin) {
     for (size_t i = 0; i + 5 <= prelogin.size() && prelogin[i] != Terminator; i += 5) {
         size_t offset = size_t(prelogin[i + 1]) << 8 | prelogin[i + 2];
         size_t length = size_t(prelogin[i + 3]) << 8 | prelogin[i + 4];
-        if (prelogin[i] == Encryption && length >= 1 && offset < prelogin.size())
-            return prelogin[offset] == EncryptRequired;
+        if (prelogin[i] == Encryption && length >= 1 && offset < prelogin.size() && prelogin[offset] <= 3)
+            return EncryptionMode(prelogin[offset]);
     }
-    return false;
+    return EncryptNotSupported;
+}
+
+EncryptionMode AgreedEncryption(EncryptionMode client, bool hasCertificate, bool forced) {
+    if (!hasCertificate)
+        return EncryptNotSupported;
+    if (forced)
+        return EncryptRequired;
+    if (client == EncryptOn || client == EncryptRequired)
+        return EncryptOn;
+    return client == EncryptOff ? EncryptOff : EncryptNotSupported;
 }
 
 LoginRecord ParseLogin7(const Bytes& payload) {
@@ -68,7 +78,9 @@ LoginRecord ParseLogin7(const Bytes& payload) {
     r.U32(); // total length
     login.TdsVersion = r.U32();
     login.PacketSize = r.U32();
-    r.Take(24); // client version, pid, connection id, option flags, time zone, LCID
+    r.Take(13); // client version, pid, connection id, option flags 1
+    login.IntegratedSecurity = r.U8() & IntegratedSecurityFlag;
+    r.Take(10); // type flags, option flags 3, time zone, LCID
     auto text = [&](std::string LoginRecord::*field, bool password = false) {
         uint16_t offset = r.U16();
         uint16_t units = r.U16();
@@ -88,6 +100,13 @@ LoginRecord ParseLogin7(const Bytes& payload) {
     r.Take(4); // client interface name
     text(&LoginRecord::Language);
     text(&LoginRecord::Database);
+    r.Take(6); // client id
+    uint16_t sspiOffset = r.U16();
+    uint16_t sspiLength = r.U16();
+    Reader at(payload);
+    at.Seek(sspiOffset);
+    const uint8_t* sspi = at.Take(sspiLength);
+    login.Sspi.assign(sspi, sspi + sspiLength);
     return login;
 }
 

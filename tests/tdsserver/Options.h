@@ -16,6 +16,11 @@ struct FaultOptions {
     std::string FailText;       // its message (empty: one naming the fault switch)
 };
 
+struct TlsOptions {
+    std::string CertFile, KeyFile; // PEM; without them the server cannot encrypt
+    bool Force = false;            // refuse clients that do not encrypt everything
+};
+
 struct ServerOptions {
     std::string Host = "127.0.0.1";
     int Port = 0; // 0: pick a free port
@@ -23,7 +28,9 @@ struct ServerOptions {
     std::string DataDir;  // empty: a temporary folder removed at exit
     std::string PortFile; // where to write the port once listening
     FaultOptions Faults;
+    TlsOptions Tls;
     bool Verbose = false;
+    bool LowerCaseCatalog = false; // sys.objects and sys.columns names in lower case
 };
 
 } // namespace zandolin::tds

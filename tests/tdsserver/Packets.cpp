@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -15,9 +16,33 @@ constexpr size_t HeaderSize = 8;
 constexpr uint8_t StatusEom = 0x01;
 } // namespace
 
+PacketChannel::~PacketChannel() {
+    StopTls();
+}
+
+void PacketChannel::StopTls() {
+    SSL_free(Tls);
+    Tls = nullptr;
+}
+
+void PacketChannel::SendMessage(PacketType type, const Bytes& payload) {
+    PacketType response = ResponseType;
+    ResponseType = type;
+    Write(payload);
+    EndMessage();
+    ResponseType = response;
+}
+
 void PacketChannel::ReadExact(uint8_t* p, size_t n) {
+    size_t fromPeeked = std::min(n, Peeked.size());
+    std::copy_n(Peeked.begin(), fromPeeked, p);
+    Peeked.erase(Peeked.begin(), Peeked.begin() + long(fromPeeked));
+    p += fromPeeked;
+    n -= fromPeeked;
     while (n > 0) {
-        ssize_t got = recv(Fd, p, n, 0);
+        ssize_t got = Tls ? SSL_read(Tls, p, int(std::min<size_t>(n, 1 << 30))) : recv(Fd, p, n, 0);
+        if (Tls && got <= 0)
+            throw ConnectionClosed();
         if (got == 0)
             throw ConnectionClosed();
         if (got < 0) {
@@ -69,6 +94,15 @@ void PacketChannel::SendPacket(const uint8_t* payload, size_t n, bool last) {
                                   0,
                                   NextPacketId++,
                                   0};
+    if (Tls) {
+        Bytes packet(header, header + HeaderSize);
+        packet.insert(packet.end(), payload, payload + n);
+        if (SSL_write(Tls, packet.data(), int(packet.size())) <= 0)
+            throw ConnectionClosed();
+        if (!last)
+            PollForAttention();
+        return;
+    }
     iovec parts[2] = {{header, HeaderSize}, {const_cast<uint8_t*>(payload), n}};
     size_t remaining = length;
     int first = 0;
@@ -136,6 +170,8 @@ void PacketChannel::Drop() {
 void PacketChannel::PollForAttention() {
     if (Attention)
         return;
+    if (Tls)
+        return PollForAttentionInTls();
     pollfd p{Fd, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
         return;
@@ -146,6 +182,25 @@ void PacketChannel::PollForAttention() {
     if (PacketType(header[0]) != PacketType::Attention)
         return;
     ReadExact(header, HeaderSize);
+    size_t length = size_t(header[2]) << 8 | header[3];
+    Bytes rest(length > HeaderSize ? length - HeaderSize : 0);
+    if (!rest.empty())
+        ReadExact(rest.data(), rest.size());
+    Attention = true;
+}
+
+// Decrypted bytes cannot be peeked at: the next packet's header is read, and kept when it starts
+// another request.
+void PacketChannel::PollForAttentionInTls() {
+    pollfd p{Fd, POLLIN, 0};
+    if (!Peeked.empty() || (SSL_pending(Tls) == 0 && (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))))
+        return;
+    uint8_t header[HeaderSize];
+    ReadExact(header, HeaderSize);
+    if (PacketType(header[0]) != PacketType::Attention) {
+        Peeked.assign(header, header + HeaderSize);
+        return;
+    }
     size_t length = size_t(header[2]) << 8 | header[3];
     Bytes rest(length > HeaderSize ? length - HeaderSize : 0);
     if (!rest.empty())

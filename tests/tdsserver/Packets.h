@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ssl_st;
+
 namespace zandolin::tds {
 
 enum class PacketType : uint8_t {
@@ -18,6 +20,7 @@ enum class PacketType : uint8_t {
     BulkLoad = 0x07,
     TransactionManager = 0x0E,
     Login7 = 0x10,
+    Sspi = 0x11,
     PreLogin = 0x12,
 };
 
@@ -30,6 +33,16 @@ public:
 class PacketChannel {
 public:
     explicit PacketChannel(int fd) : Fd(fd) {}
+    ~PacketChannel();
+    PacketChannel(const PacketChannel&) = delete;
+    PacketChannel& operator=(const PacketChannel&) = delete;
+
+    // From now on packets travel inside the TLS session (which the channel then owns), or, after
+    // StopTls, in plain text again.
+    void StartTls(ssl_st* session) { Tls = session; }
+    void StopTls();
+    // One whole message of the given type (the TLS handshake's PRELOGIN packets).
+    void SendMessage(PacketType type, const Bytes& payload);
 
     // Reads one whole message; false when the client closed the connection.
     bool ReadMessage(PacketType& type, Bytes& payload);
@@ -54,6 +67,7 @@ private:
     void SendPacket(const uint8_t* payload, size_t n, bool last);
     void ReadExact(uint8_t* p, size_t n);
     void PollForAttention();
+    void PollForAttentionInTls();
 
     int Fd;
     size_t Size = 4096;
@@ -62,6 +76,8 @@ private:
     uint8_t NextPacketId = 1;
     bool Attention = false;
     PacketType ResponseType = PacketType::TabularResult;
+    ssl_st* Tls = nullptr;
+    Bytes Peeked; // bytes read to look for an attention that turned out to start another request
 };
 
 } // namespace zandolin::tds

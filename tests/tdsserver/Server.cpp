@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "Connection.h"
+#include "Tls.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,7 +19,10 @@ namespace {
 std::atomic<bool> Stopping{false};
 }
 
-Server::Server(ServerModel& model, ServerOptions options) : Model(model), Options(std::move(options)) {}
+Server::Server(ServerModel& model, ServerOptions options) : Model(model), Options(std::move(options)) {
+    if (!Options.Tls.CertFile.empty())
+        Tls = std::make_unique<TlsServer>(Options.Tls);
+}
 
 Server::~Server() {
     if (ListenFd >= 0)
@@ -53,7 +57,8 @@ void Server::Run() {
             continue;
         int yes = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        std::thread(ServeConnection, fd, std::ref(Model), Options.Faults, spid++, Options.Verbose).detach();
+        std::thread(ServeConnection, fd, std::ref(Model), Options.Faults, Tls.get(), spid++, Options.Verbose)
+            .detach();
     }
 }
 

@@ -5,8 +5,11 @@
 #include "Options.h"
 
 #include <atomic>
+#include <memory>
 
 namespace zandolin::tds {
+
+class TlsServer;
 
 class Server {
 public:
@@ -21,6 +24,7 @@ public:
 private:
     ServerModel& Model;
     ServerOptions Options;
+    std::unique_ptr<TlsServer> Tls;
     int ListenFd = -1;
 };
 

@@ -29,7 +29,11 @@ const char* Usage =
     "  --fail-match TEXT      count only statements containing TEXT (with --fail-statement)\n"
     "  --fail-error NUMBER    error number of the failing statement (default 50000)\n"
     "  --fail-text TEXT       its message (default: one naming the fault switch)\n"
-    "  --verbose              log connections and statements to standard error\n";
+    "  --tls-cert FILE        encrypt with this PEM certificate (chain) when clients ask for it\n"
+    "  --tls-key FILE         its private key\n"
+    "  --force-encryption     with --tls-cert: refuse clients that do not encrypt everything\n"
+    "  --lower-case-catalog   sys.objects and sys.columns give their names in lower case\n"
+    "  --verbose              log connections, NTLM logins and statements to standard error\n";
 
 void OnSignal(int) {
     Server::Stop();
@@ -66,6 +70,14 @@ ServerOptions ParseArguments(int argc, char** argv) {
             o.Faults.FailText = value();
         else if (a == "--verbose")
             o.Verbose = true;
+        else if (a == "--tls-cert")
+            o.Tls.CertFile = value();
+        else if (a == "--tls-key")
+            o.Tls.KeyFile = value();
+        else if (a == "--force-encryption")
+            o.Tls.Force = true;
+        else if (a == "--lower-case-catalog")
+            o.LowerCaseCatalog = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(Usage, stdout);
             std::exit(0);
@@ -98,6 +110,7 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(dataDir);
         auto& model = *new ServerModel(dataDir); // lives until the process ends
+        model.LowerCaseCatalogNames = options.LowerCaseCatalog;
         for (const auto& f : options.Fixtures)
             LoadFixture(model, f);
         if (!model.FindLogin("sa") && !model.HasLogins())
