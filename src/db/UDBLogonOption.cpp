@@ -46,7 +46,6 @@ void TDBLogonOption::ReadFrom(TUniConnection& connection, TSSHConnection& sshCon
 void TDBLogonOption::ApplyTo(TUniConnection& connection, TSSHConnection& sshConnection) {
     FSSHOption->ApplyTo(sshConnection);
     ApplyToConnection(connection);
-    connection.SpecificOptions().SetValue("QueryTimeout", QueryTimeout);
 }
 
 void TDBLogonOption::PrepareConnection(TUniConnection&) {}
@@ -77,7 +76,6 @@ void TDBLogonOption::ReadIniValues(TMyIniFile& ini, const std::string& fileName,
     TLogonOption::ReadIniValues(ini, fileName, section);
     UseUnicode = BoolText(ini.ReadBool(section, "UseUnicode", false));
     UseSSH = ini.ReadBool(section, "UseSSH", false);
-    QueryTimeout = Trim(ini.ReadString(section, "QueryTimeout", ""));
     if (UseSSH)
         FSSHOption->LoadFromIni(fileName, section);
 }
@@ -88,8 +86,6 @@ void TDBLogonOption::WriteIniValues(TMyIniFile& ini, const std::string& fileName
     ini.WriteBool(section, "UseUnicode", StrToBoolDef(UseUnicode, false));
     ini.WriteBool(section, "UseSSH", UseSSH);
     ini.WriteString(section, "DBType", GetDBName());
-    if (!QueryTimeout.empty())
-        ini.WriteString(section, "QueryTimeout", QueryTimeout);
     if (UseSSH)
         FSSHOption->SaveToIni(fileName, section);
 }

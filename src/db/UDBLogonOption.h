@@ -23,9 +23,6 @@ public:
     std::string UseUnicode = "False";
     bool UseSSH = false;
     std::string UserName;
-    // Seconds to wait for the server's next answer while reading ("QueryTimeout" of a logon section,
-    // provider option of the same name); empty keeps the provider's default.
-    std::string QueryTimeout;
     TSSHConnectionOption& SSHOption() const { return *FSSHOption; }
 
     // "Software\Pellucor\<kind>List".

@@ -1,5 +1,6 @@
 #include "platform/uni/UOdbcDriver.h"
 
+#include "platform/uni/UOdbcEnvironment.h"
 #include "platform/uni/UOdbcStatement.h"
 #include "platform/uni/USqlScanner.h"
 #include "platform/uni/USqlText.h"
@@ -13,7 +14,6 @@ namespace zandolin {
 
 namespace {
 
-constexpr const char* DefaultDriver = "FreeTDS";
 constexpr SQLULEN DefaultLoginTimeout = 15; // seconds
 // Ten minutes without a byte from the server: far beyond any pause of a working server between two
 // packets, short enough that a stalled server ends the item instead of the run waiting forever.
@@ -33,24 +33,6 @@ std::string WithoutPrefixes(std::string message) {
         message.erase(0, close + 1);
     }
     return message;
-}
-
-// Connection string values with separators or braces are enclosed in braces.
-std::string Value(std::string_view value) {
-    bool plain = value.find_first_of(";{}=") == std::string_view::npos && TrimView(value) == value;
-    if (plain)
-        return std::string(value);
-    std::string result = "{";
-    for (char c : value) {
-        result += c;
-        if (c == '}')
-            result += c;
-    }
-    return result + "}";
-}
-
-bool IsFreeTds(std::string_view driver) {
-    return LowerCase(driver).find("freetds") != std::string::npos;
 }
 
 // A timeout option in whole seconds, 0 for none; a value that is no such number is refused rather than
@@ -79,6 +61,22 @@ std::string TimeoutExplanation(SQLHANDLE stmt) {
     return fmt::format("\r\nThe server sent nothing for {} seconds (QueryTimeout of the logon; 0 waits "
                        "without limit).",
                        seconds);
+}
+
+// FreeTDS reports a certificate it could not verify only as a server it could not reach.
+[[noreturn]] void RaiseWithCertificateHint(SQLHDBC dbc, const std::string& authorities) {
+    try {
+        RaiseOdbcError(SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+    } catch (const EUniError& e) {
+        std::string checkedWith =
+            authorities == "system" ? std::string("the system's certificate authorities") : authorities;
+        throw EUniError(fmt::format("{}\r\nEncryption was asked for and the server's certificate is checked "
+                                    "against {}: when it is not trusted there, name the authority that "
+                                    "signed it (CAFile, mssql_ca_file) or trust it as it is "
+                                    "(TrustServerCertificate, mssql_trust_server_certificate).",
+                                    e.what(), checkedWith),
+                        e.ErrorCode(), e.SqlState());
+    }
 }
 
 } // namespace
@@ -116,33 +114,6 @@ void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view f
     throw EUniError(messages, firstNative, firstState);
 }
 
-std::string OdbcConnectionString(const TUniConnectParams& params) {
-    std::string driver = params.Options.Value("Driver");
-    if (TrimView(driver).empty())
-        driver = DefaultDriver;
-    bool freeTds = IsFreeTds(driver);
-    bool hasInstance = params.Server.find('\\') != std::string::npos;
-    std::string text = "DRIVER={" + driver + "};SERVER=" + Value(params.Server);
-    if (params.Port > 0 && !(hasInstance && params.Port == 1433)) {
-        if (freeTds)
-            text += ";PORT=" + std::to_string(params.Port);
-        else
-            text =
-                "DRIVER={" + driver + "};SERVER=" + Value(params.Server + "," + std::to_string(params.Port));
-    }
-    if (!params.Database.empty())
-        text += ";DATABASE=" + Value(params.Database);
-    bool windows = SameText(params.Options.Value("Authentication"), "auWindows");
-    // A DOMAIN\user name logs on with NTLM through the driver; without one the login is integrated.
-    if (windows && params.Username.find('\\') == std::string::npos)
-        text += ";Trusted_Connection=Yes";
-    else
-        text += ";UID=" + Value(params.Username) + ";PWD=" + Value(params.Password);
-    if (freeTds)
-        text += ";TDS_Version=7.4;ClientCharset=UTF-8";
-    return text;
-}
-
 std::unique_ptr<TOdbcSession> TOdbcSession::Open(const TUniConnectParams& params) {
     std::unique_ptr<TOdbcSession> session(new TOdbcSession());
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &session->FEnv)))
@@ -155,9 +126,14 @@ std::unique_ptr<TOdbcSession> TOdbcSession::Open(const TUniConnectParams& params
     SetConnectTimeout(session->FDbc, SQL_ATTR_CONNECTION_TIMEOUT,
                       TimeoutOption(params.Options, "ConnectionTimeout", 0), "ConnectionTimeout");
     SQLULEN queryTimeout = TimeoutOption(params.Options, "QueryTimeout", DefaultQueryTimeout);
-    std::string text = OdbcConnectionString(params);
+    std::string authorities = FreeTdsCertificateAuthorities(params.Options);
+    TFreeTdsCertificateCheck check(params.Server, params.Port, authorities);
+    std::string text = OdbcConnectionString(params, check.Active() ? check.Section : "");
+    CheckOdbcDriverInstalled(session->FEnv, OdbcDriverName(params.Options));
     SQLRETURN rc = SQLDriverConnect(session->FDbc, nullptr, Chars(text), SQL_NTS, nullptr, 0, nullptr,
                                     SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc) && check.Active())
+        RaiseWithCertificateHint(session->FDbc, authorities);
     CheckOdbc(rc, SQL_HANDLE_DBC, session->FDbc, "SQLDriverConnect");
     session->FConnected = true;
     session->FDatabase = params.Database;

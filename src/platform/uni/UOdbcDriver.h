@@ -13,6 +13,7 @@
 //                       the time: the driver then waits as long again for the answer to its cancel,
 //                       and gives the connection up when none comes).
 
+#include "platform/uni/UOdbcConnectString.h"
 #include "platform/uni/UUniDriver.h"
 
 #include <functional>
@@ -63,9 +64,6 @@ void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::stri
 // Raises EUniError with the diagnostics of `handle`: the driver's messages without their
 // "[vendor][driver]" prefixes, the SQLSTATE and native error number of the first record.
 [[noreturn]] void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback);
-
-// The ODBC connection string for `params` (driver from the "Driver" option, default FreeTDS).
-std::string OdbcConnectionString(const TUniConnectParams& params);
 
 // The statement that counts the rows of the query `sql`; empty when it cannot be counted that way.
 std::string SqlServerCountSql(std::string_view sql);

@@ -3,6 +3,7 @@
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "app/UStringList.h"
+#include "app/UValueChoice.h"
 #include "platform/URegistry.h"
 #include "platform/uni/UUniConnection.h"
 
@@ -22,6 +23,38 @@ constexpr TLogonKey AuthKey{"mssql_auth", "auth",
                             "server: SQL Server authentication;\nwindows (the default): integrated logon"};
 constexpr TLogonKey UserNameKey{"mssql_username", "username", "with mssql_auth=server"};
 constexpr TLogonKey PasswordKey{"mssql_password", "password", "with mssql_auth=server"};
+
+// The settings of how the connection is made, each under one name in session sections, saved logons
+// and provider options, and with a command-line key.
+struct TConnectionSetting {
+    std::string TMsSqlDBLogonOption::*Field;
+    std::string_view Name;
+    TLogonKey Key;
+};
+
+const TConnectionSetting ConnectionSettings[] = {
+    {&TMsSqlDBLogonOption::Driver,
+     "Driver",
+     {"mssql_driver", "", "ODBC driver: FreeTDS (the default), or\nODBC Driver 18 for SQL Server"}},
+    {&TMsSqlDBLogonOption::Encrypt,
+     "Encrypt",
+     {"mssql_encrypt", "", "TLS: off, request or require (default:\nthe driver's own)"}},
+    {&TMsSqlDBLogonOption::TrustServerCertificate,
+     "TrustServerCertificate",
+     {"mssql_trust_server_certificate", "", "1: take the server's certificate\nunchecked"}},
+    {&TMsSqlDBLogonOption::CAFile,
+     "CAFile",
+     {"mssql_ca_file", "", "certificate authorities to check it\nwith (default: the system's)"}},
+    {&TMsSqlDBLogonOption::LoginTimeout,
+     "LoginTimeout",
+     {"mssql_login_timeout", "", "seconds to connect and log in\n(default 15)"}},
+    {&TMsSqlDBLogonOption::QueryTimeout,
+     "QueryTimeout",
+     {"mssql_query_timeout", "", "seconds to wait for the server's next\nanswer (default 600, 0: no limit)"}},
+    {&TMsSqlDBLogonOption::ApplicationName,
+     "ApplicationName",
+     {"mssql_app_name", "", "program name the server shows"}},
+};
 
 } // namespace
 
@@ -45,6 +78,10 @@ bool TMsSqlDBLogonOption::IsServerAuthentication() const {
     return SameText(Authentication, ServerAuthentication) || SameText(Authentication, "server");
 }
 
+bool TMsSqlDBLogonOption::UsesNtlm() const {
+    return !IsServerAuthentication() && UserName.find('\\') != std::string::npos;
+}
+
 void TMsSqlDBLogonOption::ReadFromConnection(TUniConnection& connection) {
     UserName = connection.Username();
     Password = connection.Password();
@@ -53,6 +90,8 @@ void TMsSqlDBLogonOption::ReadFromConnection(TUniConnection& connection) {
     Database = connection.Database();
     bool server = connection.SpecificOptions().Value("Authentication") == "auServer";
     Authentication = server ? ServerAuthentication : WindowsAuthentication;
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        this->*setting.Field = connection.SpecificOptions().Value(setting.Name);
 }
 
 void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
@@ -61,19 +100,35 @@ void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     connection.SetDatabase(Database);
     bool server = IsServerAuthentication();
     connection.SpecificOptions().SetValue("Authentication", server ? "auServer" : "auWindows");
-    // Integrated logon sends no credentials of its own.
-    connection.SetUsername(server ? UserName : "");
-    connection.SetPassword(server ? Password : "");
+    // Integrated logon sends no credentials of its own; NTLM sends the domain user's.
+    bool credentials = server || UsesNtlm();
+    connection.SetUsername(credentials ? UserName : "");
+    connection.SetPassword(credentials ? Password : "");
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        connection.SpecificOptions().SetValue(setting.Name, Trim(this->*setting.Field));
 }
 
 std::string TMsSqlDBLogonOption::GetCmdLineText() const {
     return fmt::format(" mssql_username=\"{}\" mssql_password=\"{}\" mssql_server=\"{}\" mssql_port=\"{}\" "
                        "mssql_database=\"{}\" mssql_auth=\"{}\"",
-                       UserName, Password, Server, Port, Database, Authentication);
+                       UserName, Password, Server, Port, Database, Authentication) +
+           ConnectionSettingsText();
+}
+
+// The connection settings that differ from their defaults, as further command-line items.
+std::string TMsSqlDBLogonOption::ConnectionSettingsText() const {
+    std::string text;
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        if (!Trim(this->*setting.Field).empty())
+            text += fmt::format(" {}=\"{}\"", setting.Key.Name, this->*setting.Field);
+    return text;
 }
 
 TLogonKeys TMsSqlDBLogonOption::GetCmdLineKeys() const {
-    return {ServerKey, PortKey, DatabaseKey, AuthKey, UserNameKey, PasswordKey};
+    TLogonKeys keys{ServerKey, PortKey, DatabaseKey, AuthKey, UserNameKey, PasswordKey};
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        keys.push_back(setting.Key);
+    return keys;
 }
 
 void TMsSqlDBLogonOption::LoadFromCmdLine(const TStringList& params) {
@@ -84,6 +139,8 @@ void TMsSqlDBLogonOption::LoadFromCmdLine(const TStringList& params) {
     Database = LogonKeyValue(params, DatabaseKey);
     std::string auth = Trim(params.Values(AuthKey.Name));
     Authentication = auth.empty() ? Trim(params.Values(AuthKey.ShortName)) : LowerCase(auth);
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        this->*setting.Field = LogonKeyValue(params, setting.Key);
 }
 
 void TMsSqlDBLogonOption::ReadRegistryValues(TRegistry& registry, const std::string& key) {
@@ -93,18 +150,22 @@ void TMsSqlDBLogonOption::ReadRegistryValues(TRegistry& registry, const std::str
     Authentication = registry.ReadString("Authentication");
     UserName = registry.ReadString("Username");
     Database = registry.ReadString("Database");
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        this->*setting.Field = registry.ReadString(setting.Name);
 }
 
 void TMsSqlDBLogonOption::WriteRegistryValues(TRegistry& registry, const std::string& key) {
     TDBLogonOption::WriteRegistryValues(registry, key);
-    bool server = IsServerAuthentication();
+    bool credentials = IsServerAuthentication() || UsesNtlm();
     registry.WriteString("Server", Server);
     registry.WriteString("Port", Port);
     registry.WriteString("Authentication", Authentication);
-    registry.WriteString("Username", server ? UserName : "");
+    registry.WriteString("Username", credentials ? UserName : "");
     registry.WriteString("Database", Database);
-    // A Windows logon keeps no credentials.
-    if (!server) {
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        registry.WriteString(setting.Name, this->*setting.Field);
+    // An integrated Windows logon keeps no credentials.
+    if (!credentials) {
         registry.WriteString("Password", "");
         registry.WriteBool("Save Password", false);
     }
@@ -116,8 +177,15 @@ void TMsSqlDBLogonOption::ReadIniValues(TMyIniFile& ini, const std::string& file
     Server = ini.ReadString(section, "Server", "");
     Port = ini.ReadString(section, "Port", "1433");
     Authentication = ini.ReadString(section, "Authentication", "");
+    // Any other word would quietly mean Windows authentication.
+    if (!Trim(Authentication).empty())
+        ChooseValue("Authentication", Authentication,
+                    {ServerAuthentication, WindowsAuthentication, "server", "windows"},
+                    "SQL Server Authentication, Windows Authentication (or server, windows)");
     UserName = ini.ReadString(section, "Username", "");
     Database = ini.ReadString(section, "Database", "");
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        this->*setting.Field = Trim(ini.ReadString(section, setting.Name, ""));
 }
 
 void TMsSqlDBLogonOption::WriteIniValues(TMyIniFile& ini, const std::string& fileName,
@@ -128,6 +196,10 @@ void TMsSqlDBLogonOption::WriteIniValues(TMyIniFile& ini, const std::string& fil
     ini.WriteString(section, "Authentication", Authentication);
     ini.WriteString(section, "Username", UserName);
     ini.WriteString(section, "Database", Database);
+    // Only the settings in use, so that a session file names what it changes.
+    for (const TConnectionSetting& setting : ConnectionSettings)
+        if (!Trim(this->*setting.Field).empty())
+            ini.WriteString(section, setting.Name, this->*setting.Field);
 }
 
 } // namespace zandolin

@@ -100,11 +100,14 @@ TEST(TMsSqlDBLogonOption, AuthenticationDecidesWhetherCredentialsReachTheConnect
         {"Windows Authentication", "auWindows", ""},
         {"windows", "auWindows", ""},
         {"", "auWindows", ""},
+        {"Windows Authentication", "auWindows", "CORP\\ann"}, // NTLM: the domain user's credentials
     };
     for (const TCase& c : cases) {
         TMsSqlDBLogonOption option;
         Fill(option);
         option.Authentication = c.Authentication;
+        if (c.User.find('\\') != std::string::npos)
+            option.UserName = c.User;
         TUniConnection connection;
         option.ApplyToConnection(connection);
         EXPECT_EQ(connection.SpecificOptions().Value("Authentication"), c.Option) << c.Authentication;
@@ -182,6 +185,60 @@ TEST(TMsSqlDBLogonOption, SessionFileSectionRoundTripsWithPortDefault) {
     empty.LoadFromIni(file, "Missing");
     EXPECT_EQ(empty.Port, "1433");
     std::filesystem::remove_all(folder);
+}
+
+// The connection settings: one name in session sections, saved logons and provider options, and a
+// command-line key; each store gives back what it was given.
+TEST(TMsSqlDBLogonOption, ConnectionSettingsTravelThroughEveryStore) {
+    const std::pair<std::string TMsSqlDBLogonOption::*, const char*> settings[] = {
+        {&TMsSqlDBLogonOption::Driver, "ODBC Driver 18 for SQL Server"},
+        {&TMsSqlDBLogonOption::Encrypt, "require"},
+        {&TMsSqlDBLogonOption::TrustServerCertificate, "1"},
+        {&TMsSqlDBLogonOption::CAFile, "/etc/ssl/our ca.pem"},
+        {&TMsSqlDBLogonOption::LoginTimeout, "7"},
+        {&TMsSqlDBLogonOption::QueryTimeout, "30"},
+        {&TMsSqlDBLogonOption::ApplicationName, "Nightly Copy"},
+    };
+    TMsSqlDBLogonOption option;
+    Fill(option);
+    option.Authentication = "Windows Authentication";
+    option.UserName = "CORP\\ann";
+    for (const auto& [field, value] : settings)
+        option.*field = value;
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "zandolin-mssql-XXXXXX").string();
+    std::filesystem::path folder = mkdtemp(pattern.data());
+    option.SaveToIni((folder / "a.uld").string(), "SourceDB");
+    std::filesystem::remove(TRegistry::DefaultFileName());
+    option.SaveToRegistry("db1:1433:Sales");
+    TUniConnection connection;
+    option.ApplyToConnection(connection);
+
+    TMsSqlDBLogonOption fromIni, fromRegistry, fromCmdLine, fromConnection;
+    fromIni.LoadFromIni((folder / "a.uld").string(), "SourceDB");
+    fromRegistry.LoadFromRegistry("db1:1433:Sales");
+    fromCmdLine.LoadFromCmdLine(ShellWords(option.GetCmdLineText()));
+    fromConnection.ReadFromConnection(connection);
+    for (const auto& [field, value] : settings) {
+        EXPECT_EQ(fromIni.*field, value);
+        EXPECT_EQ(fromRegistry.*field, value);
+        EXPECT_EQ(fromCmdLine.*field, value);
+        EXPECT_EQ(fromConnection.*field, value);
+    }
+    EXPECT_EQ(connection.SpecificOptions().Value("Encrypt"), "require");
+    EXPECT_EQ(connection.SpecificOptions().Value("ApplicationName"), "Nightly Copy");
+    // A saved NTLM logon keeps its domain user.
+    EXPECT_EQ(fromRegistry.UserName, "CORP\\ann");
+    EXPECT_TRUE(fromCmdLine.UsesNtlm());
+
+    TStringList keys;
+    for (const TLogonKey& key : option.GetCmdLineKeys())
+        keys.Add(std::string(key.Name));
+    for (const char* key : {"mssql_driver", "mssql_encrypt", "mssql_trust_server_certificate",
+                            "mssql_ca_file", "mssql_login_timeout", "mssql_query_timeout", "mssql_app_name"})
+        EXPECT_GE(keys.IndexOf(key), 0) << key;
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(TRegistry::DefaultFileName());
 }
 
 } // namespace
