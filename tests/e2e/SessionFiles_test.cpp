@@ -259,6 +259,17 @@ TEST_F(SessionFilesTest, UnknownChoicesAreRefusedAndWordsTaken) {
         EXPECT_FALSE(fs::exists(File("out.sql")));
     }
 
+    // The authentication of a logon section, too.
+    const std::string logon = File("auth.uld");
+    test::WriteCrLfFile(
+        logon, table + ReplaceAll(test::SourceDBSection(*Server), "SQL Server Authentication", "SQL Login") +
+                   test::TargetDBSection(Target));
+    EXPECT_EQ(Run(logon).ExitCode, 2);
+    EXPECT_TRUE(HasLineContaining(LogLines(Log),
+                                  "Invalid value \"SQL Login\" of Authentication: it takes SQL "
+                                  "Server Authentication, Windows Authentication (or server, windows)"))
+        << ::testing::PrintToString(LogLines(Log));
+
     // Words in any letter case: an upsert keyed on the customer adds the missing and updates the rest.
     fs::remove(Target);
     Exec("create table people (CustomerId integer primary key, [Full Name] text)");
