@@ -95,7 +95,6 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
 }
 
 TItemMapDlg::TItemMapDlg(QWidget* parent) : TWizardDlg("ItemMapDlg", parent) {
-    resize(720, 480);
     auto* layout = new QVBoxLayout(Work());
     layout->setContentsMargins(0, 0, 0, 0);
     auto* tables = NewItemGrid(Work(), "grdTables");

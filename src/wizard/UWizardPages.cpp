@@ -160,14 +160,14 @@ TSummaryDlg::TSummaryDlg(const QString& name, bool withPreview, QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     auto* summary = Named<QPlainTextEdit>(Work(), "memSummary");
     summary->setReadOnly(true);
-    summary->setMaximumHeight(70);
     int row = 0;
-    AddRow(grid, row++, "lblSummary", "S&ummary", summary, 4);
+    AddRow(grid, row++, "lblSummary", "S&ummary", summary, 4)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (withPreview) {
+        summary->setMaximumHeight(70);
         auto* preview = NewGrid(Work(), "grdPreview");
-        AddRow(grid, row++, "lblPreview", "&Preview", preview, 4);
-        grid->setRowStretch(row - 1, 1);
+        AddRow(grid, row++, "lblPreview", "&Preview", preview, 4)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
+    grid->setRowStretch(row - 1, 1); // the preview, else the summary, takes the height
     auto* convertRows = Named<QComboBox>(Work(), "cbbConvertRows");
     convertRows->addItems({"All", "Part"});
     auto* rows = NewCountEdit(Work(), "edtConvertRows");
@@ -186,8 +186,6 @@ TSummaryDlg::TSummaryDlg(const QString& name, bool withPreview, QWidget* parent)
     logFile->SetDefaultExt("log");
     logFile->SetFilter("Log Files (*.log);;All Files (*)");
     AddRow(grid, row++, "lblLogFile", "Log &File", logFile, 4);
-    if (!withPreview)
-        grid->setRowStretch(row, 1);
     grid->setColumnStretch(4, 1);
     AddNavigationButtons();
     findChild<QPushButton*>("btnNext")->setText("&Convert");

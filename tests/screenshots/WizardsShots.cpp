@@ -8,13 +8,17 @@
 #include "wizard/UConvertWizard.h"
 #include "wizard/USessionSaveDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest/QTest>
+#include <memory>
 
 namespace zandolin {
 
@@ -71,6 +75,82 @@ void DrawQueryToTable(TScreenshotContext& context) {
     source.hide();
 }
 
+// Checks exactly the named tables of the set source page.
+void ChooseTables(QWidget& page, const QStringList& tables) {
+    auto* grid = page.findChild<QTableWidget*>("grdTableList");
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->item(row, 0)->setCheckState(tables.contains(grid->item(row, 1)->text()) ? Qt::Checked
+                                                                                      : Qt::Unchecked);
+}
+
+void SetLogFile(QWidget& summary, TScreenshotContext& context, const char* name) {
+    summary.findChild<TFileNameEdit*>("edtLogFile")
+        ->SetFileName(QString::fromStdString((context.Scratch / name).string()));
+}
+
+// "Map Fields" of the table that exists, shown while the map page waits for it.
+void DrawMapFields(TScreenshotContext& context, QWidget& map) {
+    auto* poll = new QTimer(&map);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &context] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != "TMapFieldsDlg")
+            return;
+        poll->stop();
+        context.Shots.Save(dialog, "wizard-batch-map-fields");
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    poll->start(10);
+    auto* grid = map.findChild<QTableView*>("grdTables");
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 1).data().toString() == "Customers")
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, 3)).center());
+}
+
+void DrawTablesToTables(TScreenshotContext& context) {
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("TableSetToTableSet");
+    TWizardDlg& source = *wizard->Pages()[0];
+    TWizardDlg& target = *wizard->Pages()[1];
+    TWizardDlg& map = *wizard->Pages()[2];
+    TWizardDlg& summary = *wizard->Pages()[3];
+    TWizardDlg& convert = *wizard->Pages()[4];
+    wizard->Start();
+    ChooseTables(source, {"Customers", "Products", "Orders", "Order Lines"});
+    context.Shots.Save(&source, "wizard-batch-source");
+    Click(source, "btnNext");
+    context.Shots.Save(&target, "wizard-batch-target");
+    Click(target, "btnNext");
+    context.Shots.Save(&map, "wizard-batch-map");
+    DrawMapFields(context, map);
+    Click(map, "btnNext");
+    SetLogFile(summary, context, "batch.log");
+    context.Shots.Save(&summary, "wizard-batch-summary");
+    Click(summary, "btnNext");
+    context.Shots.Save(&convert, "wizard-batch-convert");
+    convert.hide();
+}
+
+void DrawSimilarTables(TScreenshotContext& context) {
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("TableSetToTable");
+    TWizardDlg& source = *wizard->Pages()[0];
+    TWizardDlg& target = *wizard->Pages()[1];
+    TWizardDlg& summary = *wizard->Pages()[2];
+    TWizardDlg& convert = *wizard->Pages()[3];
+    wizard->Start();
+    ChooseTables(source, {"Orders"});
+    context.Shots.Save(&source, "wizard-similar-source");
+    Click(source, "btnNext");
+    Choose(target, "cbbDestTable", "Orders");
+    Choose(target, "cbbLoadType", "Replace");
+    context.Shots.Save(&target, "wizard-similar-target");
+    Click(target, "btnNext");
+    SetLogFile(summary, context, "orders.log");
+    context.Shots.Save(&summary, "wizard-similar-summary");
+    Click(summary, "btnNext");
+    context.Shots.Save(&convert, "wizard-similar-convert");
+    convert.hide();
+}
+
 void DrawSessionSave(TScreenshotContext& context) {
     TSessionSaveDlg dialog;
     dialog.findChild<QLabel*>("lblFileName")->setText("&Save Session (Customers)");
@@ -88,6 +168,8 @@ void DrawWizards(TScreenshotContext& context) {
     CreateTargetTable();
     DrawTableToTable(context);
     DrawQueryToTable(context);
+    DrawTablesToTables(context);
+    DrawSimilarTables(context);
     DrawSessionSave(context);
 }
 

@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,7 +70,6 @@ protected:
         TargetFile = File("target.db");
         Exec(TargetFile, std::string(PlainTable) + ";" + SalesTable);
         App = std::make_unique<test::TTestZandolin>();
-        App->LogonBothSides(*Server, TargetFile);
     }
     void TearDown() override {
         test::StopAnsweringModals();
@@ -79,7 +79,8 @@ protected:
     }
 
     std::string File(const std::string& name) const { return (Folder / name).string(); }
-    void StartWizard(const std::string& kind) {
+    void StartWizard(const std::string& kind, const test::TestSqlServer& server = *Server) {
+        App->LogonBothSides(server, TargetFile);
         Wizard = NewConvertWizard(kind);
         Wizard->Start();
     }
@@ -332,6 +333,59 @@ TEST_F(BatchWizardTest, SimilarTablesGoIntoOneTableAsTheCommandLineDoes) {
         EXPECT_EQ(sources->item(row, 0)->checkState() == Qt::Checked,
                   sources->item(row, 1)->text().startsWith("Sales"))
             << sources->item(row, 1)->text().toStdString();
+}
+
+// A session file written elsewhere: a stored "To Be Created" shows the table made since, and a stored
+// column map with a chosen column but no field keeps the page from being left.
+TEST_F(BatchWizardTest, AStoredPairShowsTheTableMadeSinceAndABrokenColumnMapIsNamed) {
+    const std::string sessionFile = File("by hand.ula");
+    std::ofstream(sessionFile)
+        << "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+           "SourceSchema=dbo\nSelectedItems=Plain,Sales2023\nLoadType=Append\n"
+           "TableMaps=-1;Plain;To Be Created|-1;Sales2023;To Be Created\n"
+           "FieldsMaps=Plain=-1;Id;Id;;0|-1;Name;;;0|0;Country;;;0\n";
+    App->LogonBothSides(*Server, TargetFile);
+    Wizard = NewConvertWizard("TableSetToTableSet");
+    Wizard->OpenSession(sessionFile);
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
+    Click(3, "btnBack");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    EXPECT_EQ(MappedTo("Plain"), "Plain");
+    EXPECT_EQ(MappedTo("Sales2023"), "To Be Created");
+    EXPECT_EQ(MessageOf([this] { Click(2, "btnNext"); }), "please config table #1 Plain field #2 Name");
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
+}
+
+// Stop ends the pair being converted between rows, keeps its committed rows and runs no pair after it.
+TEST_F(BatchWizardTest, StopEndsTheBatchBetweenRowsAndRunsNoFurtherPair) {
+    test::TestSqlServer slow(
+        test::FixtureText{"CREATE TABLE dbo.Big1 (Id int NOT NULL PRIMARY KEY, Name "
+                          "nvarchar(50) NOT NULL)\n"
+                          "GENERATE 20000 ROWS INTO dbo.Big1 (Id = ROW, Name = N'Name {row}')\n"
+                          "CREATE TABLE dbo.Big2 (Id int NOT NULL PRIMARY KEY)\n"
+                          "INSERT INTO dbo.Big2 (Id) VALUES (1)\n"},
+        std::vector<std::string>{"--packet-delay-ms", "20"});
+    StartWizard("TableSetToTableSet", slow);
+    Click(0, "btnNext");
+    Click(1, "btnNext");
+    Click(2, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
+    auto* poll = new QTimer(&Page(4));
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+        if (On<QProgressBar>(4, "pbConvert")->value() <= 0)
+            return;
+        poll->stop();
+        Click(4, "btnStop");
+    });
+    poll->start(10);
+    Click(3, "btnNext");
+    EXPECT_TRUE(On<QPlainTextEdit>(4, "memOutput")->toPlainText().contains("Stopped"));
+    EXPECT_TRUE(Result(4, "Big1").first.startsWith("Partly ")) << Result(4, "Big1").first.toStdString();
+    EXPECT_EQ(Result(4, "Big2").first, " ") << "not begun";
+    const int converted = std::stoi(Rows(TargetFile, "select count(*) from Big1"));
+    EXPECT_GT(converted, 0) << "committed batches stay";
+    EXPECT_LT(converted, 20000);
+    EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name = 'Big2'"), "0\n");
 }
 
 // The grid finds a pair by its source even in another letter case, and colours its status.
