@@ -7,14 +7,20 @@
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UMainActions.h"
+#include "ui/UMainForm.h"
+#include "ui/UStartTaskDlg.h"
 #include "ui/wizard/WizardTestSupport.h"
 #include "wizard/UConvertWizard.h"
 #include "wizard/UGridBatchOutputer.h"
 #include "wizard/UWizardPages.h"
+#include "wizard/UWizardRunner.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +29,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -354,6 +361,45 @@ TEST_F(BatchWizardTest, AStoredPairShowsTheTableMadeSinceAndABrokenColumnMapIsNa
     EXPECT_EQ(MappedTo("Sales2023"), "To Be Created");
     EXPECT_EQ(MessageOf([this] { Click(2, "btnNext"); }), "please config table #1 Plain field #2 Name");
     EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
+}
+
+// The main window's Convert drop-down and session menu open the batch wizards; a saved batch
+// session opens on its summary.
+TEST_F(BatchWizardTest, MainWindowOpensTheBatchWizardsAndTheirSessions) {
+    App->LogonBothSides(*Server, TargetFile);
+    TMainForm form(*App);
+    form.LogonOnFirstShow = false;
+    AnswerNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    form.Logon();
+    const QList<QAction*> convert = form.findChild<QToolButton*>("btnExport")->menu()->actions();
+    for (const char* name : {"actTablesToTables", "actTablesToTable"}) {
+        SCOPED_TRACE(name);
+        QAction* action = form.Actions().Action(name);
+        EXPECT_TRUE(convert.contains(action));
+        EXPECT_TRUE(action->isEnabled());
+        QString firstPage;
+        AnswerNextModal([&firstPage](QWidget* page) {
+            firstPage = page->objectName();
+            page->close();
+        });
+        action->trigger();
+        EXPECT_EQ(firstPage, "SelectSourceDBSchemaDlg");
+    }
+    EXPECT_TRUE(form.Actions().Action("actTablesToTablesSession")->isEnabled());
+    EXPECT_TRUE(form.Actions().Action("actTablesToTableSession")->isEnabled());
+
+    const std::string sessionFile = File("sales.ula");
+    std::ofstream(sessionFile)
+        << "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+           "SourceSchema=dbo\nSelectedItems=Sales2023\nLoadType=Append\n"
+           "TableMaps=-1;Sales2023;To Be Created\n";
+    QString startPage;
+    AnswerModalNamed("SimpleSummaryDlg", [&startPage](QWidget* page) {
+        startPage = page->objectName();
+        page->close();
+    });
+    RunConvertWizard(TStartTaskDlg::skAllTables, sessionFile);
+    EXPECT_EQ(startPage, "SimpleSummaryDlg");
 }
 
 // Stop ends the pair being converted between rows, keeps its committed rows and runs no pair after it.

@@ -207,7 +207,7 @@ TEST_F(ConvertWizardTest, NewTargetTableIsDesignedFromTheSourceAndItsRowsCanBeVi
 }
 
 // A target table name typed in that no table has yet is a table for the run to create: the page
-// takes it, with each source column on a field of its own name.
+// takes it, with each source column on a field of its own name, and the run creates it.
 TEST_F(ConvertWizardTest, ATypedNewTargetTableIsTaken) {
     StartWizard("TableToTable", *Server);
     ChooseSourceTable("Products");
@@ -223,6 +223,10 @@ TEST_F(ConvertWizardTest, ATypedNewTargetTableIsTaken) {
     EXPECT_EQ(qobject_cast<QComboBox*>(fields->cellWidget(2, 2))->currentText(), "Unit Price");
     EXPECT_TRUE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().contains("Neue Produkte"))
         << On<QPlainTextEdit>(2, "memSummary")->toPlainText().toStdString();
+    Click(2, "btnNext"); // the run creates the table
+    EXPECT_EQ(Rows(TargetFile, "select Name, \"Unit Price\" from \"Neue Produkte\" order by 1"),
+              "Café Noir|2.1\nCrème brûlée|4.5\nSmørrebrød|7.95\nTarte Tatin|18\n")
+        << Output().toStdString();
 }
 
 TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
