@@ -86,7 +86,9 @@ std::vector<std::string> UnknownParamErrors(const TStringList& params,
     const std::vector<std::string_view> known = KnownNames(logons);
     std::vector<std::string> errors;
     for (const std::string& name : GivenNames(params))
-        if (!IsKnown(name, known))
+        if (name.empty())
+            errors.push_back("A parameter has no name before its \"=\": parameters are name=value.");
+        else if (!IsKnown(name, known))
             errors.push_back(fmt::format("Unknown parameter \"{}\": did you mean \"{}\"?", name,
                                          ClosestName(name, known)));
     return errors;
