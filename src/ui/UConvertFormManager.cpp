@@ -3,8 +3,8 @@
 #include "app/UDBConvertApp.h"
 #include "ui/ULogForm.h"
 #include "ui/UMDIPager.h"
-#include "ui/UNotYetAvailable.h"
 #include "ui/USqlForm.h"
+#include "ui/UTaskListForm.h"
 
 #include <QMainWindow>
 #include <filesystem>
@@ -28,7 +28,7 @@ void TConvertFormManager::ShowLog() {
 }
 
 void TConvertFormManager::ShowTaskList() {
-    ShowNotYetAvailable(MainForm, "The scheduled task list");
+    TTaskListForm::ShowTaskList(MainForm);
 }
 
 TSqlForm* TDBConvertFormManager::OpenSqlForm(TDBObjectFactory* factory, const std::string& caption) {

@@ -5,6 +5,7 @@
 #include "ui/UDesktop.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UHelp.h"
+#include "ui/UTaskListForm.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace zandolin {
 
@@ -161,14 +163,13 @@ void TLogonBatchFileCreateDlg::OkClicked() {
     accept();
 }
 
-// Until the program schedules tasks itself, the script is written and the user schedules it.
+// The script is written first: whatever happens to the task, the script stays.
 void TLogonBatchFileCreateDlg::ScheduleTaskClicked() {
     if (!CreateScript())
         return;
-    QMessageBox::information(this, Caption,
-                             "File " + QString::fromStdString(FOptions->BatchFile) +
-                                 " Created.\n\nScheduling tasks comes with a later version of Zandolin; "
-                                 "until then the script can be scheduled with cron.");
+    TTaskListForm taskList(this);
+    taskList.NewTask(std::filesystem::absolute(FOptions->BatchFile).lexically_normal().string());
+    taskList.exec();
     accept();
 }
 

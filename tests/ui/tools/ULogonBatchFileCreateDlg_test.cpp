@@ -129,17 +129,7 @@ TEST_F(BatchFileDialogTest, AnInvalidLogonIsRefusedWithItsOwnMessage) {
     EXPECT_FALSE(std::filesystem::exists(File("shop.sh")));
 }
 
-TEST_F(BatchFileDialogTest, ScheduleTaskWritesTheScriptAndSaysSchedulingComesLater) {
-    auto dialog = NewDialog();
-    Field(dialog.get(), "edtBatchFile")->setText(QString::fromStdString(File("nightly"))); // no extension
-    Click(dialog.get(), "btnScheduleTask");
-
-    ASSERT_EQ(MessageTexts.size(), 1u);
-    EXPECT_TRUE(MessageTexts[0].contains("later version")) << MessageTexts[0].toStdString();
-    EXPECT_TRUE(std::filesystem::exists(File("nightly.sh")));
-    EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_TRUE(Opened.empty());
-}
+// "Create && Schedule Task" schedules on a crontab of the tests' own: tests/ui/tasks.
 
 TEST_F(BatchFileDialogTest, TaskKeyNamesTheFieldAndTheParameter) {
     Creator.SessionKey = "Task";

@@ -1,0 +1,97 @@
+#include "platform/cron/UCrontabText.h"
+
+#include <gtest/gtest.h>
+
+namespace zandolin {
+namespace {
+
+TScheduledTask Task(const std::string& name, TTaskTrigger trigger) {
+    TScheduledTask task;
+    task.Name = name;
+    task.Program = "/home/anna/Zandolin/orders.sh";
+    task.Creator = "anna";
+    task.Trigger = trigger;
+    return task;
+}
+
+TTaskTrigger At(TTriggerKind kind, int hour, int minute) {
+    TTaskTrigger trigger;
+    trigger.Kind = kind;
+    trigger.Hour = hour;
+    trigger.Minute = minute;
+    return trigger;
+}
+
+TEST(CrontabTextTest, EachTriggerHasItsCronLineAndReadsBack) {
+    TTaskTrigger once = At(tkOnce, 23, 5);
+    once.StartDate = {2027, 2, 28};
+    TTaskTrigger weekly = At(tkWeekly, 6, 0);
+    weekly.DaysOfWeek = 0b0100010; // Monday, Friday
+    TTaskTrigger monthly = At(tkMonthly, 0, 59);
+    monthly.DaysOfMonth[1] = monthly.DaysOfMonth[15] = monthly.DaysOfMonth[31] = true;
+    const std::string tagStart = "# Zandolin task: name=\"t\" creator=\"anna\" comment=\"\" trigger=";
+    const std::string script = "'/home/anna/Zandolin/orders.sh'";
+    const struct {
+        TTaskTrigger trigger;
+        std::string lines;
+    } cases[] = {
+        {once, tagStart + "\"once\" year=\"2027\"\n5 23 28 2 * [ \"$(/bin/date +\\%Y)\" = 2027 ] && " +
+                   script + "\n"},
+        {At(tkDaily, 2, 30), tagStart + "\"daily\"\n30 2 * * * " + script + "\n"},
+        {weekly, tagStart + "\"weekly\"\n0 6 * * 1,5 " + script + "\n"},
+        {monthly, tagStart + "\"monthly\"\n59 0 1,15,31 * * " + script + "\n"},
+        {At(tkSystemStart, 0, 0), tagStart + "\"start\"\n@reboot " + script + "\n"},
+    };
+    for (const auto& c : cases) {
+        const TScheduledTask task = Task("t", c.trigger);
+        EXPECT_EQ(TaskCrontabLines(task), c.lines);
+        const TCrontabText text(c.lines);
+        ASSERT_EQ(text.Tasks().size(), 1u) << c.lines;
+        EXPECT_EQ(text.Tasks()[0], task) << c.lines;
+    }
+}
+
+TEST(CrontabTextTest, QuotesPercentSignsAndFoldersSurviveTheRoundTrip) {
+    TScheduledTask task = Task("Nightly \"orders\" \\ 100%", At(tkDaily, 1, 0));
+    task.Comment = "copies 'all' rows";
+    task.Program = "/home/anna/it's 100%/run $1.sh";
+    task.Parameters = "--date=$(date +%F) 'a b'";
+    task.WorkingDirectory = "/home/anna/work dir";
+    const std::string lines = TaskCrontabLines(task);
+    EXPECT_EQ(lines.substr(lines.find('\n') + 1),
+              "0 1 * * * cd '/home/anna/work dir' && '/home/anna/it'\\''s 100\\%/run $1.sh' "
+              "--date=$(date +\\%F) 'a b'\n");
+    ASSERT_EQ(TCrontabText(lines).Tasks().size(), 1u);
+    EXPECT_EQ(TCrontabText(lines).Tasks()[0], task);
+}
+
+TEST(CrontabTextTest, ForeignLinesStayByteForByteAroundTheTasks) {
+    const std::string foreign = "# m h  dom mon dow   command\r\n"
+                                "\n"
+                                "MAILTO=\"\"\n"
+                                "   \t\n"
+                                "# Zandolin task: name=\"damaged\n"
+                                "*/5 * * * * /usr/bin/backup --all  \n"
+                                "# Zandolin task: name=\"hand\" creator=\"\" comment=\"\" trigger=\"daily\"\n"
+                                "*/5 * * * * '/bin/true'\n"
+                                "@hourly echo no line end";
+    TCrontabText text(foreign);
+    EXPECT_EQ(text.Text(), foreign);
+    EXPECT_TRUE(text.Tasks().empty()) << "a damaged tag or a line edited by hand is not a task";
+
+    text.Put(Task("a", At(tkDaily, 3, 0)));
+    text.Put(Task("b", At(tkSystemStart, 0, 0)));
+    EXPECT_EQ(text.Text(), foreign + "\n" + TaskCrontabLines(Task("a", At(tkDaily, 3, 0))) +
+                               TaskCrontabLines(Task("b", At(tkSystemStart, 0, 0))));
+
+    TCrontabText reread(text.Text());
+    reread.Put(Task("a2", At(tkDaily, 4, 0)), "a"); // in the place of "a"
+    EXPECT_EQ(reread.Tasks()[0].Name, "a2");
+    EXPECT_TRUE(reread.Remove("a2"));
+    EXPECT_TRUE(reread.Remove("b"));
+    EXPECT_FALSE(reread.Remove("b"));
+    EXPECT_EQ(reread.Text(), foreign + "\n");
+}
+
+} // namespace
+} // namespace zandolin

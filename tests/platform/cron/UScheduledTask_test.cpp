@@ -1,0 +1,93 @@
+#include "platform/cron/UScheduledTask.h"
+
+#include <gtest/gtest.h>
+
+namespace zandolin {
+namespace {
+
+std::time_t Local(int year, int month, int day, int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    return mktime(&tm);
+}
+
+TScheduledTask ValidTask() {
+    TScheduledTask task;
+    task.Name = "Nightly";
+    task.Program = "/usr/bin/true";
+    task.Trigger.Kind = tkDaily;
+    task.Trigger.Hour = 2;
+    return task;
+}
+
+TEST(ScheduledTaskTest, ValidateNamesTheFirstFieldThatIsMissingOrWrong) {
+    const struct {
+        void (*change)(TScheduledTask&);
+        std::string message;
+    } cases[] = {
+        {[](TScheduledTask&) {}, ""},
+        {[](TScheduledTask& t) { t.Name = "  "; }, "Please enter the task name."},
+        {[](TScheduledTask& t) { t.Comment = "two\nlines"; },
+         "The name, the creator and the comment must be one line each."},
+        {[](TScheduledTask& t) { t.Program.clear(); }, "Please enter the program to run."},
+        {[](TScheduledTask& t) { t.Program = "zandolin"; }, "Please enter the program with its full path."},
+        {[](TScheduledTask& t) { t.WorkingDirectory = "work"; },
+         "Please enter the working directory with its full path."},
+        {[](TScheduledTask& t) { t.Trigger.Kind = tkWeekly; }, "Please choose at least one day of the week."},
+        {[](TScheduledTask& t) { t.Trigger.Kind = tkMonthly; },
+         "Please enter at least one day of the month."},
+        {[](TScheduledTask& t) {
+             t.Trigger.Kind = tkOnce;
+             t.Trigger.StartDate = {2027, 2, 29};
+         },
+         "Please enter the date of the task."},
+        {[](TScheduledTask& t) { t.Trigger.Kind = tkWorkstationLock; },
+         "The trigger \"On workstation lock\" is not available on this system."},
+    };
+    for (const auto& c : cases) {
+        TScheduledTask task = ValidTask();
+        c.change(task);
+        EXPECT_EQ(task.Validate(), c.message);
+    }
+}
+
+TEST(ScheduledTaskTest, NextRunTimeOfEachTrigger) {
+    const std::time_t now = Local(2027, 1, 30, 12, 0); // a Saturday
+    TTaskTrigger trigger;
+    trigger.Hour = 6;
+    trigger.Kind = tkDaily;
+    EXPECT_EQ(NextRunTime(trigger, now), Local(2027, 1, 31, 6, 0));
+    trigger.Hour = 13;
+    EXPECT_EQ(NextRunTime(trigger, now), Local(2027, 1, 30, 13, 0));
+
+    trigger.Kind = tkWeekly;
+    trigger.DaysOfWeek[3] = true; // Wednesday
+    EXPECT_EQ(NextRunTime(trigger, now), Local(2027, 2, 3, 13, 0));
+
+    trigger.Kind = tkMonthly;
+    trigger.DaysOfMonth[30] = true; // February has none: March
+    EXPECT_EQ(NextRunTime(trigger, Local(2027, 1, 30, 14, 0)), Local(2027, 3, 30, 13, 0));
+
+    trigger.Kind = tkOnce;
+    trigger.StartDate = {2027, 1, 30};
+    EXPECT_EQ(NextRunTime(trigger, now), Local(2027, 1, 30, 13, 0));
+    EXPECT_FALSE(IsExpired(trigger, now));
+    EXPECT_TRUE(IsExpired(trigger, Local(2027, 1, 30, 13, 0)));
+
+    trigger.Kind = tkSystemStart;
+    EXPECT_EQ(NextRunTime(trigger, now), std::nullopt);
+}
+
+TEST(ScheduledTaskTest, DaysOfMonthAreReadAsTheyAreTyped) {
+    EXPECT_EQ(DaysOfMonthText(*ParseDaysOfMonth(" 15,1  31,")), "1, 15, 31");
+    for (const char* wrong : {"0", "32", "1-5", "x", "100"})
+        EXPECT_EQ(ParseDaysOfMonth(wrong), std::nullopt) << wrong;
+}
+
+} // namespace
+} // namespace zandolin
