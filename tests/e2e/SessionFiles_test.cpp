@@ -270,6 +270,18 @@ TEST_F(SessionFilesTest, UnknownChoicesAreRefusedAndWordsTaken) {
                                   "Server Authentication, Windows Authentication (or server, windows)"))
         << ::testing::PrintToString(LogLines(Log));
 
+    TStrings arguments = test::LogonKeys(*Server, Target);
+    std::replace(arguments.begin(), arguments.end(), std::string("mssql_auth=server"),
+                 std::string("mssql_auth=sql"));
+    arguments.push_back("session=" + Session("g.uld", table));
+    arguments.push_back("logfile=" + Log);
+    fs::remove(Log);
+    EXPECT_EQ(RunZandolin(arguments).ExitCode, 2);
+    EXPECT_TRUE(HasLineContaining(LogLines(Log),
+                                  "Invalid value \"sql\" of mssql_auth: it takes SQL Server "
+                                  "Authentication, Windows Authentication (or server, windows)"))
+        << ::testing::PrintToString(LogLines(Log));
+
     // Words in any letter case: an upsert keyed on the customer adds the missing and updates the rest.
     fs::remove(Target);
     Exec("create table people (CustomerId integer primary key, [Full Name] text)");

@@ -56,6 +56,13 @@ const TConnectionSetting ConnectionSettings[] = {
      {"mssql_app_name", "", "program name the server shows"}},
 };
 
+// Any other word would quietly mean Windows authentication: refused, naming the key.
+void CheckAuthentication(std::string_view key, const std::string& value) {
+    if (!Trim(value).empty())
+        ChooseValue(key, value, {ServerAuthentication, WindowsAuthentication, "server", "windows"},
+                    "SQL Server Authentication, Windows Authentication (or server, windows)");
+}
+
 } // namespace
 
 std::string TMsSqlDBLogonOption::GetDBName() const {
@@ -139,6 +146,7 @@ void TMsSqlDBLogonOption::LoadFromCmdLine(const TStringList& params) {
     Database = LogonKeyValue(params, DatabaseKey);
     std::string auth = Trim(params.Values(AuthKey.Name));
     Authentication = auth.empty() ? Trim(params.Values(AuthKey.ShortName)) : LowerCase(auth);
+    CheckAuthentication(auth.empty() ? AuthKey.ShortName : AuthKey.Name, Authentication);
     for (const TConnectionSetting& setting : ConnectionSettings)
         this->*setting.Field = LogonKeyValue(params, setting.Key);
 }
@@ -177,11 +185,7 @@ void TMsSqlDBLogonOption::ReadIniValues(TMyIniFile& ini, const std::string& file
     Server = ini.ReadString(section, "Server", "");
     Port = ini.ReadString(section, "Port", "1433");
     Authentication = ini.ReadString(section, "Authentication", "");
-    // Any other word would quietly mean Windows authentication.
-    if (!Trim(Authentication).empty())
-        ChooseValue("Authentication", Authentication,
-                    {ServerAuthentication, WindowsAuthentication, "server", "windows"},
-                    "SQL Server Authentication, Windows Authentication (or server, windows)");
+    CheckAuthentication("Authentication", Authentication);
     UserName = ini.ReadString(section, "Username", "");
     Database = ini.ReadString(section, "Database", "");
     for (const TConnectionSetting& setting : ConnectionSettings)
