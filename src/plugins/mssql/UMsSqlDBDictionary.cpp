@@ -35,6 +35,16 @@ bool IsTrue(const TUniFields& row, std::string_view name) {
     return StrToBoolDef(row.FieldByName(name).AsString(), false);
 }
 
+// Catalog names compare without regard to case, as under SQL Server's default collations. Some servers
+// that speak TDS give sys.columns names in lower case while INFORMATION_SCHEMA keeps the declared
+// case: the description keeps the declared name, so that keys and identities name the same column.
+std::string DeclaredName(const TTableInfo& info, const std::string& column) {
+    for (const std::string& name : info.FieldNames)
+        if (SameText(name, column))
+            return name;
+    return column;
+}
+
 } // namespace
 
 std::unique_ptr<TStringList> TMsSqlDBDictionary::GetSchemas() {
@@ -102,7 +112,7 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string
                             "= 0 and s.name=N'" +
                             Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
-        const std::string column = row.FieldByName("ColumnName").AsString();
+        const std::string column = DeclaredName(info, row.FieldByName("ColumnName").AsString());
         if (IsTrue(row, "is_primary_key")) {
             info.PrimaryKeys.SetValue(column, "-1");
             return;
@@ -122,7 +132,7 @@ void TMsSqlDBDictionary::ReadIdentities(std::string_view schema, std::string_vie
         "and s.name=N'" +
         Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
-        info.Identities.SetValue(row.FieldByName("column_name").AsString(), "-1");
+        info.Identities.SetValue(DeclaredName(info, row.FieldByName("column_name").AsString()), "-1");
     });
 }
 
