@@ -110,16 +110,7 @@ void TDBConvertCmdLineProcessor::DiscardNewTarget() {
 
 // Refuses, before anything logs on, what cannot run as asked.
 bool TDBConvertCmdLineProcessor::CheckParams() {
-    const std::vector<TLogonKeySet> logons = LogonKeySets(SourceDBObjectFactory, DestDBObjectFactory);
-    std::vector<std::string> errors = UnknownParamErrors(Params, logons);
-    if (std::string unused = UnusedLogonKeysError(Params, logons); !unused.empty())
-        errors.push_back(std::move(unused));
-    if (errors.empty() && !HasSomethingToRun())
-        errors.push_back("Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=.");
-    if (errors.empty() && !ScriptFile.empty() && (SessionFile.empty() || HasOtherRunThanSession()))
-        errors.push_back("write_script= writes the script of one session: give session=, and no workspace=, "
-                         "source_sql=, dest_sql= or sql=.");
-    if (!errors.empty()) {
+    if (const std::vector<std::string> errors = ParamErrors(); !errors.empty()) {
         RefuseParams(errors);
         return false;
     }
@@ -130,6 +121,21 @@ bool TDBConvertCmdLineProcessor::CheckParams() {
         return false;
     }
     return true;
+}
+
+std::vector<std::string> TDBConvertCmdLineProcessor::ParamErrors() const {
+    const std::vector<TLogonKeySet> logons = LogonKeySets(SourceDBObjectFactory, DestDBObjectFactory);
+    std::vector<std::string> errors = UnknownParamErrors(Params, logons);
+    if (std::string unused = UnusedLogonKeysError(Params, logons); !unused.empty())
+        errors.push_back(std::move(unused));
+    if (!errors.empty())
+        return errors;
+    if (!HasSomethingToRun())
+        errors.push_back("Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=.");
+    else if (!ScriptFile.empty() && (SessionFile.empty() || HasOtherRunThanSession()))
+        errors.push_back("write_script= writes the script of one session: give session=, and no workspace=, "
+                         "source_sql=, dest_sql= or sql=.");
+    return errors;
 }
 
 bool TDBConvertCmdLineProcessor::HasSomethingToRun() const {

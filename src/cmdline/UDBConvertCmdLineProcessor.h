@@ -36,6 +36,8 @@ protected:
 
 private:
     bool CheckParams();
+    // Unknown names, unused logon keys, nothing or too much to run: one message each.
+    std::vector<std::string> ParamErrors() const;
     bool HasSomethingToRun() const;
     bool HasOtherRunThanSession() const;
     void RefuseParams(const std::vector<std::string>& errors);
