@@ -11,6 +11,7 @@
 #include "platform/uni/UUniQuery.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 namespace zandolin {
@@ -104,15 +105,7 @@ void TDBLogon::ApplyLogonOption() {
 
 void TDBLogon::DiscardCreatedDatabase() {
     const std::string file = std::exchange(CreatedDatabaseFile, "");
-    if (file.empty() || !IsConnected())
-        return;
-    TUniQuery query;
-    query.SetConnection(Connection.get());
-    query.SetSQL("select count(*) from sqlite_master");
-    query.Open();
-    const bool empty = query.Fields()[0].AsString() == "0";
-    query.Close();
-    if (!empty)
+    if (file.empty() || !HoldsNoTable(file))
         return;
     Logoff();
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -120,6 +113,19 @@ void TDBLogon::DiscardCreatedDatabase() {
     const std::string text = "Removed the empty database file " + file + " that this run created";
     TLog::GetLogger().Info(text);
     TLog::GetLogger("cmdline").Info(text); // the run log
+}
+
+// Asked through the connection; a logon that failed after creating the file left it without bytes.
+bool TDBLogon::HoldsNoTable(const std::string& file) const {
+    if (!IsConnected()) {
+        std::error_code error;
+        return std::filesystem::file_size(file, error) == 0 && !error;
+    }
+    TUniQuery query;
+    query.SetConnection(Connection.get());
+    query.SetSQL("select count(*) from sqlite_master");
+    query.Open();
+    return query.Fields()[0].AsString() == "0";
 }
 
 void TDBLogon::Connect() {

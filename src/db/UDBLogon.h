@@ -85,6 +85,7 @@ public:
 
 private:
     void ApplyLogonOption();
+    bool HoldsNoTable(const std::string& file) const;
     void OpenTunnel();
     void Reconnect();
 
