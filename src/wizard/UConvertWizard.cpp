@@ -288,7 +288,7 @@ TWizardSteps TNToNWizard::FillSteps() const {
 
 // The item map shows the last converted table.
 void TNToNWizard::AfterPackagesCreated() {
-    ConvertPage->findChild<QPushButton*>("btnView")->setText("View &Last");
+    ConvertPage->findChild<QPushButton*>("btnView")->setText("&View Last");
 }
 
 // The schema and the import type reach the model; the pairs keep what the map page shows.

@@ -16,6 +16,7 @@
 #include "wizard/UWizardPages.h"
 #include "wizard/UWizardRunner.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -189,6 +191,7 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
     EXPECT_EQ(Page(1).windowTitle(), "Target");
     auto* existing = On<QTableWidget>(1, "grdTableList");
+    QAbstractItemModelTester existingModel(existing->model());
     EXPECT_FALSE(existing->findItems("Plain", Qt::MatchExactly).isEmpty());
     EXPECT_TRUE(On<QRadioButton>(1, "rbConvertTypeReplace")->isChecked());
     ChooseImportType("rbConvertTypeAppend");
@@ -208,7 +211,7 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     On<TFileNameEdit>(3, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
     Click(3, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(4));
-    EXPECT_EQ(On<QPushButton>(4, "btnView")->text(), "View &Last");
+    EXPECT_EQ(On<QPushButton>(4, "btnView")->text(), "&View Last");
     QAbstractItemModelTester resultModel(On<QTableView>(4, "grdTables")->model());
     EXPECT_EQ(Result(4, "Order Lines"), std::make_pair(QString("Success 2"), QColor(0, 128, 0)));
     EXPECT_EQ(Result(4, "O'Brien \"Kunden\""), std::make_pair(QString("Success 2"), QColor(0, 128, 0)));
@@ -236,6 +239,11 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     ASSERT_TRUE(fs::exists(sessionFile));
     EXPECT_EQ(RunFromCommandLine(sessionFile, BatchRows), converted);
     EXPECT_EQ(FileText(GetDocumentsAppFolder() + "plain_bad.csv"), rejected);
+    for (const char* line :
+         {"Total 3 tables", "Succeeded 2 tables", "Failed (partly) 1 tables", "Total Convert Records: 6"}) {
+        EXPECT_NE(FileText(File("run.log")).find(line), std::string::npos) << line;
+        EXPECT_NE(FileText(File("cmdline.log")).find(line), std::string::npos) << line;
+    }
 
     Wizard = NewConvertWizard("TableSetToTableSet");
     Wizard->OpenSession(sessionFile);
@@ -432,6 +440,33 @@ TEST_F(BatchWizardTest, StopEndsTheBatchBetweenRowsAndRunsNoFurtherPair) {
     EXPECT_GT(converted, 0) << "committed batches stay";
     EXPECT_LT(converted, 20000);
     EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name = 'Big2'"), "0\n");
+}
+
+// Every caption with a mnemonic leads to its field, and no page uses a letter twice.
+TEST_F(BatchWizardTest, EveryCaptionLeadsToItsFieldAndNoPageRepeatsAMnemonic) {
+    App->LogonBothSides(*Server, TargetFile);
+    for (const char* kind : {"TableSetToTableSet", "TableSetToTable", "TableToTable", "QueryToTable"}) {
+        Wizard = NewConvertWizard(kind);
+        for (const auto& page : Wizard->Pages()) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            QStringList letters;
+            auto mnemonic = [](const QString& text) {
+                const int at = QString(text).replace("&&", "").indexOf('&');
+                return at >= 0 ? QString(text).replace("&&", "").mid(at + 1, 1).toLower() : QString();
+            };
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                if (mnemonic(label->text()).isEmpty())
+                    continue;
+                letters << mnemonic(label->text());
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+                if (!mnemonic(button->text()).isEmpty())
+                    letters << mnemonic(button->text());
+            EXPECT_EQ(letters.size(), QSet<QString>(letters.begin(), letters.end()).size())
+                << letters.join(" ").toStdString();
+        }
+    }
 }
 
 // The grid finds a pair by its source even in another letter case, and colours its status.
