@@ -43,6 +43,9 @@ void TConvertItem::Prepare() {
         LogStep("DestOptions.DataWriter");
         DataWriter = DestOptions->GetDataWriter();
     }
+    if (!DataWriter && KeepsFirstItemWriter())
+        throw EConvertItemError("The destination table " + DestOptions->GetItemName() +
+                                " was not opened: the first table into it failed.");
     if (!DataWriter)
         throw EConvertItemError("TConvertItem.Prepare: the destination has no writer");
     LogStep("ConfigDataReaderWithConvertRowsSelectOptions");

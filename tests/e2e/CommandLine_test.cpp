@@ -193,6 +193,10 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
         Session("no columns.ulq", "[Load]\nConvertType=QueryToTable\nSourceType=Query\n"
                                   "DestType=Table\nSql=delete from dbo.Sales2023 where 1=0\n"
                                   "DestTable=people\nLoadType=0\n");
+    const std::string firstMissing =
+        Session("first missing.uls",
+                "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\n"
+                "SourceSchema=dbo\nSelectedItems=Nowhere,Sales2023\nDestTable=sales\nLoadType=0\n");
     const std::string badSql = File("bad.sql");
     test::WriteCrLfFile(badSql, "create table fine (a integer);\nthis is not sql;\n");
 
@@ -213,6 +217,8 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
         {WithLogonKeys({"session=" + missingTable}), 1,
          "Table dbo.Nowhere not found in the source database."},
         {WithLogonKeys({"session=" + unreadable}), 2, "[error]\tTableMaps: ..."},
+        {WithLogonKeys({"session=" + firstMissing}), 1,
+         "The destination table sales was not opened: the first table into it failed."},
         {WithLogonKeys({"session=" + noColumns}), 1,
          "The statement returned no columns to read: delete from dbo.Sales2023 where 1=0"},
         {WithLogonKeys({"dest_sql=" + badSql}), 1, "[error]\texception: ..."},
