@@ -20,9 +20,11 @@ constexpr TLogonKey ServerKey{"mssql_server", "server", "host name or address"};
 constexpr TLogonKey PortKey{"mssql_port", "port", "default 1433"};
 constexpr TLogonKey DatabaseKey{"mssql_database", "database", "the database to read"};
 constexpr TLogonKey AuthKey{"mssql_auth", "auth",
-                            "server: SQL Server authentication;\nwindows (the default): integrated logon"};
-constexpr TLogonKey UserNameKey{"mssql_username", "username", "with mssql_auth=server"};
-constexpr TLogonKey PasswordKey{"mssql_password", "password", "with mssql_auth=server"};
+                            "server: SQL Server authentication;\nwindows (the default): integrated logon,\n"
+                            "or NTLM with a DOMAIN\\user name"};
+constexpr TLogonKey UserNameKey{"mssql_username", "username",
+                                "with mssql_auth=server, or DOMAIN\\user\nfor NTLM"};
+constexpr TLogonKey PasswordKey{"mssql_password", "password", "with mssql_auth=server or NTLM"};
 
 // The settings of how the connection is made, each under one name in session sections, saved logons
 // and provider options, and with a command-line key.
