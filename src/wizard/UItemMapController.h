@@ -4,12 +4,12 @@
 // exists. Kinds without the page get the null controller.
 #include "wizard/UDataConvertController.h"
 
+#include <QPointer>
 #include <QString>
+#include <QTableView>
 #include <functional>
 #include <memory>
 #include <string>
-
-class QTableView;
 
 namespace zandolin {
 
@@ -42,7 +42,7 @@ public:
     bool Validate() override;
     // Focuses the row and refuses with the message.
     bool RefuseRow(int row, const QString& message);
-    QTableView* Grid;
+    QPointer<QTableView> Grid;
     std::unique_ptr<TItemMapModel> Model;
 };
 

@@ -3,6 +3,7 @@
 // "Similar Tables To 1 Table", and what the command line makes of the sessions they save.
 #include "e2e/E2ETestSupport.h"
 #include "platform/UFolders.h"
+#include "platform/UMruList.h"
 #include "session/UConvertSession.h"
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"
@@ -237,6 +238,8 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     test::AnswerSaveSession(sessionFile);
     Click(4, "btnSaveConfig");
     ASSERT_TRUE(fs::exists(sessionFile));
+    EXPECT_EQ(TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skAllTables)).front(),
+              sessionFile);
     EXPECT_EQ(RunFromCommandLine(sessionFile, BatchRows), converted);
     EXPECT_EQ(FileText(GetDocumentsAppFolder() + "plain_bad.csv"), rejected);
     for (const char* line :
