@@ -184,6 +184,8 @@ void TTaskListForm::CheckRuns() {
     for (const std::string& name : FScheduler->PollRuns())
         lblStatus->setText(EndText(name, FScheduler->LastResult(name).value_or("")));
     FModel->RunsChanged();
+    if (!FScheduler->AnyRunning())
+        FRunTimer->stop();
 }
 
 void TTaskListForm::DeleteClicked() {

@@ -123,6 +123,11 @@ bool TTaskScheduler::IsRunning(const std::string& name) const {
     return found != FRuns.end() && !found->second->Process.Poll();
 }
 
+bool TTaskScheduler::AnyRunning() const {
+    return std::any_of(FRuns.begin(), FRuns.end(),
+                       [](const auto& run) { return !run.second->Process.Poll(); });
+}
+
 std::optional<std::string> TTaskScheduler::LastResult(const std::string& name) const {
     const auto found = FRuns.find(name);
     if (found == FRuns.end())

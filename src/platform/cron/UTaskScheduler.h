@@ -56,6 +56,7 @@ public:
     // The names of runs that ended since the last call, checking the running ones.
     std::vector<std::string> PollRuns();
     bool IsRunning(const std::string& name) const;
+    bool AnyRunning() const;
     // "Running", "0", "1", "killed": the last run's result, nothing before a run from here.
     std::optional<std::string> LastResult(const std::string& name) const;
 

@@ -58,24 +58,30 @@ protected:
         Source.Password = password;
         Target.Database = (UserFolder / "shop.sqlite").string();
         CreateEmptyFile(Target.Database);
+        Script = (UserFolder / "shop.sh").string();
+        Log = (UserFolder / "shop.log").string();
+        // The names as a user types them, relative to the program's folder; cron runs the script
+        // in the home folder.
+        const fs::path programFolder = fs::current_path();
+        fs::current_path(UserFolder);
         TLogonBatchOptions options;
         options.ExecutablePath = ZandolinPath();
         options.SourceLogonOption = &Source;
         options.TargetLogonOption = &Target;
-        options.SessionFile = (UserFolder / "shop.ula").string();
-        options.LogFile = (UserFolder / "shop.log").string();
-        options.BatchFile = (UserFolder / "shop.sh").string();
+        options.SessionFile = "shop.ula";
+        options.LogFile = "shop.log";
+        options.BatchFile = "shop.sh";
         WriteCrLfFile(options.SessionFile,
                       "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
                       "SourceSchema=dbo\nLoadType=Replace\n"
                       "TableMaps=-1;Customers;To Be Created|-1;Sales2023;To Be Created\n");
-        ASSERT_TRUE(options.Validate()) << options.ErrorMessage;
-        options.WriteBatchFile();
-        for (const fs::path& path : {UserFolder, fs::path(options.SessionFile), fs::path(options.BatchFile),
-                                     fs::path(Target.Database)})
-            GiveTo(ScratchCronUser, path);
-        Script = options.BatchFile;
-        Log = options.LogFile;
+        const bool valid = options.Validate();
+        if (valid)
+            options.WriteBatchFile();
+        fs::current_path(programFolder);
+        ASSERT_TRUE(valid) << options.ErrorMessage;
+        for (const char* name : {"", "shop.ula", "shop.sh", "shop.sqlite"})
+            GiveTo(ScratchCronUser, UserFolder / name);
     }
 
     fs::path UserFolder;
