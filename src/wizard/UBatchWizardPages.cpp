@@ -18,21 +18,6 @@ namespace zandolin {
 
 namespace {
 
-// "Select All" and "Select None" below a grid.
-QHBoxLayout* NewSelectButtons(QWidget* work) {
-    auto* buttons = new QHBoxLayout;
-    auto* all = Named<QPushButton>(work, "btnSelectAll");
-    all->setText("Select &All");
-    all->setAutoDefault(false);
-    auto* none = Named<QPushButton>(work, "btnSelectNone");
-    none->setText("Select N&one");
-    none->setAutoDefault(false);
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
-    return buttons;
-}
-
 QLabel* NewGridLabel(QWidget* work, const char* name, const QString& caption, QWidget* grid) {
     auto* label = new QLabel(caption, work);
     label->setObjectName(name);

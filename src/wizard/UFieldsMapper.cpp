@@ -22,21 +22,12 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
     auto* fields = Named<QTableWidget>(this, "grdFields");
     fields->verticalHeader()->hide();
     layout->addWidget(fields, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* all = Named<QPushButton>(this, "btnSelectAll");
-    all->setText("Select &All");
-    auto* none = Named<QPushButton>(this, "btnSelectNone");
-    none->setText("Select N&one");
+    QHBoxLayout* buttons = NewSelectButtons(this);
     auto* ok = Named<QPushButton>(this, "btnOK");
     ok->setText("OK");
     ok->setDefault(true);
     auto* cancel = Named<QPushButton>(this, "btnCancel");
     cancel->setText("Cancel");
-    for (QPushButton* button : {all, none})
-        button->setAutoDefault(false);
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

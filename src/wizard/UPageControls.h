@@ -2,6 +2,7 @@
 // The controls the wizard pages are built from, each under the object name its UI package looks up.
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QSpinBox;
 class QTableView;
@@ -22,6 +23,9 @@ QTableWidget* NewGrid(QWidget* parent, const char* name);
 QTableView* NewItemGrid(QWidget* parent, const char* name);
 // A count of rows from 0 up.
 QSpinBox* NewCountEdit(QWidget* parent, const char* name);
+// "Select All" and "Select None" (btnSelectAll, btnSelectNone), left in a row that the caller may
+// continue after its stretch.
+QHBoxLayout* NewSelectButtons(QWidget* parent);
 // A quiet line of explanation.
 QLabel* NewNote(QWidget* parent, const QString& text);
 

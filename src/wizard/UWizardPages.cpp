@@ -50,6 +50,20 @@ QSpinBox* NewCountEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
+QHBoxLayout* NewSelectButtons(QWidget* parent) {
+    auto* buttons = new QHBoxLayout;
+    auto* all = Named<QPushButton>(parent, "btnSelectAll");
+    all->setText("Select &All");
+    all->setAutoDefault(false);
+    auto* none = Named<QPushButton>(parent, "btnSelectNone");
+    none->setText("Select N&one");
+    none->setAutoDefault(false);
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    buttons->addStretch();
+    return buttons;
+}
+
 QLabel* NewNote(QWidget* parent, const QString& text) {
     auto* note = new QLabel(text, parent);
     note->setObjectName("lblNote");
@@ -141,15 +155,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
     fieldsLabel->setBuddy(fields);
     grid->addWidget(fieldsLabel, 4, 0, 1, 4);
     grid->addWidget(fields, 5, 0, 1, 4);
-    auto* buttons = new QHBoxLayout;
-    auto* all = Named<QPushButton>(Work(), "btnSelectAll");
-    all->setText("Select &All");
-    auto* none = Named<QPushButton>(Work(), "btnSelectNone");
-    none->setText("Select N&one");
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
-    grid->addLayout(buttons, 6, 0, 1, 4);
+    grid->addLayout(NewSelectButtons(Work()), 6, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
     AddNavigationButtons();
