@@ -5,6 +5,7 @@
 #include "session/UNItemDestSetOptions.h"
 #include "session/UNItemSourceSetOptions.h"
 #include "session/UNToNItemMapOptions.h"
+#include "session/USchemaChoiceOptions.h"
 #include "session/USchemaContainOptions.h"
 #include "session/USourceSetChoiceOptions.h"
 #include "session/UTableDestOptions.h"
@@ -13,6 +14,7 @@
 #include "wizard/UFieldsMapper.h"
 #include "wizard/UItemMapModel.h"
 #include "wizard/UUIPackage.h"
+#include "wizard/UWizardTools.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -101,6 +103,15 @@ void TNToNItemMapController::InitUI(QWidget& page) {
     QObject::connect(view.Grid, &QTableView::clicked, view.Grid, [this](const QModelIndex& index) {
         if (index.column() == TItemMapModel::imFields)
             EditFields(index.row());
+    });
+    // A double click on a source table shows its rows.
+    QObject::connect(view.Grid, &QTableView::doubleClicked, view.Grid, [this](const QModelIndex& index) {
+        if (index.column() == TItemMapModel::imSource)
+            ShowSourceTableData(MapView().Grid->window(),
+                                TRttiUtil::Cast<TSchemaChoiceOptions>(&SourceSet().GetChoice())
+                                    ->GetSchemaOptions()
+                                    .SourceSchema,
+                                MapView().Model->Row(index.row()).Source.toStdString());
     });
     QObject::connect(view.Model.get(), &TItemMapModel::DestChosen, view.Grid,
                      [this](int row) { MapDefaults([row](int r) { return r == row; }); });

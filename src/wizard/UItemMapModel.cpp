@@ -20,6 +20,8 @@ QVariant TItemMapModel::data(const QModelIndex& index, int role) const {
     case imInclude:
         return role == Qt::CheckStateRole ? QVariant(item.Include ? Qt::Checked : Qt::Unchecked) : QVariant();
     case imSource:
+        if (role == Qt::ToolTipRole)
+            return QString("Double-click to see the rows of this table");
         return role == Qt::DisplayRole ? QVariant(item.Source) : QVariant();
     case imDest:
         return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(item.Dest) : QVariant();

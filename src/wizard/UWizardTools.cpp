@@ -18,12 +18,23 @@ bool ShowCreateTableDialog(TSourceOptions& source, const std::string& schema,
     return creator.Execute();
 }
 
-void ShowTableData(QWidget* parent, const TTableDestOptions& dest) {
-    TDBObjectFactory* factory = TDestOptions::SideFactory();
+namespace {
+
+void ShowRows(QWidget* parent, TDBObjectFactory* factory, const std::string& schema,
+              const std::string& table) {
     TViewDataForm form(parent);
     form.SetFactory(factory);
-    form.ShowData("select * from " +
-                  factory->GetDictionary()->QualifyName(dest.GetSchema(), dest.GetTable()));
+    form.ShowData("select * from " + factory->GetDictionary()->QualifyName(schema, table));
+}
+
+} // namespace
+
+void ShowTableData(QWidget* parent, const TTableDestOptions& dest) {
+    ShowRows(parent, TDestOptions::SideFactory(), dest.GetSchema(), dest.GetTable());
+}
+
+void ShowSourceTableData(QWidget* parent, const std::string& schema, const std::string& table) {
+    ShowRows(parent, TSourceOptions::SideFactory(), schema, table);
 }
 
 } // namespace zandolin

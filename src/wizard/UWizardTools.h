@@ -17,5 +17,7 @@ bool ShowCreateTableDialog(TSourceOptions& source, const std::string& schema,
                            const std::string& proposedName);
 // Shows the rows of the destination table.
 void ShowTableData(QWidget* parent, const TTableDestOptions& dest);
+// Shows the rows of a table of the source database.
+void ShowSourceTableData(QWidget* parent, const std::string& schema, const std::string& table);
 
 } // namespace zandolin

@@ -281,6 +281,17 @@ TEST_F(BatchWizardTest, MapPageKeepsItsValuesAndRunsTheEditedColumnMap) {
     QAbstractItemModel* map = MapGrid()->model();
     map->setData(map->index(MapRow("O'Brien \"Kunden\""), 0), Qt::Unchecked, Qt::CheckStateRole);
 
+    QString rows;
+    AnswerModalNamed("TViewDataForm", [&rows](QWidget* viewer) {
+        rows = viewer->findChild<QLabel*>("txtCount")->text();
+        viewer->close();
+    });
+    const QModelIndex plain = map->index(MapRow("Plain"), 1);
+    const QPoint at = MapGrid()->visualRect(plain).center();
+    QTest::mouseClick(MapGrid()->viewport(), Qt::LeftButton, {}, at); // the press a double click follows
+    QTest::mouseDClick(MapGrid()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(rows, "3 Records") << "a double click on a source table shows its rows";
+
     bool dialogShown = false;
     AnswerModalNamed("TMapFieldsDlg", [&dialogShown](QWidget* dialog) {
         dialogShown = true;
