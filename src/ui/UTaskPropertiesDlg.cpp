@@ -119,6 +119,8 @@ QWidget* TTaskPropertiesDlg::NewTaskGroup() {
 
 QWidget* TTaskPropertiesDlg::NewTriggerGroup() {
     QFormLayout* form = NewGroup(this, "grpTrigger", "Trigger");
+    // Dates, times and day lists are short: full-width fields would only look empty.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     cmbTrigger = AddField(form, new QComboBox, "cmbTrigger", "&Start the task");
     auto* kinds = new QStandardItemModel(cmbTrigger);
     for (int kind = 0; kind < TriggerKindCount; ++kind) {
@@ -139,6 +141,7 @@ QWidget* TTaskPropertiesDlg::NewTriggerGroup() {
     daysLabel->setBuddy(chkWeekDays[0]);
     edtMonthDays = AddField(form, new QLineEdit, "edtMonthDays", "Days of the mon&th");
     edtMonthDays->setPlaceholderText("e.g. 1, 15");
+    edtMonthDays->setMinimumWidth(200);
     connect(cmbTrigger, &QComboBox::currentIndexChanged, this, &TTaskPropertiesDlg::TriggerKindChanged);
     return form->parentWidget();
 }
@@ -162,6 +165,9 @@ QWidget* TTaskPropertiesDlg::NewAccountGroup() {
     // Cron runs a user's tasks as that user: the account is the user's own.
     edtAccount = AddField(form, new QLineEdit, "edtAccount", "Run as &user");
     edtAccount->setReadOnly(true);
+    QPalette readOnly = edtAccount->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window)); // shown as not editable
+    edtAccount->setPalette(readOnly);
     edtAccount->setText(ToQString(FScheduler.Account()));
     chkHighestPrivileges = new QCheckBox("Run with highest privileges (not available on this system)");
     chkHighestPrivileges->setObjectName("chkHighestPrivileges");

@@ -41,5 +41,6 @@ void DrawWindowRun(TScreenshotContext& context);
 void DrawDatabaseTools(TScreenshotContext& context);
 void DrawSqlWindow(TScreenshotContext& context);
 void DrawWizards(TScreenshotContext& context);
+void DrawTasks(TScreenshotContext& context);
 
 } // namespace zandolin

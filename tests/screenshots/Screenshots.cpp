@@ -91,6 +91,7 @@ int Run(const QString& folder) {
     DrawWindowRun(context);
     DrawDatabaseTools(context);
     DrawSqlWindow(context);
+    DrawTasks(context);
     DrawWizards(context);
     fs::remove_all(scratch);
     return 0;
