@@ -91,13 +91,10 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     MiscController = std::make_unique<TConvertMiscController>();
     SourceSetController->OnChange = [this](QObject*) { SourceChanged(); };
     DestSetController->OnChange = [this](QObject*) { DestChanged(); };
-    for (TDataConvertController* controller :
-         {SourceSetController.get(), static_cast<TDataConvertController*>(DestSetController.get()),
-          static_cast<TDataConvertController*>(ItemMapController.get()),
-          static_cast<TDataConvertController*>(FieldMapController.get()),
-          static_cast<TDataConvertController*>(PreviewController.get()),
-          static_cast<TDataConvertController*>(RowsController.get()),
-          static_cast<TDataConvertController*>(MiscController.get())})
+    const std::initializer_list<TDataConvertController*> inOrder{
+        SourceSetController.get(), DestSetController.get(), ItemMapController.get(), FieldMapController.get(),
+        PreviewController.get(),   RowsController.get(),    MiscController.get()};
+    for (TDataConvertController* controller : inOrder)
         if (controller)
             Mapped.push_back(controller);
 }
