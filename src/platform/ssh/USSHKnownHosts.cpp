@@ -1,5 +1,7 @@
 #include "platform/ssh/USSHKnownHosts.h"
 
+#include "app/UStrUtil.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -20,15 +22,6 @@ struct TEntryDeleter {
 };
 using TEntryPtr = std::unique_ptr<ssh_knownhosts_entry, TEntryDeleter>;
 
-std::string_view Trimmed(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 struct TKnownLine {
     const std::string& File;
     bool Revoked;
@@ -42,10 +35,10 @@ void ForEachHostLine(const std::vector<std::string>& files, const std::string& h
         std::ifstream in(file);
         std::string text;
         while (std::getline(in, text)) {
-            std::string_view line = Trimmed(text);
+            std::string_view line = TrimView(text);
             bool revoked = line.substr(0, RevokedMarker.size()) == RevokedMarker;
             if (revoked)
-                line = Trimmed(line.substr(RevokedMarker.size()));
+                line = TrimView(line.substr(RevokedMarker.size()));
             if (line.empty() || line.front() == '#' || line.front() == MarkerStart)
                 continue;
             ssh_knownhosts_entry* raw = nullptr;
