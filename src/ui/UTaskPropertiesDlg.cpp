@@ -87,17 +87,17 @@ TTaskPropertiesDlg::TTaskPropertiesDlg(TTaskScheduler& scheduler, const TSchedul
     setObjectName("TTaskPropertiesDlg");
     setWindowTitle(isNew ? "New Task" : "Task Properties");
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &TTaskPropertiesDlg::OkClicked);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
+    // Made in the order of the tab key: the fields top to bottom, then the buttons.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewTaskGroup());
     layout->addWidget(NewTriggerGroup());
     layout->addWidget(NewAccountGroup());
     layout->addStretch();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &TTaskPropertiesDlg::OkClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     ShowTask(task);
     InstallHelpKey(this, "scheduled_tasks.html");

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -51,6 +52,17 @@ template <typename T = QWidget> T* Child(QWidget* parent, const char* name) {
     auto* child = parent->findChild<T*>(name);
     EXPECT_NE(child, nullptr) << name;
     return child;
+}
+
+// Where the widget (or the control it passes its focus to) comes when the tab key goes round.
+int FocusChainPosition(QWidget* window, QWidget* widget) {
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    int position = 0;
+    for (QWidget* next = window->nextInFocusChain(); next != window;
+         next = next->nextInFocusChain(), ++position)
+        if (next == target)
+            return position;
+    return -1;
 }
 
 void Click(QWidget* parent, const char* button) {
@@ -141,15 +153,25 @@ TEST_F(TaskListFormTest, NewTaskPresetsTheProgramItselfAndTheAccountAndSavesTheT
         EXPECT_TRUE(kinds->item(tkLogon)->isEnabled());
         EXPECT_FALSE(kinds->item(tkWorkstationLock)->isEnabled());
         EXPECT_EQ(kinds->item(tkIdle)->text(), "On idle (not available on this system)");
-        // Every field has its label as buddy.
-        for (const char* name :
-             {"edtTaskName", "edtProgram", "edtParameters", "edtWorkingDirectory", "edtCreator", "edtComment",
-              "cmbTrigger", "dtpStartDate", "tmeStartTime", "edtMonthDays", "edtAccount"}) {
+        // Every field has its label as buddy, a mnemonic of its own, and the tab key goes top to bottom.
+        const char* const fields[] = {"edtTaskName",  "edtProgram",   "edtParameters", "edtWorkingDirectory",
+                                      "edtCreator",   "edtComment",   "cmbTrigger",    "dtpStartDate",
+                                      "tmeStartTime", "edtMonthDays", "edtAccount"};
+        QSet<QChar> mnemonics;
+        int lastPosition = -1;
+        for (const char* name : fields) {
             auto* label = dialog->findChild<QLabel*>(QString(name).replace(0, 3, "lbl"));
             ASSERT_NE(label, nullptr) << name;
             EXPECT_EQ(label->buddy(), Child(dialog, name)) << name;
-            EXPECT_TRUE(label->text().contains('&')) << name;
+            const qsizetype amp = label->text().indexOf('&');
+            ASSERT_GE(amp, 0) << name;
+            EXPECT_FALSE(mnemonics.contains(label->text()[amp + 1].toLower())) << name;
+            mnemonics.insert(label->text()[amp + 1].toLower());
+            const int position = FocusChainPosition(dialog, Child(dialog, name));
+            EXPECT_GT(position, lastPosition) << name;
+            lastPosition = position;
         }
+        EXPECT_GT(FocusChainPosition(dialog, Child(dialog, "btnOK")), lastPosition);
 
         Child<QLineEdit>(dialog, "edtTaskName")->setText("orders");
         Child<TFileNameEdit>(dialog, "edtProgram")->SetFileName("/usr/bin/true");
