@@ -13,14 +13,6 @@ namespace zandolin {
 
 namespace {
 
-// The name with the characters a field name cannot hold made "_".
-std::string Underscored(std::string name) {
-    for (char& c : name)
-        if (c == '.' || c == ':' || c == '\\' || c == '/')
-            c = '_';
-    return name;
-}
-
 // The first field not taken yet that equals the name without regard to case, or -1.
 int FreeFieldNamed(const TStringList& fields, const std::vector<bool>& taken, std::string_view name) {
     for (int i = 0; i < fields.Count(); ++i)
@@ -36,6 +28,13 @@ int FreeFieldFor(const TStringList& fields, const std::vector<bool>& taken, cons
 }
 
 } // namespace
+
+std::string Underscored(std::string name) {
+    for (char& c : name)
+        if (c == '.' || c == ':' || c == '\\' || c == '/')
+            c = '_';
+    return name;
+}
 
 std::vector<TColumnPair> PairColumns(const TStringList& sourceColumns, const TStringList& destFields,
                                      std::string_view destTable) {

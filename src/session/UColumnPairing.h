@@ -21,6 +21,9 @@ struct TColumnPair {
     bool ByPosition = false;
 };
 
+// The name with the characters a field name cannot hold made "_".
+std::string Underscored(std::string name);
+
 // One pair per source column, in source order. Raises naming the source columns for which the
 // table has no field left.
 std::vector<TColumnPair> PairColumns(const TStringList& sourceColumns, const TStringList& destFields,

@@ -3,6 +3,7 @@
 #include "app/UConvertApp.h"
 #include "app/UStrUtil.h"
 #include "engine/UTableStruct.h"
+#include "session/UColumnPairing.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"
@@ -27,14 +28,6 @@ QComboBox* CellCombo(const QTableWidget& grid, int row, int column) {
 std::string ItemText(const QTableWidget& grid, int row, int column) {
     QTableWidgetItem* item = grid.item(row, column);
     return item ? item->text().toStdString() : std::string();
-}
-
-// The name with the characters a field name cannot hold made "_".
-std::string Underscored(std::string name) {
-    for (char& c : name)
-        if (c == '.' || c == ':' || c == '\\' || c == '/')
-            c = '_';
-    return name;
 }
 
 } // namespace
