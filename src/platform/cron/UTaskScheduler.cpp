@@ -104,6 +104,9 @@ void TTaskScheduler::DeleteTasks(const std::vector<std::string>& names) {
 }
 
 void TTaskScheduler::RunTask(const TScheduledTask& task) {
+    // One run of a task at a time: its result must belong to the run it is shown for.
+    if (IsRunning(task.Name))
+        throw Exception("The task \"" + task.Name + "\" is running.");
     // As cron does: in the home folder (the command changes to its own folder itself).
     FRuns[task.Name] = std::make_unique<TRun>(task.ShellCommand(), GetHomeFolder());
 }

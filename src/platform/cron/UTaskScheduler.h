@@ -51,7 +51,8 @@ public:
     // Deletes the tasks in one change of the crontab.
     void DeleteTasks(const std::vector<std::string>& names);
 
-    // Starts the task now, detached; its exit status is known once it ends (PollRuns).
+    // Starts the task now, detached; its exit status is known once it ends (PollRuns). Raises
+    // Exception while the task runs from here already.
     void RunTask(const TScheduledTask& task);
     // The names of runs that ended since the last call, checking the running ones.
     std::vector<std::string> PollRuns();

@@ -141,9 +141,15 @@ TEST_F(TaskSchedulerTest, RunNowStartsTheTaskDetachedAndReportsItsExitStatus) {
     TTaskScheduler scheduler;
     TScheduledTask task = Task("run now", tkDaily);
     task.Program = "/bin/sh";
-    task.Parameters = "-c 'cut -d\" \" -f6 /proc/$$/stat > ran.txt; exit 3'";
+    // It ends when the test lets it.
+    task.Parameters =
+        "-c 'cut -d\" \" -f6 /proc/$$/stat > ran.txt; until [ -e go ]; do sleep 0.01; done; exit 3'";
     task.WorkingDirectory = Folder.string();
     scheduler.RunTask(task);
+    EXPECT_TRUE(scheduler.IsRunning("run now"));
+    EXPECT_EQ(scheduler.LastResult("run now"), "Running");
+    EXPECT_THROW(scheduler.RunTask(task), Exception) << "it runs already";
+    std::ofstream(File("go")).close();
     while (scheduler.PollRuns().empty())
         usleep(10 * 1000);
     EXPECT_EQ(scheduler.LastResult("run now"), "3");
