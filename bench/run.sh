@@ -12,7 +12,8 @@
 #   --no-build      take DIR as it is: no package check, no build
 #
 # Pipelines, each into a new SQLite file:
-#   1. zandolin running a saved "TableToTable" session
+#   1. zandolin running a saved "TableToTable" session (the source read on its fetch thread)
+#   1b. the same without the fetch thread (ZANDOLIN_FETCH_THREAD=0): the conversion before it
 #   2. freebcp ... out to a text file, then sqlite3 .import (no types, no checks)
 #   3. a hand-written /usr/bin/python3 script with pyodbc and sqlite3 (bench/peer_pyodbc.py)
 #   4. our reader alone (every value read and dropped) and our writer alone (rows from memory)
@@ -97,7 +98,10 @@ sqlite_rows() { sqlite3 "$1" "select count(*) from \"$2\"" 2>/dev/null || echo 0
 # "failed" or "n/a") and count (the rows it copied).
 
 zandolin_available=1
-pipeline_zandolin() {
+pipeline_zandolin() { ZANDOLIN_FETCH_THREAD=1 run_zandolin "$@"; }
+pipeline_zandolin_one_thread() { ZANDOLIN_FETCH_THREAD=0 run_zandolin "$@"; }
+
+run_zandolin() {
     local db="$work/zandolin.db" session="$work/run.uld"
     rm -f "$db" "$session" "$work/zandolin.log"
     # The destination table and the saved session, made as the program makes them (not measured).
@@ -160,7 +164,7 @@ pipeline_writer() {
 
 # --- the runs -------------------------------------------------------------------------------------
 
-pipelines=(zandolin freebcp python reader writer)
+pipelines=(zandolin zandolin_one_thread freebcp python reader writer)
 results="$work/results.tsv"
 failures=0
 for size in "${sizes[@]}"; do
@@ -169,7 +173,7 @@ for size in "${sizes[@]}"; do
     zandolin_available=1
     for rep in $(seq 1 "$reps"); do
         for pipeline in "${pipelines[@]}"; do
-            if [ "$pipeline" = zandolin ] && [ "$zandolin_available" = 0 ]; then
+            if [[ "$pipeline" = zandolin* ]] && [ "$zandolin_available" = 0 ]; then
                 continue
             fi
             wall=0 cpu=0 rss=0 server=0 count=0 status=failed

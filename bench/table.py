@@ -9,6 +9,7 @@ import sys
 
 NAMES = {
     "zandolin": "1. zandolin, saved TableToTable session",
+    "zandolin_one_thread": "1b. zandolin without the fetch thread (ZANDOLIN_FETCH_THREAD=0)",
     "freebcp": "2. freebcp out + sqlite3 .import",
     "python": "3. python3 pyodbc + sqlite3 script",
     "reader": "4a. our reader alone",
@@ -41,6 +42,30 @@ def ratio(numerator, denominator):
     return f"{numerator / denominator:.2f}" if numerator and denominator else "–"
 
 
+def goals(runs):
+    """The goals of the fetch thread on each size: against the slower half, the peers, and memory."""
+    lines = []
+    for size in dict.fromkeys(size for size, _ in runs):
+        figures = {name: medians(runs[(size, name)]) for name in NAMES if (size, name) in runs}
+        ours = figures.get("zandolin")
+        if not ours:
+            continue
+        halves = [figures[h] for h in ("reader", "writer") if figures.get(h)]
+        slower = min((h["rate"] for h in halves), default=None)
+        parts = [f"{size}:"]
+        if slower:
+            parts.append(f"{ours['rate'] / slower:.2f} of the slower half (goal 0.8)")
+        if figures.get("python"):
+            parts.append(f"{ours['rate'] / figures['python']['rate']:.2f}x the python script (goal 3)")
+        if figures.get("freebcp"):
+            parts.append(f"{ours['rate'] / figures['freebcp']['rate']:.2f}x freebcp + .import (goal 2)")
+        if figures.get("zandolin_one_thread"):
+            parts.append(f"{ours['rate'] / figures['zandolin_one_thread']['rate']:.2f}x without the fetch thread")
+        parts.append(f"peak RSS {ours['rss']:.1f} MB (goal 64, flat)")
+        lines.append("- " + ", ".join(parts))
+    return lines
+
+
 def main():
     runs = read_runs(sys.argv[1])
     print("| rows | pipeline | rows/s | wall s | CPU s (user+sys) | peak RSS MB | test server CPU s "
@@ -61,6 +86,9 @@ def main():
         note = f" ({failed} of {len(run['status'])} runs failed)" if failed else ""
         print(f"| {size} | {NAMES[pipeline]}{note} | {figures['rate']:,.0f} | {figures['wall']:.2f} "
               f"| {figures['cpu']:.2f} | {figures['rss']:.1f} | {figures['server']:.2f} | {speed} | {cpu} |")
+    print()
+    for line in goals(runs):
+        print(line)
 
 
 if __name__ == "__main__":

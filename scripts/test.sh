@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test, runs the fuzz targets briefly, then, when time
-# allows, runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Tests start the
+# allows, runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the engine and
+# end-to-end tests under ThreadSanitizer (the source is read on a worker thread). Tests start the
 # servers they need themselves.
 #   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes (the default)
 #   ZANDOLIN_SANITIZE=0     skip the sanitizer build
 #   ZANDOLIN_SANITIZE=1     always run it
+#   ZANDOLIN_TSAN=auto|0|1  the same for the ThreadSanitizer run
 #   ZANDOLIN_FUZZ=0         skip the short fuzz runs (ZANDOLIN_FUZZ_SECONDS per target, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +46,20 @@ case "${ZANDOLIN_SANITIZE:-auto}" in
             run_suite sanitize
         else
             echo "sanitizer build skipped: the normal run took ${normal_took}s, ${elapsed}s so far"
+        fi
+        ;;
+esac
+
+elapsed=$(( $(date +%s) - started ))
+case "${ZANDOLIN_TSAN:-auto}" in
+    0) echo "ThreadSanitizer run skipped (ZANDOLIN_TSAN=0)" ;;
+    1) run_suite tsan ;;
+    *)
+        # Without Qt and only the engine and end-to-end tests: about 15 minutes on 2 cores.
+        if [ "$elapsed" -lt 3900 ]; then
+            run_suite tsan
+        else
+            echo "ThreadSanitizer run skipped: ${elapsed}s so far"
         fi
         ;;
 esac

@@ -6,6 +6,10 @@
 #include "engine/UConvertItem.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
+#include "engine/UFilterDataReader.h"
+#include "engine/URowFetcher.h"
+#include "engine/UUniDBReader.h"
+#include "engine/UUniDBWriter.h"
 #include "session/UDestOptions.h"
 
 #include <fmt/format.h>
@@ -51,6 +55,7 @@ void TGridDataConverter::Init() {
     DataReader = nullptr;
     DataWriter = nullptr;
     BadFileCreator = nullptr;
+    Fetching = nullptr;
     ColumnCount = 0;
     if (!Item)
         throw Exception("TGridDataConverter.Init: no convert item");
@@ -100,6 +105,34 @@ void TGridDataConverter::StartConvert() {
         ReportException(error.what());
         throw Exception(error.what());
     }
+    StartFetching();
+}
+
+void TGridDataConverter::StartFetching() {
+    if (!TRowFetcher::Enabled())
+        return;
+    Fetching = FetchingReader();
+    if (Fetching)
+        Fetching->StartFetcher();
+}
+
+void TGridDataConverter::StopFetching() noexcept {
+    if (Fetching)
+        Fetching->StopFetcher();
+    Fetching = nullptr;
+}
+
+// The database reader under the item's wrappers, unless its connection is the writer's: a
+// connection serves one thread at a time.
+TUniDBReader* TGridDataConverter::FetchingReader() const {
+    TDataReader* reader = DataReader;
+    while (auto* filter = dynamic_cast<TFilterDataReader*>(reader))
+        reader = filter->GetReader();
+    auto* source = dynamic_cast<TUniDBReader*>(reader);
+    const auto* dest = dynamic_cast<TUniDBWriter*>(DataWriter);
+    if (!source || (dest && dest->GetConnection() == source->GetConnection()))
+        return nullptr;
+    return source;
 }
 
 // The hot path: one virtual call per value on each side, no copy of the value.
@@ -212,6 +245,7 @@ void TGridDataConverter::CopyRowToBadFile() {
 }
 
 void TGridDataConverter::EndConvert() {
+    StopFetching(); // a stopped or limited loop leaves the server sending no longer than needed
     try {
         EndWork();
     } catch (const std::exception& error) {
@@ -233,6 +267,7 @@ void TGridDataConverter::EndWork() {
 }
 
 void TGridDataConverter::Finalize() {
+    StopFetching();
     if (BadFileCreator)
         BadFileCreator->Close();
     if (DataReader)

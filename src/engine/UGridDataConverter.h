@@ -6,6 +6,10 @@
 // lost connection) ends the item, and so does a destination that takes no more rows (full,
 // locked, a failed commit) and a writer that cannot finish (its last commit failed): the open
 // transaction is rolled back, committed batches stay.
+//
+// The source's rows are fetched ahead on a worker thread from the first row of the loop until the
+// loop ends (TRowFetcher); every other step stays on this thread, in this order. The worker is
+// stopped and joined before the writer finishes and whenever the item ends by an exception.
 
 #include "app/UException.h"
 #include "engine/UIterativeConverter.h"
@@ -20,6 +24,7 @@ class TBadFileCreator;
 class TConvertItem;
 class TDataReader;
 class TDataWriter;
+class TUniDBReader;
 
 // The source failed between two rows; the rows after it were not converted.
 class ESourceReadError : public Exception {
@@ -66,6 +71,9 @@ private:
     bool FinishesWriter() const;
     bool SharesWriter() const;
     void EndWork();
+    void StartFetching();
+    void StopFetching() noexcept;
+    TUniDBReader* FetchingReader() const;
 
     TConvertItem* Item = nullptr;
     int ColumnCount = 0;
@@ -73,6 +81,7 @@ private:
     TDataWriter* DataWriter = nullptr;         // the item's
     TBadFileCreator* BadFileCreator = nullptr; // the item's
     std::string ValueText;                     // a failed value's text, kept for its report
+    TUniDBReader* Fetching = nullptr;          // the source reader while its worker fetches
 };
 
 } // namespace zandolin

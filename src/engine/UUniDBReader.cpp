@@ -66,6 +66,60 @@ bool TrimCanonicalTimeStamp(std::string_view text, std::string& out) {
     return true;
 }
 
+std::string_view HexText(std::string_view bytes, std::string& text) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    text.resize(bytes.size() * 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = Digits[byte >> 4];
+        text[2 * i + 1] = Digits[byte & 0x0F];
+    }
+    return text;
+}
+
+// Runs for every date value of a conversion, so the text is built in place without allocating.
+std::string_view DateTimeText(const TUniField& field, std::string& text) {
+    if (field.DataType() == ftTimeStamp && field.Rep() == TUniValueRep::Text &&
+        TrimCanonicalTimeStamp(field.AsStringView(), text))
+        return text;
+    TUniTimeStamp value;
+    // A text that is no date (SQLite keeps whatever it was given) is handed on unchanged.
+    if (field.Rep() != TUniValueRep::Text || !ParseTimeStamp(field.AsStringView(), value))
+        return field.AsStringView();
+    const TTimeStampParts parts = ToParts(value);
+    char buffer[TimeStampTextRoom];
+    char* end = buffer;
+    switch (field.DataType()) {
+    case ftDate:
+        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
+        break;
+    case ftTime:
+        end = WriteFractionIfWritten(WriteTimeText(buffer, value.Hour, value.Minute, value.Second), value);
+        break;
+    case ftTimeStamp:
+        end = WriteTimeStampText(buffer, parts);
+        break;
+    case ftTimeStampOffset:
+        end = WriteOffsetText(WriteTimeStampText(buffer, parts), value.OffsetMinutes / 60,
+                              value.OffsetMinutes % 60);
+        break;
+    default:
+        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
+        *end++ = ' ';
+        end = WriteFractionIfWritten(WriteTimeText(end, value.Hour, value.Minute, value.Second), value);
+        break;
+    }
+    text.assign(buffer, end); // keeps its capacity from row to row
+    return text;
+}
+
+// The text of a value that is neither NULL nor bytes; `buffer` holds a text built here.
+std::string_view ValueText(const TUniField& field, std::string& buffer, bool dateTimeAsText) {
+    if (IsDateTimeFieldKind(field.DataType()) && dateTimeAsText)
+        return DateTimeText(field, buffer);
+    return field.AsStringView();
+}
+
 } // namespace
 
 TUniDBReader::TUniDBReader() : Query(NewReaderQuery(nullptr, true)), Script(std::make_unique<TUniScript>()) {
@@ -75,7 +129,9 @@ TUniDBReader::TUniDBReader() : Query(NewReaderQuery(nullptr, true)), Script(std:
     };
 }
 
-TUniDBReader::~TUniDBReader() = default;
+TUniDBReader::~TUniDBReader() {
+    StopFetcher();
+}
 
 void TUniDBReader::SetConnection(TUniConnection* connection) {
     Connection = connection;
@@ -103,6 +159,7 @@ void TUniDBReader::ReplaceQuery() {
 }
 
 void TUniDBReader::Open() {
+    StopFetcher();
     Logger().Debug("TUniDBReader.Open");
     Logger().Debug(Sql);
     ReplaceQuery();
@@ -130,6 +187,7 @@ void TUniDBReader::OpenFirst(int64_t rowCount) {
         Open(); // a query is always run whole, through the script
         return;
     }
+    StopFetcher();
     Sql = DBHelper->LimitRows(Sql, rowCount);
     Logger().Debug("TUniDBReader.OpenFirst");
     Logger().Debug(Sql);
@@ -162,6 +220,7 @@ void TUniDBReader::FillColumnNames() {
 }
 
 void TUniDBReader::Close() {
+    StopFetcher();
     ColumnNames.Clear();
     Query->Close();
     RowCount = 0;
@@ -195,12 +254,13 @@ void TUniDBReader::CountWithStatement() {
 }
 
 void TUniDBReader::GotoIndex(int64_t index) {
+    const int64_t recNo = Fetcher ? RecordIndex : Query->RecNo(); // the cursor is the worker's meanwhile
     Logger().Debug("TUniDBReader.GotoIndex, param index: {}, self index: {}, RecNo: {}", index, RecordIndex,
-                   Query->RecNo());
+                   recNo);
     if (index == 1 && RecordIndex != 1) {
-        if (!Query->Active())
+        if (!Fetcher && !Query->Active())
             throw EDataReaderError("Query is not active");
-        if (Query->Eof())
+        if (!HasNext())
             throw EDataReaderError("Query is end");
     }
     // Stops at the end: moving on there reads nothing, however far the index lies.
@@ -209,12 +269,17 @@ void TUniDBReader::GotoIndex(int64_t index) {
 }
 
 bool TUniDBReader::HasNext() {
+    if (Fetcher)
+        return Fetcher->HasRow();
     return Query->Active() && !Query->Eof();
 }
 
 void TUniDBReader::Next() {
     RecordIndex += 1;
-    Query->Next();
+    if (Fetcher)
+        Fetcher->Next();
+    else
+        Query->Next();
 }
 
 const TUniField& TUniDBReader::Field(int index) const {
@@ -224,6 +289,8 @@ const TUniField& TUniDBReader::Field(int index) const {
 }
 
 std::string TUniDBReader::GetColumnName(int index) {
+    if (Fetcher && index >= 0 && index < ColumnNames.Count())
+        return ColumnNames[index]; // the fields are the worker's
     return Field(index).FieldName();
 }
 
@@ -238,79 +305,100 @@ void TUniDBReader::FilteredValue(int index, std::string& text) {
 }
 
 bool TUniDBReader::GetValueView(int index, std::string_view& text) {
+    if (Fetcher)
+        return FetchedValueView(index, text);
     const TUniField& field = Field(index);
     if (field.IsNull()) {
         text = {};
         return false;
     }
     if (field.Rep() == TUniValueRep::Bytes)
-        text = HexText(index, field.AsBytes());
-    else if (IsDateTimeFieldKind(field.DataType()) && TApp::DateTimeAsText())
-        text = DateTimeText(index, field);
+        text = HexText(field.AsBytes(), ValueTexts[index]);
     else
-        text = field.AsStringView();
+        text = ValueText(field, ValueTexts[index], TApp::DateTimeAsText());
     return true;
 }
 
 bool TUniDBReader::IsBinaryValue(int index) {
+    if (Fetcher)
+        return FetchedValue(index).Binary;
     return Field(index).Rep() == TUniValueRep::Bytes;
 }
 
 bool TUniDBReader::GetBytesView(int index, std::string_view& bytes) {
-    const TUniField& field = Field(index);
-    if (field.Rep() != TUniValueRep::Bytes)
+    if (Fetcher && FetchedValue(index).Binary) {
+        bytes = Fetcher->CurrentBlock().Text(FetchedValue(index));
+        return true;
+    }
+    if (Fetcher || Field(index).Rep() != TUniValueRep::Bytes)
         return GetValueView(index, bytes);
-    bytes = field.AsBytes();
+    bytes = Field(index).AsBytes();
     return true;
 }
 
-std::string_view TUniDBReader::HexText(int index, std::string_view bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string& text = ValueTexts[index];
-    text.resize(bytes.size() * 2);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[2 * i] = Digits[byte >> 4];
-        text[2 * i + 1] = Digits[byte & 0x0F];
-    }
-    return text;
+// --- fetching on a worker thread ------------------------------------------------------------------
+
+void TUniDBReader::StartFetcher() {
+    StopFetcher();
+    const bool dateTimeAsText = TApp::DateTimeAsText(); // read here: the worker reads no globals
+    TRowFetcher::TSource source;
+    source.AtRow = [this] { return Query->Active() && !Query->Eof(); };
+    source.RenderRow = [this, dateTimeAsText, scratch = std::string()](TRowBlock& block) mutable {
+        RenderRow(block, scratch, dateTimeAsText);
+    };
+    source.MoveNext = [this] {
+        Query->Next();
+        return !Query->Eof();
+    };
+    source.CancelFetch = [this] { Query->Cancel(); };
+    Fetcher = std::make_unique<TRowFetcher>(Query->FieldCount(), std::move(source));
+    Fetcher->Start();
 }
 
-// Runs for every date value of a conversion, so the text is built in place without allocating.
-std::string_view TUniDBReader::DateTimeText(int index, const TUniField& field) {
-    if (field.DataType() == ftTimeStamp && field.Rep() == TUniValueRep::Text &&
-        TrimCanonicalTimeStamp(field.AsStringView(), ValueTexts[index]))
-        return ValueTexts[index];
-    TUniTimeStamp value;
-    // A text that is no date (SQLite keeps whatever it was given) is handed on unchanged.
-    if (field.Rep() != TUniValueRep::Text || !ParseTimeStamp(field.AsStringView(), value))
-        return field.AsStringView();
-    const TTimeStampParts parts = ToParts(value);
-    char buffer[TimeStampTextRoom];
-    char* end = buffer;
-    switch (field.DataType()) {
-    case ftDate:
-        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
-        break;
-    case ftTime:
-        end = WriteFractionIfWritten(WriteTimeText(buffer, value.Hour, value.Minute, value.Second), value);
-        break;
-    case ftTimeStamp:
-        end = WriteTimeStampText(buffer, parts);
-        break;
-    case ftTimeStampOffset:
-        end = WriteOffsetText(WriteTimeStampText(buffer, parts), value.OffsetMinutes / 60,
-                              value.OffsetMinutes % 60);
-        break;
-    default:
-        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
-        *end++ = ' ';
-        end = WriteFractionIfWritten(WriteTimeText(end, value.Hour, value.Minute, value.Second), value);
-        break;
+void TUniDBReader::StopFetcher() {
+    if (!Fetcher)
+        return;
+    Fetcher->Stop();
+    Fetcher.reset();
+}
+
+// On the worker thread: the values as GetValueView gives them, binary values as their raw bytes (their
+// hex text is made when it is asked for).
+void TUniDBReader::RenderRow(TRowBlock& block, std::string& scratch, bool dateTimeAsText) const {
+    for (const auto& item : Query->Fields()) {
+        const TUniField& field = *item;
+        try {
+            if (field.IsNull())
+                block.AddNull();
+            else if (field.Rep() == TUniValueRep::Bytes)
+                block.AddText(field.AsBytes(), true);
+            else
+                block.AddText(ValueText(field, scratch, dateTimeAsText), false);
+        } catch (const std::exception&) {
+            block.AddError(std::current_exception());
+        }
     }
-    std::string& text = ValueTexts[index];
-    text.assign(buffer, end); // keeps its capacity from row to row
-    return text;
+}
+
+const TRowBlock::TValue& TUniDBReader::FetchedValue(int index) {
+    if (index < 0 || index >= ColumnNames.Count() || !Fetcher->HasRow())
+        throw EDataReaderError("TUniDBReader: column index " + std::to_string(index) + " out of range");
+    const TRowBlock::TValue& value = Fetcher->Value(index);
+    if (value.Error >= 0)
+        Fetcher->CurrentBlock().RaiseError(value);
+    return value;
+}
+
+bool TUniDBReader::FetchedValueView(int index, std::string_view& text) {
+    const TRowBlock::TValue& value = FetchedValue(index);
+    if (value.Null) {
+        text = {};
+        return false;
+    }
+    text = Fetcher->CurrentBlock().Text(value);
+    if (value.Binary)
+        text = HexText(text, ValueTexts[index]);
+    return true;
 }
 
 } // namespace zandolin

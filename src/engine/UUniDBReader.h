@@ -4,8 +4,13 @@
 // rows per round trip; OpenFirst runs a table's statement limited to a sample. Values become
 // texts here: bytes as upper-case hex, dates and times in fixed formats with their exact fraction,
 // everything else as the database gave it.
+//
+// StartFetcher hands the open result to a worker thread that fetches and renders the rows ahead into
+// a bounded queue; the reader's operations then read the queued rows, still on the caller's thread,
+// with the same texts, null marks and errors. StopFetcher, Close and Open end the worker first.
 
 #include "engine/UDBReader.h"
+#include "engine/URowFetcher.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +53,14 @@ public:
     // Binds the query and the script to the connection and takes its database's dialect helper.
     virtual void SetConnection(TUniConnection* connection);
 
+    // Fetching on a worker thread, from the current row on; the connection is the worker's until
+    // StopFetcher.
+    void StartFetcher();
+    void StopFetcher();
+    bool IsFetching() const { return Fetcher != nullptr; }
+    const TRowFetcher* GetFetcher() const { return Fetcher.get(); }
+    TUniConnection* GetConnection() const { return Connection; }
+
     TUniQuery* GetQuery() const { return Query.get(); }
     TDBHelper* GetDBHelper() const { return DBHelper.get(); }
 
@@ -57,8 +70,10 @@ private:
     void CountWithStatement();
     void OnScriptError(const Exception& error, const std::string& sql);
     const TUniField& Field(int index) const;
-    std::string_view HexText(int index, std::string_view bytes);
-    std::string_view DateTimeText(int index, const TUniField& field);
+    void RenderRow(TRowBlock& block, std::string& scratch, bool dateTimeAsText) const;
+    // The current queued row's value; raises the error that rendering it met.
+    const TRowBlock::TValue& FetchedValue(int index);
+    bool FetchedValueView(int index, std::string_view& text);
 
     TUniConnection* Connection = nullptr;
     std::unique_ptr<TUniQuery> Query;
@@ -66,6 +81,7 @@ private:
     std::unique_ptr<TDBHelper> DBHelper;
     // One text buffer per column for values whose text is built here; reused row after row.
     std::vector<std::string> ValueTexts;
+    std::unique_ptr<TRowFetcher> Fetcher;
 };
 
 } // namespace zandolin

@@ -1,12 +1,17 @@
 #include "app/ULog.h"
 #include "engine/ConverterTestSupport.h"
+#include "engine/UFilterDataReader.h"
+#include "engine/URowFetcher.h"
+#include "engine/UUniDBReader.h"
 #include "execute/ULogConvertOutputer.h"
 #include "platform/UFolders.h"
 #include "platform/uni/UniTestSupport.h"
 #include "support/TestCapture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -237,18 +242,29 @@ TEST_F(TGridDataConverterTest, AFailedLastCommitFailsTheItemAndRollsItBack) {
     EXPECT_TRUE(DestRows().empty());
 }
 
+// The test server's ten million Numbers into a SQLite table of that name.
+struct TNumbersConversion {
+    explicit TNumbersConversion(const test::TestSqlServer& server)
+        : Source(test::SqlServerSide(server)), Dest(test::SqliteSide(Dir.File("dest.db"))) {
+        Dest->Exec({"create table Numbers (N integer, Label varchar(20), Amount numeric(12,2), Stamp "
+                    "varchar(255))"});
+        Conversion = std::make_unique<test::TConversion>(*Source, *Dest, "TableToTable");
+        Conversion->FromTable("dbo", "Numbers");
+        Conversion->ToTable("Numbers");
+    }
+
+    test::TTempDir Dir;
+    std::unique_ptr<test::TSide> Source, Dest;
+    std::unique_ptr<test::TConversion> Conversion;
+};
+
 // The source server drops the connection in the middle of a table of ten million rows.
 TEST(TGridDataConverterFaultTest, ALostSourceFailsTheItemAndLeavesOnlyCommittedBatches) {
     test::RegisterConversionClasses();
     test::TestSqlServer server("types.sql", {"--drop-after-rows", "2500"});
-    test::TTempDir dir;
-    auto source = test::SqlServerSide(server);
-    auto dest = test::SqliteSide(dir.File("dest.db"));
-    dest->Exec(
-        {"create table Numbers (N integer, Label varchar(20), Amount numeric(12,2), Stamp varchar(255))"});
-    test::TConversion conversion(*source, *dest, "TableToTable");
-    conversion.FromTable("dbo", "Numbers");
-    conversion.ToTable("Numbers");
+    TNumbersConversion numbers(server);
+    test::TConversion& conversion = *numbers.Conversion;
+    test::TSide* dest = numbers.Dest.get();
 
     try {
         conversion.Execute();
@@ -263,6 +279,85 @@ TEST(TGridDataConverterFaultTest, ALostSourceFailsTheItemAndLeavesOnlyCommittedB
     EXPECT_EQ(test::ScalarText(dest->Connection(), "select count(*) from Numbers"), "2000");
     EXPECT_EQ(test::ScalarText(dest->Connection(), "select max(N) from Numbers"), "2000");
     EXPECT_FALSE(dest->Connection().InTransaction());
+}
+
+// The database reader under the item's wrappers.
+TUniDBReader* SourceReader(test::TConversion& conversion) {
+    TDataReader* reader = conversion.Item.GetDataReader();
+    while (auto* filter = dynamic_cast<TFilterDataReader*>(reader))
+        reader = filter->GetReader();
+    return dynamic_cast<TUniDBReader*>(reader);
+}
+
+// ZANDOLIN_FETCH_THREAD for the lifetime of the object.
+class TFetchThreadSetting {
+public:
+    explicit TFetchThreadSetting(bool on) { setenv("ZANDOLIN_FETCH_THREAD", on ? "1" : "0", 1); }
+    ~TFetchThreadSetting() { unsetenv("ZANDOLIN_FETCH_THREAD"); }
+};
+
+// How an item over a table of ten million rows ends, with the source read on the worker thread and
+// without it: the same rows committed, the same counts, and the source connection free for the next
+// statement at once (the worker was stopped, the server's stream cancelled).
+TEST(TGridDataConverterFetchTest, EachEndingLeavesTheSameResultWithAndWithoutTheFetchThread) {
+    test::RegisterConversionClasses();
+    test::TestSqlServer server("types.sql");
+    struct TCase {
+        std::string Name;
+        std::function<void(test::TConversion&)> Arrange;
+        int64_t Committed, Converted, Failed, Total;
+    };
+    const std::vector<TCase> cases = {
+        {"a window of rows",
+         [](test::TConversion& c) {
+             c.Rows.LoadRowsType = "Part";
+             c.Rows.SkipRows = 10;
+             c.Rows.LoadRows = 3000;
+         },
+         3000, 3000, 0, 3000},
+        {"stop from the window",
+         [](test::TConversion& c) {
+             TConvertStatus& status = c.Status();
+             status.OnProgress = [&c, &status] {
+                 if (status.ConvertedRows == 1) {
+                     EXPECT_EQ(SourceReader(c)->IsFetching(), TRowFetcher::Enabled());
+                 }
+                 if (status.ConvertedRows == 2500)
+                     c.Converter.Stop();
+             };
+         },
+         2500, 2500, 0, 10000000},
+        {"the error limit",
+         [](test::TConversion& c) {
+             c.Misc.ErrorsToAllow = 3;
+             c.Dest.Exec({"create trigger refuse before insert on Numbers when new.N > 1500 "
+                          "begin select raise(abort, 'refused'); end"});
+         },
+         1500, 1500, 4, 10000000},
+    };
+    for (const bool fetchThread : {true, false}) {
+        const TFetchThreadSetting setting(fetchThread);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name + (fetchThread ? ", fetch thread" : ", no fetch thread"));
+            TNumbersConversion numbers(server);
+            test::TConversion& conversion = *numbers.Conversion;
+            test::TSide* source = numbers.Source.get();
+            test::TSide* dest = numbers.Dest.get();
+            c.Arrange(conversion);
+
+            EXPECT_TRUE(conversion.Execute());
+            EXPECT_EQ(test::ScalarText(dest->Connection(), "select count(*) from Numbers"),
+                      std::to_string(c.Committed));
+            EXPECT_EQ(test::ScalarText(dest->Connection(), "select max(N) from Numbers"),
+                      std::to_string(c.Committed + (c.Name == "a window of rows" ? 10 : 0)));
+            EXPECT_EQ(conversion.Status().ConvertedRows, c.Converted);
+            EXPECT_EQ(conversion.Status().FailedRows, c.Failed);
+            EXPECT_EQ(conversion.Status().TotalRows, c.Total);
+            EXPECT_EQ(test::ScalarText(source->Connection(), "select count(*) from dbo.TypeInt"), "5")
+                << "the source connection serves the next statement";
+            fs::remove(GetDocumentsFolder() + "/Zandolin/numbers_bad.csv");
+        }
+    }
 }
 
 } // namespace

@@ -52,6 +52,8 @@ protected:
         Reader.SourceKind = "Query";
         Reader.Sql = sql;
         Reader.Open();
+        if (Fetching)
+            Reader.StartFetcher();
     }
 
     TValue ValueOf(int column) {
@@ -77,6 +79,7 @@ protected:
 
     test::TTempDir Dir;
     std::unique_ptr<TUniConnection> Connection;
+    bool Fetching = false; // rows fetched ahead on the worker thread
     TUniDBReader Reader;
 };
 
@@ -127,49 +130,56 @@ TEST_F(UniDBReaderTest, ValueTextsPerFieldKind) {
         {"bigint", "9223372036854775807"},
         {"char", "ab   "},
     };
-    OpenQuery("select * from v order by rowid");
-    for (const auto& [key, text] : expected) {
-        ASSERT_TRUE(Reader.HasNext()) << key;
-        std::string value;
-        for (int i = 1; i < Reader.GetColumnCount(); ++i) {
-            std::string_view view;
-            if (Reader.GetValueView(i, view))
-                value = view;
+    for (const bool fetching : {false, true}) {
+        Fetching = fetching;
+        OpenQuery("select * from v order by rowid");
+        for (const auto& [key, text] : expected) {
+            ASSERT_TRUE(Reader.HasNext()) << key;
+            std::string value;
+            for (int i = 1; i < Reader.GetColumnCount(); ++i) {
+                std::string_view view;
+                if (Reader.GetValueView(i, view))
+                    value = view;
+            }
+            EXPECT_EQ(value, text) << key << (fetching ? ", fetched ahead" : "");
+            Reader.Next();
         }
-        EXPECT_EQ(value, text) << key;
-        Reader.Next();
+        EXPECT_FALSE(Reader.HasNext());
     }
-    EXPECT_FALSE(Reader.HasNext());
 }
 
 TEST_F(UniDBReaderTest, NullStaysNullAndEmptyStaysEmpty) {
     Exec({"CREATE TABLE n (t TEXT, b1 BLOB, b2 BLOB)", "INSERT INTO n VALUES (NULL, NULL, x'FF')",
           "INSERT INTO n VALUES ('', x'00AB', x'')"});
-    OpenQuery("select t, b1, b2 from n order by rowid");
+    for (const bool fetching : {false, true}) {
+        SCOPED_TRACE(fetching ? "fetched ahead" : "fetched in place");
+        Fetching = fetching;
+        OpenQuery("select t, b1, b2 from n order by rowid");
 
-    EXPECT_EQ(ValueOf(0), (TValue{true, ""}));
-    EXPECT_EQ(ValueOf(1), (TValue{true, ""}));
-    std::string text = "stale";
-    Reader.GetValue(0, text);
-    EXPECT_EQ(text, "") << "a NULL still reads as empty text";
-    Reader.Next();
+        EXPECT_EQ(ValueOf(0), (TValue{true, ""}));
+        EXPECT_EQ(ValueOf(1), (TValue{true, ""}));
+        std::string text = "stale";
+        Reader.GetValue(0, text);
+        EXPECT_EQ(text, "") << "a NULL still reads as empty text";
+        Reader.Next();
 
-    EXPECT_EQ(ValueOf(0), (TValue{false, ""}));
-    EXPECT_EQ(ValueOf(2), (TValue{false, ""})) << "an empty binary value is not NULL";
-    // Views of different columns of one row are valid together.
-    std::string_view hex1, hex2;
-    Reader.GetValueView(1, hex1);
-    Reader.GetValueView(2, hex2);
-    EXPECT_EQ(hex1, "00AB");
-    EXPECT_EQ(hex2, "");
-    // A BLOB destination takes the bytes themselves, the 0x00 included.
-    ASSERT_TRUE(Reader.IsBinaryValue(1));
-    EXPECT_FALSE(Reader.IsBinaryValue(0));
-    std::string_view bytes;
-    ASSERT_TRUE(Reader.GetBytesView(1, bytes));
-    EXPECT_EQ(bytes, std::string_view("\x00\xAB", 2));
-    ASSERT_TRUE(Reader.GetBytesView(0, bytes));
-    EXPECT_EQ(bytes, "");
+        EXPECT_EQ(ValueOf(0), (TValue{false, ""}));
+        EXPECT_EQ(ValueOf(2), (TValue{false, ""})) << "an empty binary value is not NULL";
+        // Views of different columns of one row are valid together.
+        std::string_view hex1, hex2;
+        Reader.GetValueView(1, hex1);
+        Reader.GetValueView(2, hex2);
+        EXPECT_EQ(hex1, "00AB");
+        EXPECT_EQ(hex2, "");
+        // A BLOB destination takes the bytes themselves, the 0x00 included.
+        ASSERT_TRUE(Reader.IsBinaryValue(1));
+        EXPECT_FALSE(Reader.IsBinaryValue(0));
+        std::string_view bytes;
+        ASSERT_TRUE(Reader.GetBytesView(1, bytes));
+        EXPECT_EQ(bytes, std::string_view("\x00\xAB", 2));
+        ASSERT_TRUE(Reader.GetBytesView(0, bytes));
+        EXPECT_EQ(bytes, "");
+    }
 }
 
 TEST_F(UniDBReaderTest, OpenPositionsOnFirstRowAndCloseForgetsTheResult) {
@@ -356,6 +366,8 @@ protected:
     std::vector<std::string> Values(const std::string& table) {
         Reader.Sql = "select Value from dbo." + table + " order by Id";
         Reader.Open();
+        if (Fetching)
+            Reader.StartFetcher();
         std::vector<std::string> values;
         for (; Reader.HasNext(); Reader.Next()) {
             std::string_view text;
@@ -376,6 +388,7 @@ protected:
     static test::TestSqlServer* Server;
     std::unique_ptr<TUniConnection> Connection;
     TUniDBReader Reader;
+    bool Fetching = false; // rows fetched ahead on the worker thread
 };
 
 test::TestSqlServer* UniDBReaderSqlServerTest::Server = nullptr;
@@ -424,8 +437,11 @@ TEST_F(UniDBReaderSqlServerTest, EveryTypeReadsAsItsExactText) {
           "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "<null>"}},
         {"TypeXml", {"<order id=\"1\"><item>Crème</item></order>", "<null>"}},
     };
-    for (const auto& [table, values] : cases)
-        EXPECT_EQ(Values(table), values) << table;
+    for (const bool fetching : {false, true}) {
+        Fetching = fetching;
+        for (const auto& [table, values] : cases)
+            EXPECT_EQ(Values(table), values) << table << (fetching ? ", fetched ahead" : "");
+    }
 }
 
 TEST_F(UniDBReaderSqlServerTest, TableOfEveryTypeKeepsBlanksAndCountsRows) {
@@ -454,24 +470,29 @@ TEST_F(UniDBReaderSqlServerTest, BatchThatDeclaresAVariableRunsOnABidirectionalC
 }
 
 TEST_F(UniDBReaderSqlServerTest, TenMegabyteBinaryIsHexTextAndRawBytes) {
-    Reader.Sql = "select BigBytes from dbo.LargeValues order by Id";
-    Reader.Open();
-    ASSERT_TRUE(Reader.HasNext());
-    ASSERT_TRUE(Reader.IsBinaryValue(0));
-    std::string_view bytes, hex;
-    ASSERT_TRUE(Reader.GetBytesView(0, bytes));
-    ASSERT_EQ(bytes.size(), 10485760u);
-    EXPECT_EQ(bytes.substr(0, 4), std::string_view("\x00\xFF\x7F\x80", 4));
-    ASSERT_TRUE(Reader.GetValueView(0, hex));
-    ASSERT_EQ(hex.size(), 2 * 10485760u);
-    EXPECT_EQ(hex.substr(0, 8), "00FF7F80");
-    EXPECT_EQ(hex.substr(hex.size() - 8), "00FF7F80");
-    // Read to the end: closing in the middle of a stream of large rows waits on the server.
-    Reader.Next();
-    ASSERT_TRUE(Reader.GetBytesView(0, bytes));
-    EXPECT_EQ(bytes.size(), 10485760u);
-    Reader.Next();
-    EXPECT_FALSE(Reader.HasNext());
+    for (const bool fetching : {false, true}) {
+        SCOPED_TRACE(fetching ? "fetched ahead" : "fetched in place");
+        Reader.Sql = "select BigBytes from dbo.LargeValues order by Id";
+        Reader.Open();
+        if (fetching)
+            Reader.StartFetcher();
+        ASSERT_TRUE(Reader.HasNext());
+        ASSERT_TRUE(Reader.IsBinaryValue(0));
+        std::string_view bytes, hex;
+        ASSERT_TRUE(Reader.GetBytesView(0, bytes));
+        ASSERT_EQ(bytes.size(), 10485760u);
+        EXPECT_EQ(bytes.substr(0, 4), std::string_view("\x00\xFF\x7F\x80", 4));
+        ASSERT_TRUE(Reader.GetValueView(0, hex));
+        ASSERT_EQ(hex.size(), 2 * 10485760u);
+        EXPECT_EQ(hex.substr(0, 8), "00FF7F80");
+        EXPECT_EQ(hex.substr(hex.size() - 8), "00FF7F80");
+        // Read to the end: closing in the middle of a stream of large rows waits on the server.
+        Reader.Next();
+        ASSERT_TRUE(Reader.GetBytesView(0, bytes));
+        EXPECT_EQ(bytes.size(), 10485760u);
+        Reader.Next();
+        EXPECT_FALSE(Reader.HasNext());
+    }
 }
 
 } // namespace

@@ -159,6 +159,8 @@ public:
         return true;
     }
 
+    void Cancel() override { SQLCancel(FStmt); }
+
     void CloseResult() override {
         // A result left before its end is cancelled: the server stops sending it, where closing alone
         // may let a driver read and discard every remaining row first.

@@ -48,6 +48,9 @@ public:
     // Loads the next row into `fields`; false after the last row.
     virtual bool FetchRow(TUniFields& fields) = 0;
     virtual void CloseResult() = 0;
+    // Interrupts a call under way on another thread (a fetch waiting for the server), which then
+    // fails; the one call of a statement that may come from a second thread.
+    virtual void Cancel() {}
 };
 
 class TUniDriverConnection {

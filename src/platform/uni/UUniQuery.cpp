@@ -110,6 +110,11 @@ void TUniQuery::CountRows() {
     }
 }
 
+void TUniQuery::Cancel() {
+    if (FStatement)
+        FStatement->Cancel();
+}
+
 bool TUniQuery::DoFetch() {
     return FStatement->FetchRow(Fields());
 }

@@ -57,6 +57,9 @@ public:
     // all rows read once the end was reached, else -1.
     int64_t RecordCount() const override;
 
+    // Interrupts a fetch under way on another thread; that fetch then fails.
+    void Cancel();
+
 protected:
     void DoOpen() override;
     bool DoFetch() override;
