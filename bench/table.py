@@ -62,7 +62,7 @@ def goals(runs):
         if figures.get("zandolin_one_thread"):
             parts.append(f"{ours['rate'] / figures['zandolin_one_thread']['rate']:.2f}x without the fetch thread")
         parts.append(f"peak RSS {ours['rss']:.1f} MB (goal 64, flat)")
-        lines.append("- " + ", ".join(parts))
+        lines.append(f"- {parts[0]} " + ", ".join(parts[1:]))
     return lines
 
 
