@@ -3,6 +3,7 @@
 // whose name matches without regard to case. The logon options read their keys from them too.
 #include "FuzzSupport.h"
 #include "app/UStrUtil.h"
+#include "app/UValueChoice.h"
 #include "cmdline/UCmdLineParams.h"
 #include "cmdline/UCmdLineProcessor.h"
 #include "cmdline/UDBConvertCmdLineProcessor.h"
@@ -47,8 +48,12 @@ protected:
             TDBConvertCmdLineProcessor::IsLogonParamName(name);
         }
         TMsSqlDBLogonOption mssql;
-        mssql.LoadFromCmdLine(GetParams());
         TSqliteDBLogonOption sqlite;
+        try {
+            mssql.LoadFromCmdLine(GetParams());
+        } catch (const EValueChoiceError&) {
+            // A value the key does not take (mssql_auth=...) is refused; a run reports it.
+        }
         sqlite.LoadFromCmdLine(GetParams());
         mssql.GetCmdLineText();
         sqlite.GetCmdLineText();
