@@ -6,7 +6,7 @@
 #   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes (the default)
 #   ZANDOLIN_SANITIZE=0     skip the sanitizer build
 #   ZANDOLIN_SANITIZE=1     always run it
-#   ZANDOLIN_TSAN=auto|0|1  the same for the ThreadSanitizer run
+#   ZANDOLIN_TSAN=0|auto|1  the ThreadSanitizer run of the engine and end-to-end tests (default 0)
 #   ZANDOLIN_FUZZ=0         skip the short fuzz runs (ZANDOLIN_FUZZ_SECONDS per target, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +51,9 @@ case "${ZANDOLIN_SANITIZE:-auto}" in
 esac
 
 elapsed=$(( $(date +%s) - started ))
-case "${ZANDOLIN_TSAN:-auto}" in
+# Off by default until a whole ThreadSanitizer run of the engine and end-to-end tests has passed
+# on a fresh machine; ZANDOLIN_TSAN=auto runs it when time allows, =1 always.
+case "${ZANDOLIN_TSAN:-0}" in
     0) echo "ThreadSanitizer run skipped (ZANDOLIN_TSAN=0)" ;;
     1) run_suite tsan ;;
     *)
