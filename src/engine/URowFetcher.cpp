@@ -28,9 +28,11 @@ void TRowFetcher::Stop() {
     if (!Worker.joinable())
         return;
     FQueue.Cancel();
-    // Only a fetch under way is interrupted (one waiting for a slow or stalled server returns at
-    // once); a worker between fetches sees the cancelled queue before it fetches again.
-    if (InFetch.load())
+    // A worker between fetches sees the cancelled queue before it fetches again, and a fetch the
+    // server is answering ends within the grace; only one still waiting on a slow or stalled server
+    // is interrupted. Interrupting every fetch would race with a fetch that reads the end of its
+    // result, and the ODBC driver mishandles a cancel of a statement that has just finished.
+    if (WorkerEnded.wait_for(CancelGrace) == std::future_status::timeout && InFetch.load())
         Source.CancelFetch();
     Worker.join();
 }
@@ -45,6 +47,7 @@ void TRowFetcher::Run() {
     }
     if (block && (block->RowCount() == 0 || FQueue.Push(std::move(block))))
         FQueue.Finish(error);
+    WorkerEnding.set_value();
 }
 
 // InFetch is set before the queue is asked whether the taker has gone, and Stop cancels the queue

@@ -5,15 +5,17 @@
 // The worker starts on the result's current row: it renders the row into a block (RenderRow), moves
 // on (MoveNext, false after the last row) and hands full blocks over; a failure of MoveNext reaches
 // the taker after the rows before it. The taker reads the rows with HasRow, Value and Next on its
-// own thread. Stop (also by the destructor) cancels the queue, interrupts a fetch under way
-// (CancelFetch, called from the taker's thread) and joins the worker: no worker outlives its result,
-// and the result is the worker's alone from Start to Stop.
+// own thread. Stop (also by the destructor) cancels the queue, interrupts a fetch that is still
+// waiting after a short grace (CancelFetch, called from the taker's thread) and joins the worker: no
+// worker outlives its result, and the result is the worker's alone from Start to Stop.
 
 #include "engine/URowBlockQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -50,6 +52,9 @@ public:
     // 0, off or no: then the converting thread fetches as it reads (for diagnosis).
     static bool Enabled();
 
+    // How long Stop lets a fetch under way end by itself before it interrupts it.
+    static constexpr std::chrono::milliseconds CancelGrace{100};
+
 private:
     void Run();
     void Fetch(std::unique_ptr<TRowBlock>& block);
@@ -59,6 +64,8 @@ private:
     TSource Source;
     TRowBlockQueue FQueue;
     std::thread Worker;
+    std::promise<void> WorkerEnding;
+    std::future<void> WorkerEnded = WorkerEnding.get_future();
     std::atomic<bool> InFetch = false; // the worker is inside MoveNext
     // The taker's position.
     bool Started = false;

@@ -116,8 +116,11 @@ std::string OdbcConnectionString(const TUniConnectParams& params, const std::str
     std::string application(TrimView(options.Value("ApplicationName")));
     if (!application.empty())
         text += ";APP=" + Value(application);
+    // The largest TDS packet the server allows: a long result arrives in an eighth of the reads (and
+    // system calls on both sides) that the 4 kB default costs.
     if (freeTds)
-        return text + FreeTdsEncryptionPart(encryption) + ";TDS_Version=7.4;ClientCharset=UTF-8";
+        return text + FreeTdsEncryptionPart(encryption) +
+               ";TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767";
     return text + MicrosoftEncryptionPart(options, encryption);
 }
 

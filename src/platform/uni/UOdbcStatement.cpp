@@ -135,8 +135,7 @@ public:
         } else {
             CheckOdbc(rc, SQL_HANDLE_STMT, FStmt, "SQLExecDirect");
         }
-        FResultPending = FindResultSet();
-        return FResultPending;
+        return FindResultSet();
     }
 
     int64_t RowsAffected() const override { return FRowsAffected; }
@@ -162,11 +161,9 @@ public:
     void Cancel() override { SQLCancel(FStmt); }
 
     void CloseResult() override {
-        // A result left before its end is cancelled: the server stops sending it, where closing alone
-        // may let a driver read and discard every remaining row first.
-        if (FResultPending)
-            SQLCancel(FStmt);
-        FResultPending = false;
+        // Closing a result left before its end makes the driver cancel it (the server stops sending
+        // it). No SQLCancel first: on a statement that has already finished, FreeTDS's SQLCancel
+        // unlocks a mutex it never locked.
         SQLFreeStmt(FStmt, SQL_CLOSE);
         SQLFreeStmt(FStmt, SQL_UNBIND);
         FRowsInSet = 0;
@@ -312,10 +309,8 @@ private:
     bool FetchRowSet() {
         FRowsFetched = 0;
         SQLRETURN rc = SQLFetch(FStmt);
-        if (rc == SQL_NO_DATA) {
-            FResultPending = false;
+        if (rc == SQL_NO_DATA)
             return false;
-        }
         CheckOdbc(rc, SQL_HANDLE_STMT, FStmt, "SQLFetch");
         FRowsInSet = FRowsFetched;
         FNextRow = 0;
@@ -418,7 +413,6 @@ private:
 
     SQLHSTMT FStmt = SQL_NULL_HSTMT;
     std::string FSql;
-    bool FResultPending = false; // a result set is open and not read to its end
     int64_t FRowsAffected = 0;
     std::vector<TBoundParam> FParams;
     std::vector<TOdbcColumn> FColumns;

@@ -14,9 +14,9 @@ namespace {
 constexpr const char* SqlCipherLibrary = "libsqlcipher.so.0";
 
 // The library's own calls must bind to itself, not to the system SQLite already loaded: hence
-// RTLD_DEEPBIND. The address sanitizer's runtime refuses that flag (and a separate link namespace
-// crashes at exit), so sanitizer builds cannot open encrypted files.
-#if defined(__SANITIZE_ADDRESS__)
+// RTLD_DEEPBIND. The address and thread sanitizers' runtimes refuse that flag (and a separate link
+// namespace crashes at exit), so sanitizer builds cannot open encrypted files.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool CanIsolate = false;
 #else
 constexpr bool CanIsolate = true;

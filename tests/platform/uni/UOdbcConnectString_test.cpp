@@ -28,20 +28,24 @@ TEST(OdbcConnectionString, EncryptionAndApplicationNameForEachDriver) {
         std::vector<std::pair<std::string, std::string>> Options;
         std::string Expected, Authorities; // what FreeTDS checks the certificate with
     } cases[] = {
-        {"", {}, freeTds + ";TDS_Version=7.4;ClientCharset=UTF-8", ""},
+        {"", {}, freeTds + ";TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767", ""},
         {"",
          {{"Encrypt", "Require"}},
-         freeTds + ";Encryption=require;TDS_Version=7.4;ClientCharset=UTF-8",
+         freeTds + ";Encryption=require;TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767",
          "system"},
         {"FreeTDS",
          {{"Encrypt", "request"}, {"CAFile", "/etc/ca.pem"}, {"ApplicationName", "Nightly; copy"}},
-         freeTds + ";APP={Nightly; copy};Encryption=request;TDS_Version=7.4;ClientCharset=UTF-8",
+         freeTds +
+             ";APP={Nightly; copy};Encryption=request;TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767",
          "/etc/ca.pem"},
         {"",
          {{"Encrypt", "require"}, {"TrustServerCertificate", "1"}},
-         freeTds + ";Encryption=require;TDS_Version=7.4;ClientCharset=UTF-8",
+         freeTds + ";Encryption=require;TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767",
          ""},
-        {"", {{"Encrypt", "off"}}, freeTds + ";Encryption=off;TDS_Version=7.4;ClientCharset=UTF-8", ""},
+        {"",
+         {{"Encrypt", "off"}},
+         freeTds + ";Encryption=off;TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767",
+         ""},
         {"ODBC Driver 18 for SQL Server", {}, microsoft, ""},
         {"ODBC Driver 18 for SQL Server", {{"Encrypt", "off"}}, microsoft + ";Encrypt=no", ""},
         {"ODBC Driver 18 for SQL Server",
@@ -57,7 +61,7 @@ TEST(OdbcConnectionString, EncryptionAndApplicationNameForEachDriver) {
     // A certificate check names the server through the section of FreeTDS's configuration that holds it.
     EXPECT_EQ(OdbcConnectionString(Params("", {{"Encrypt", "require"}}), "zandolin"),
               "DRIVER={FreeTDS};SERVERNAME=zandolin;UID=sa;PWD=x;Encryption=require;TDS_Version=7.4;"
-              "ClientCharset=UTF-8");
+              "ClientCharset=UTF-8;PacketSize=32767");
 }
 
 TEST(OdbcConnectionString, SettingsADriverCannotTakeAreRefused) {

@@ -18,13 +18,15 @@ TUniConnectParams Params(std::string server, int port, std::string user, std::st
 
 TEST(OdbcConnectionString, DriverAuthenticationAndQuotedValues) {
     TUniConnectParams sqlLogin = Params("db1", 1433, "sa", "p;w}d");
-    EXPECT_EQ(OdbcConnectionString(sqlLogin), "DRIVER={FreeTDS};SERVER=db1;PORT=1433;DATABASE=Sales;UID=sa;"
-                                              "PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8");
+    EXPECT_EQ(OdbcConnectionString(sqlLogin),
+              "DRIVER={FreeTDS};SERVER=db1;PORT=1433;DATABASE=Sales;UID=sa;"
+              "PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767");
 
     TUniConnectParams integrated = Params("db1", 1500, "", "");
     integrated.Options.SetValue("Authentication", "auWindows");
-    EXPECT_EQ(OdbcConnectionString(integrated), "DRIVER={FreeTDS};SERVER=db1;PORT=1500;DATABASE=Sales;"
-                                                "Trusted_Connection=Yes;TDS_Version=7.4;ClientCharset=UTF-8");
+    EXPECT_EQ(OdbcConnectionString(integrated),
+              "DRIVER={FreeTDS};SERVER=db1;PORT=1500;DATABASE=Sales;"
+              "Trusted_Connection=Yes;TDS_Version=7.4;ClientCharset=UTF-8;PacketSize=32767");
 
     TUniConnectParams ntlm = Params("db1", 1433, "CORP\\ann", "x");
     ntlm.Options.SetValue("Authentication", "auWindows");
