@@ -6,7 +6,7 @@
 #   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes (the default)
 #   ZANDOLIN_SANITIZE=0     skip the sanitizer build
 #   ZANDOLIN_SANITIZE=1     always run it
-#   ZANDOLIN_TSAN=0|auto|1  the ThreadSanitizer run of the engine and end-to-end tests (default 0)
+#   ZANDOLIN_TSAN=0|auto|1  the ThreadSanitizer run of the engine and end-to-end tests (default auto)
 #   ZANDOLIN_FUZZ=0         skip the short fuzz runs (ZANDOLIN_FUZZ_SECONDS per target, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,14 +51,13 @@ case "${ZANDOLIN_SANITIZE:-auto}" in
 esac
 
 elapsed=$(( $(date +%s) - started ))
-# Off by default until a whole ThreadSanitizer run of the engine and end-to-end tests has passed
-# on a fresh machine; ZANDOLIN_TSAN=auto runs it when time allows, =1 always.
-case "${ZANDOLIN_TSAN:-0}" in
+case "${ZANDOLIN_TSAN:-auto}" in
     0) echo "ThreadSanitizer run skipped (ZANDOLIN_TSAN=0)" ;;
     1) run_suite tsan ;;
     *)
-        # Without Qt and only the engine and end-to-end tests: about 15 minutes on 2 cores.
-        if [ "$elapsed" -lt 3900 ]; then
+        # Without Qt, only the engine and end-to-end tests and the benchmark's smoke run: about 15
+        # minutes on 2 cores without a compiler cache.
+        if [ "$elapsed" -lt 3600 ]; then
             run_suite tsan
         else
             echo "ThreadSanitizer run skipped: ${elapsed}s so far"
