@@ -112,8 +112,9 @@ void TGridDataConverter::StartFetching() {
     if (!TRowFetcher::Enabled())
         return;
     Fetching = FetchingReader();
+    // The window stays served while the loop waits for a slow source.
     if (Fetching)
-        Fetching->StartFetcher();
+        Fetching->StartFetcher([this] { Status->ProcessMessages(); });
 }
 
 void TGridDataConverter::StopFetching() noexcept {

@@ -91,7 +91,8 @@ void TRowBlockQueue::Finish(std::exception_ptr error) {
     Changed.notify_all();
 }
 
-std::unique_ptr<TRowBlock> TRowBlockQueue::Take(std::unique_ptr<TRowBlock> spent) {
+std::unique_ptr<TRowBlock> TRowBlockQueue::Take(std::unique_ptr<TRowBlock> spent,
+                                                const std::function<void()>& whileWaiting) {
     std::unique_lock lock(Mutex);
     HeldBytes = 0;
     if (spent) {
@@ -104,7 +105,13 @@ std::unique_ptr<TRowBlock> TRowBlockQueue::Take(std::unique_ptr<TRowBlock> spent
     if (Queued.empty() && !Finished) {
         TakerWaiting = true;
         Changed.notify_all(); // the fetcher may wait for room that the spent block just made
-        Changed.wait(lock, [&] { return !Queued.empty() || Finished; });
+        while (!Changed.wait_for(lock, WaitSlice, [&] { return !Queued.empty() || Finished; })) {
+            if (!whileWaiting)
+                continue;
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
         TakerWaiting = false;
     }
     if (Queued.empty()) {

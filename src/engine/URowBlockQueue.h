@@ -9,11 +9,13 @@
 // A failure of the fetcher is raised to the taker after the rows fetched before it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,8 +85,11 @@ public:
 
     // Taker side.
     // Gives the spent block back and waits for the next; nullptr after the last one; raises the
-    // fetcher's error in its place.
-    std::unique_ptr<TRowBlock> Take(std::unique_ptr<TRowBlock> spent);
+    // fetcher's error in its place. While it waits, whileWaiting (when given) is called every
+    // WaitSlice without the lock, so the taker's thread can serve its window during a slow fetch.
+    std::unique_ptr<TRowBlock> Take(std::unique_ptr<TRowBlock> spent,
+                                    const std::function<void()>& whileWaiting = {});
+    static constexpr std::chrono::milliseconds WaitSlice{10};
     // The taker stops: a waiting fetcher wakes, and Push and WaitForRoom answer false from now on.
     void Cancel();
     bool Cancelled() const;

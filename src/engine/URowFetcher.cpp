@@ -97,7 +97,7 @@ void TRowFetcher::Next() {
 
 void TRowFetcher::Advance() {
     Row = 0;
-    Block = FQueue.Take(std::move(Block));
+    Block = FQueue.Take(std::move(Block), WhileWaiting);
 }
 
 } // namespace zandolin

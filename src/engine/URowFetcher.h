@@ -35,6 +35,9 @@ public:
     TRowFetcher(const TRowFetcher&) = delete;
     TRowFetcher& operator=(const TRowFetcher&) = delete;
 
+    // Called on the taker's thread while it waits for rows (see TRowBlockQueue::Take); set before
+    // Start.
+    void ServeWhileWaiting(std::function<void()> serve) { WhileWaiting = std::move(serve); }
     void Start();
     void Stop();
 
@@ -62,6 +65,7 @@ private:
     void Advance();
 
     TSource Source;
+    std::function<void()> WhileWaiting;
     TRowBlockQueue FQueue;
     std::thread Worker;
     std::promise<void> WorkerEnding;

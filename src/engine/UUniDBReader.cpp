@@ -338,7 +338,7 @@ bool TUniDBReader::GetBytesView(int index, std::string_view& bytes) {
 
 // --- fetching on a worker thread ------------------------------------------------------------------
 
-void TUniDBReader::StartFetcher() {
+void TUniDBReader::StartFetcher(std::function<void()> whileWaiting) {
     StopFetcher();
     const bool dateTimeAsText = TApp::DateTimeAsText(); // read here: the worker reads no globals
     TRowFetcher::TSource source;
@@ -352,6 +352,7 @@ void TUniDBReader::StartFetcher() {
     };
     source.CancelFetch = [this] { Query->Cancel(); };
     Fetcher = std::make_unique<TRowFetcher>(Query->FieldCount(), std::move(source));
+    Fetcher->ServeWhileWaiting(std::move(whileWaiting));
     Fetcher->Start();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/URowFetcher.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,8 +55,8 @@ public:
     virtual void SetConnection(TUniConnection* connection);
 
     // Fetching on a worker thread, from the current row on; the connection is the worker's until
-    // StopFetcher.
-    void StartFetcher();
+    // StopFetcher. whileWaiting runs on this thread while it waits for the worker's rows.
+    void StartFetcher(std::function<void()> whileWaiting = {});
     void StopFetcher();
     bool IsFetching() const { return Fetcher != nullptr; }
     const TRowFetcher* GetFetcher() const { return Fetcher.get(); }

@@ -1,6 +1,7 @@
 // The worker that fetches rows ahead, over a source made of plain functions: rows arrive in order
 // with their null marks and errors, the queue's bound holds (a row larger than the bound travels
-// alone), and Stop ends the worker wherever it is: waiting for room or inside a fetch.
+// alone), Stop ends the worker wherever it is (waiting for room or inside a fetch), and a taker
+// waiting for a slow fetch keeps being served.
 #include "engine/URowFetcher.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace zandolin {
 namespace {
@@ -152,6 +154,29 @@ TEST(RowFetcherTest, StopEndsTheWorkerWaitingForRoomOrInsideAFetch) {
     }
     stalled.Stop();
     EXPECT_TRUE(cancel);
+}
+
+// The converting thread serves its window while the source is slow: the fetch after the first row
+// ends only once the taker has been served three times.
+TEST(RowFetcherTest, ATakerWaitingForASlowFetchIsServed) {
+    std::atomic<int> served = 0;
+    TRowFetcher::TSource source;
+    source.AtRow = [] { return true; };
+    source.RenderRow = [](TRowBlock& block) { block.AddText("only row", false); };
+    source.MoveNext = [&] {
+        while (served.load() < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    };
+    source.CancelFetch = [] {};
+    TRowFetcher fetcher(1, std::move(source));
+    fetcher.ServeWhileWaiting([&] { ++served; });
+    fetcher.Start();
+    ASSERT_TRUE(fetcher.HasRow());
+    EXPECT_EQ(TextOf(fetcher, 0), "only row");
+    fetcher.Next();
+    EXPECT_FALSE(fetcher.HasRow());
+    EXPECT_GE(served.load(), 3);
 }
 
 } // namespace
