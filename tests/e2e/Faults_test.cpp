@@ -180,7 +180,7 @@ TEST_F(FaultsTest, DroppedSourceConnectionFailsTheItemAndTheNextItemReconnects) 
 }
 
 TEST_F(FaultsTest, StalledSourceEndsTheItemAtTheQueryTimeout) {
-    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "5"});
+    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "40"});
     test::TTestTcpProxy proxy(server.Port());
     test::TRunningZandolin zandolin(Arguments(Session(server, proxy.Port(), "Big", "QueryTimeout=2\n")));
     ASSERT_TRUE(zandolin.WaitUntil([&] { return CommittedRows("Big") >= 2 * CommitSize; }));
@@ -226,7 +226,7 @@ TEST_F(FaultsTest, FullDiskFailsTheItemAndKeepsTheFileSound) {
 // Another process takes the write lock between two batches and keeps it until the program has
 // given up on the item; then it lets go, and the next item writes.
 TEST_F(FaultsTest, LockedDestinationFailsTheItemAfterTheBusyTimeout) {
-    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "5"});
+    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "40"});
     test::TRunningZandolin zandolin(Arguments(Session(server, server.Port(), "Big")));
     ASSERT_TRUE(zandolin.WaitUntil([&] { return CommittedRows("Big") >= 2 * CommitSize; }));
     sqlite3* holder = nullptr;
@@ -249,7 +249,7 @@ TEST_F(FaultsTest, LockedDestinationFailsTheItemAfterTheBusyTimeout) {
 // Killed between two commits: the file reopens sound with whole batches, and running the session
 // again converts everything.
 TEST_F(FaultsTest, KilledRunLeavesWholeBatchesAndTheSessionRunsAgain) {
-    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "5"});
+    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "40"});
     const TStrings arguments = Arguments(Session(server, server.Port(), "Big"));
     {
         test::TRunningZandolin zandolin(arguments);
@@ -277,7 +277,7 @@ TEST_F(FaultsTest, TunnelServerCrashFailsTheItemAndTheNextItemOpensANewTunnelWhe
     test::TTestSshUser user;
     if (!user.Created())
         GTEST_SKIP() << user.Reason();
-    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "5"});
+    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "40"});
     for (const bool serverListens : {true, false}) {
         SCOPED_TRACE(serverListens ? "the server still listens" : "the server is gone");
         fs::remove(Log);

@@ -394,7 +394,7 @@ CREATE TABLE dbo.Small (Id int NOT NULL PRIMARY KEY, Word nvarchar(20) NULL)
 INSERT INTO dbo.Small VALUES (1, N'één'), (2, NULL), (3, N'drei')
 GO
 )";
-    test::TestSqlServer server(test::FixtureText{Fixture}, {"--packet-delay-ms", "5"});
+    test::TestSqlServer server(test::FixtureText{Fixture}, {"--packet-delay-ms", "40"});
     test::TTempDir dir;
     const std::string target = dir.File("nightly.sqlite");
     const std::string log = dir.File("run.log");

@@ -239,6 +239,7 @@ TSqliteSession::TSqliteSession(const TSqliteApi& api, sqlite3* db, bool useUnico
     : FApi(api), FDb(db), FUseUnicode(useUnicode) {}
 
 TSqliteSession::~TSqliteSession() {
+    FCheckpointer.reset();
     ReleaseCachedStatements();
     if (FBulk.Active) {
         // Closing rolls back an open transaction anyway; first the file gets its journal mode back.
@@ -313,11 +314,14 @@ void TSqliteSession::BeginBulkWrite() {
     }
     FBulk = {true, false, mode, synchronous};
     Exec("PRAGMA synchronous = NORMAL");
+    if (&FApi == &SystemSqliteApi())
+        FCheckpointer = TSqliteCheckpointer::Start(FDb);
 }
 
 void TSqliteSession::EndBulkWrite() {
     if (!FBulk.Active)
         return;
+    FCheckpointer.reset();
     FBulk.EndPending = true;
     FinishBulkWrite();
 }

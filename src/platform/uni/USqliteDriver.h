@@ -3,6 +3,7 @@
 // session, so a statement text run again (metadata reads, a writer's INSERT) is not compiled again.
 
 #include "platform/uni/USqliteApi.h"
+#include "platform/uni/USqliteCheckpointer.h"
 #include "platform/uni/UUniDriver.h"
 
 #include <functional>
@@ -31,7 +32,8 @@ public:
     void ReleaseCachedStatements() override;
     // For the run, a file in a rollback-journal mode writes ahead (WAL) with synchronous=NORMAL:
     // a commit then costs no sync, and a crash still leaves an intact file. EndBulkWrite checkpoints
-    // and returns the file to its journal mode, so no -wal or -shm file stays behind.
+    // and returns the file to its journal mode, so no -wal or -shm file stays behind. During the run
+    // a plain file's log is checkpointed on a thread of its own (TSqliteCheckpointer).
     void BeginBulkWrite() override;
     void EndBulkWrite() override;
 
@@ -69,6 +71,7 @@ private:
     bool FUseUnicode;
     std::vector<std::pair<std::string, sqlite3_stmt*>> FCache; // most recently released first
     TBulkWrite FBulk;
+    std::unique_ptr<TSqliteCheckpointer> FCheckpointer; // while a plain file is bulk-written
 };
 
 // Metadata rows of a SQLite database (sqlite_master and the table/index pragmas).

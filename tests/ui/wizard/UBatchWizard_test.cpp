@@ -432,7 +432,7 @@ TEST_F(BatchWizardTest, StopEndsTheBatchBetweenRowsAndRunsNoFurtherPair) {
                           "GENERATE 20000 ROWS INTO dbo.Big1 (Id = ROW, Name = N'Name {row}')\n"
                           "CREATE TABLE dbo.Big2 (Id int NOT NULL PRIMARY KEY)\n"
                           "INSERT INTO dbo.Big2 (Id) VALUES (1)\n"},
-        std::vector<std::string>{"--packet-delay-ms", "20"});
+        std::vector<std::string>{"--packet-delay-ms", "160"});
     StartWizard("TableSetToTableSet", slow);
     Click(0, "btnNext");
     Click(1, "btnNext");

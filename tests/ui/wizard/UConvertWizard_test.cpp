@@ -506,7 +506,7 @@ protected:
             test::FixtureText{
                 "CREATE TABLE dbo.Big (Id int NOT NULL PRIMARY KEY, Name nvarchar(50) NOT NULL)\n"
                 "GENERATE 20000 ROWS INTO dbo.Big (Id = ROW, Name = N'Name {row}')\n"},
-            std::vector<std::string>{"--packet-delay-ms", "20"});
+            std::vector<std::string>{"--packet-delay-ms", "160"});
         StartWizard("TableToTable", *SlowServer);
         ToSummary("Big");
     }
