@@ -105,9 +105,10 @@ std::unique_ptr<TRowBlock> TRowBlockQueue::Take(std::unique_ptr<TRowBlock> spent
     if (Queued.empty() && !Finished) {
         TakerWaiting = true;
         Changed.notify_all(); // the fetcher may wait for room that the spent block just made
-        while (!Changed.wait_for(lock, WaitSlice, [&] { return !Queued.empty() || Finished; })) {
-            if (!whileWaiting)
-                continue;
+        const auto ready = [&] { return !Queued.empty() || Finished; };
+        if (!whileWaiting)
+            Changed.wait(lock, ready);
+        while (!Changed.wait_for(lock, WaitSlice, ready)) {
             lock.unlock();
             whileWaiting();
             lock.lock();

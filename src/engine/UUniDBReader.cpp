@@ -268,10 +268,14 @@ void TUniDBReader::GotoIndex(int64_t index) {
         Next();
 }
 
+bool TUniDBReader::QueryHasRow() const {
+    return Query->Active() && !Query->Eof();
+}
+
 bool TUniDBReader::HasNext() {
     if (Fetcher)
         return Fetcher->HasRow();
-    return Query->Active() && !Query->Eof();
+    return QueryHasRow();
 }
 
 void TUniDBReader::Next() {
@@ -326,11 +330,14 @@ bool TUniDBReader::IsBinaryValue(int index) {
 }
 
 bool TUniDBReader::GetBytesView(int index, std::string_view& bytes) {
-    if (Fetcher && FetchedValue(index).Binary) {
-        bytes = Fetcher->CurrentBlock().Text(FetchedValue(index));
+    if (Fetcher) {
+        const TRowBlock::TValue& value = FetchedValue(index);
+        if (!value.Binary)
+            return FetchedValueView(index, bytes);
+        bytes = Fetcher->CurrentBlock().Text(value);
         return true;
     }
-    if (Fetcher || Field(index).Rep() != TUniValueRep::Bytes)
+    if (Field(index).Rep() != TUniValueRep::Bytes)
         return GetValueView(index, bytes);
     bytes = Field(index).AsBytes();
     return true;
@@ -342,7 +349,7 @@ void TUniDBReader::StartFetcher(std::function<void()> whileWaiting) {
     StopFetcher();
     const bool dateTimeAsText = TApp::DateTimeAsText(); // read here: the worker reads no globals
     TRowFetcher::TSource source;
-    source.AtRow = [this] { return Query->Active() && !Query->Eof(); };
+    source.AtRow = [this] { return QueryHasRow(); };
     source.RenderRow = [this, dateTimeAsText, scratch = std::string()](TRowBlock& block) mutable {
         RenderRow(block, scratch, dateTimeAsText);
     };

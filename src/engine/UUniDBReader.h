@@ -59,7 +59,6 @@ public:
     void StartFetcher(std::function<void()> whileWaiting = {});
     void StopFetcher();
     bool IsFetching() const { return Fetcher != nullptr; }
-    const TRowFetcher* GetFetcher() const { return Fetcher.get(); }
     TUniConnection* GetConnection() const { return Connection; }
 
     TUniQuery* GetQuery() const { return Query.get(); }
@@ -71,6 +70,7 @@ private:
     void CountWithStatement();
     void OnScriptError(const Exception& error, const std::string& sql);
     const TUniField& Field(int index) const;
+    bool QueryHasRow() const;
     void RenderRow(TRowBlock& block, std::string& scratch, bool dateTimeAsText) const;
     // The current queued row's value; raises the error that rendering it met.
     const TRowBlock::TValue& FetchedValue(int index);

@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
-#include <string>
 #include <thread>
 
 namespace zandolin {
