@@ -102,6 +102,18 @@ bool TDBHelper::CanCountRecords(TUniConnection*, std::string_view) const {
 
 void TDBHelper::AdjustFieldTypes(TStringList&) const {}
 
+std::string TDBHelper::KeyCondition(const TStringList& values, const TStringList& fields,
+                                    const TStringList& keyFields) const {
+    std::string condition;
+    for (const std::string& key : keyFields) {
+        const int index = fields.IndexOf(key);
+        if (index < 0 || index >= values.Count())
+            throw Exception("Upsert key field " + key + " is not among the written fields.");
+        condition += (condition.empty() ? "" : " and ") + QuoteIdentifier(key) + "=" + values[index];
+    }
+    return condition;
+}
+
 std::string TDBHelper::QualifyName(std::string_view schema, std::string_view table) const {
     std::string qualified = QuoteIdentifier(Trim(table));
     std::string trimmedSchema = Trim(schema);

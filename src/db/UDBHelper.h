@@ -24,13 +24,18 @@ public:
     virtual std::string EscapeString(std::string_view text) const;
     virtual bool UseCommitBatches() const;
     virtual int GetCommitCount() const;
-    // One statement that inserts a row or updates the row with the same key.
-    // `values` holds the value expression of each column of `fields`, in the same
-    // order.
-    virtual std::string GetUpsertSql(std::string_view schema, std::string_view table,
-                                     const TStringList& values, const TStringList& fields,
-                                     std::string_view keyField) const = 0;
+    // The statements, run one after the other for each row, that update the rows whose key columns
+    // hold the row's key values, or insert the row when there is none; whatever indexes the table
+    // has. `values` holds the value expression of each column of `fields`, in the same order;
+    // every key column is one of `fields`.
+    virtual TStringList GetUpsertStatements(std::string_view schema, std::string_view table,
+                                            const TStringList& values, const TStringList& fields,
+                                            const TStringList& keyFields) const = 0;
     virtual std::string GetParamExpression(std::string_view paramName, std::string_view typeName) const;
+    // "[k1]=v1 and [k2]=v2" for the key columns, with the value expressions of `values`. Raises
+    // naming a key column that is not one of `fields`.
+    std::string KeyCondition(const TStringList& values, const TStringList& fields,
+                             const TStringList& keyFields) const;
     // For large-object columns.
     virtual std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const;
     virtual std::string GetDateKeyword() const;

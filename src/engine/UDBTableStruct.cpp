@@ -1,6 +1,7 @@
 #include "engine/UDBTableStruct.h"
 
 #include "app/ULog.h"
+#include "app/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"
@@ -40,7 +41,37 @@ void TDBTableStruct::FillStruct() {
     logger.Debug("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
 }
 
+namespace {
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (std::string_view candidate : names)
+        if (name == candidate)
+            return true;
+    return false;
+}
+
+// A result column's type as the dictionary writes a table column's: decimal(10,2), varbinary(16),
+// nvarchar(MAX), binary, datetime2 ...; empty when the driver does not name the type.
+std::string ResultColumnType(const TUniField& field) {
+    const std::string name = LowerCase(field.DBTypeName());
+    if (IsOneOf(name, {"decimal", "numeric"}))
+        return fmt::format("{}({},{})", name, field.Precision(), field.Scale());
+    if (IsOneOf(name, {"char", "nchar", "varchar", "nvarchar", "varbinary"}))
+        return field.Size() > 0 ? fmt::format("{}({})", name, field.Size()) : name + "(MAX)";
+    return name;
+}
+
+} // namespace
+
 void TDBTableStruct::FetchFieldNamesAndTypes(std::string_view sql) {
+    ReadResultColumns(sql);
+}
+
+void TDBTableStruct::FetchResultStruct(std::string_view sql) {
+    SetDBTypes(ReadResultColumns(sql));
+}
+
+TStringList TDBTableStruct::ReadResultColumns(std::string_view sql) {
     ClearFields();
     TUniQuery query;
     query.SetParamCheck(false);
@@ -50,8 +81,12 @@ void TDBTableStruct::FetchFieldNamesAndTypes(std::string_view sql) {
     query.SetConnection(Connection());
     query.SetSQL(sql);
     query.Open();
-    for (const auto& field : query.Fields())
+    TStringList types;
+    for (const auto& field : query.Fields()) {
         AddField(field->FieldName(), field->DataType());
+        types.Add(field->FieldName() + "=" + ResultColumnType(*field));
+    }
+    return types;
 }
 
 } // namespace zandolin

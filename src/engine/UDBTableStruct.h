@@ -27,12 +27,18 @@ public:
     virtual void FillStruct();
     // Replaces the field names, selected columns and kinds by the columns of the statement's result.
     virtual void FetchFieldNamesAndTypes(std::string_view sql);
+    // As FetchFieldNamesAndTypes; the database types become the result columns' own types, so a
+    // table made for a query's rows gets the types a table of those columns would get.
+    void FetchResultStruct(std::string_view sql);
 
 protected:
     TUniConnection* Connection() const;
     TDBDictionary* Dictionary() const;
 
 private:
+    // Opens the statement's empty result; returns the database type of each column.
+    TStringList ReadResultColumns(std::string_view sql);
+
     TDBObjectFactory* FFactory = nullptr;
 };
 

@@ -100,6 +100,60 @@ bool BindNumberText(TUniParam& param, std::string_view text) {
     return true;
 }
 
+bool IsExactNumberKind(TFieldType kind) {
+    return kind == ftBCD || kind == ftFMTBcd || kind == ftCurrency;
+}
+
+// A double keeps this many significant decimal digits of any number, and SQLite shows as many.
+constexpr size_t DoubleExactDigits = 15;
+
+// The significant digits of a plain number without its sign: leading zeros and the zeros that end
+// a fraction do not count.
+size_t SignificantDigits(std::string_view number) {
+    size_t count = 0;
+    bool started = false;
+    for (char c : number) {
+        if (c == '.' || c == '-' || c == '+' || (c == '0' && !started))
+            continue;
+        started = true;
+        ++count;
+    }
+    return count;
+}
+
+// "12.3400" -> "12.34", "100.00" -> "100", "-0.10" -> "-0.1".
+std::string_view WithoutTrailingFractionZeros(std::string_view number) {
+    if (number.find('.') == std::string_view::npos)
+        return number;
+    while (number.ends_with('0'))
+        number.remove_suffix(1);
+    if (number.ends_with('.'))
+        number.remove_suffix(1);
+    return number;
+}
+
+// Exact decimals (decimal, numeric, money) keep every digit: a value with more significant digits
+// than a double holds is bound as its text, which a column of no affinity keeps as it is; every
+// other value is bound as a number, a whole one as an integer.
+bool BindExactNumberText(TUniParam& param, std::string_view text) {
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (!IsPlainNumber(text))
+        return BindNumberText(param, text);
+    const std::string_view number = WithoutTrailingFractionZeros(text);
+    const bool whole = number.find('.') == std::string_view::npos;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (whole && error == std::errc() && end == number.data() + number.size()) {
+        param.SetLargeInt(value);
+        return true;
+    }
+    if (SignificantDigits(number) <= DoubleExactDigits)
+        return BindNumberText(param, number);
+    param.SetText(number, ftString);
+    return true;
+}
+
 // Decodes hex text (an optional "0x" first) into `bytes`; false when the text is no hex text.
 bool DecodeHex(std::string_view text, std::string& bytes) {
     if (text.starts_with("0x") || text.starts_with("0X"))
@@ -192,7 +246,15 @@ void TOneByOneExecutor::Start() {
         Connection().Rollback();
     if (Query->Prepared())
         Query->Unprepare();
-    Query->SetSQL(SqlCreator->GetWriteStatement());
+    const TStringList statements = SqlCreator->GetWriteStatements();
+    Query->SetSQL(statements[0]);
+    FollowStatements.clear();
+    for (int i = 1; i < statements.Count(); ++i) {
+        auto follow = std::make_unique<TUniQuery>();
+        follow->SetConnection(Query->Connection());
+        follow->SetSQL(statements[i]);
+        FollowStatements.push_back({std::move(follow), {}});
+    }
     try {
         PrepareStatement();
     } catch (const std::exception& error) {
@@ -202,6 +264,8 @@ void TOneByOneExecutor::Start() {
 
 void TOneByOneExecutor::PrepareStatement() {
     Query->Prepare();
+    for (TFollowStatement& follow : FollowStatements)
+        follow.Query->Prepare();
     Connection().BeginBulkWrite();
     BulkWrite = true;
     if (UseTransactions)
@@ -219,6 +283,17 @@ void TOneByOneExecutor::FindParams() {
         Params[i] = &Query->ParamByName(SqlCreator->GetParamName(i));
         Kinds[i] = SqlCreator->GetFieldKind(i);
         Bindings[i] = BindingOf(i);
+    }
+    for (TFollowStatement& follow : FollowStatements)
+        for (auto& param : follow.Query->Params())
+            follow.Values.emplace_back(param.get(), &Query->ParamByName(param->Name()));
+}
+
+void TOneByOneExecutor::ExecuteFollowStatements() {
+    for (TFollowStatement& follow : FollowStatements) {
+        for (auto& [param, value] : follow.Values)
+            param->AssignRef(*value);
+        follow.Query->Execute();
     }
 }
 
@@ -241,6 +316,7 @@ void TOneByOneExecutor::Finish() {
     if (UseTransactions && Connection().InTransaction())
         Connection().Commit();
     Query->Unprepare();
+    FollowStatements.clear();
     DateValuesLog.clear();
     BulkWrite = false;
     Connection().EndBulkWrite();
@@ -324,15 +400,16 @@ void TOneByOneExecutor::BindNumber(int index, std::string_view data) {
     }
     if (text.find('(') != std::string_view::npos)
         text = InsideBrackets(text);
+    const auto bind = IsExactNumberKind(Kinds[index]) ? BindExactNumberText : BindNumberText;
     // Plain numbers skip the rewrite: it would give the same digits back.
     if (SqlCreator->GetNumberFormat(index, text) == TNumberFormat::nfNormal && IsPlainNumber(text) &&
-        BindNumberText(param, text))
+        bind(param, text))
         return;
     std::string number = SqlCreator->ParseNumber(index, text, "DB");
     const std::string& separator = SqlCreator->GetNumberParser().DecimalSeparator();
     if (!separator.empty() && separator != ".")
         number = ReplaceAll(number, separator, ".");
-    if (!BindNumberText(param, number))
+    if (!bind(param, number))
         throw EConvertError("'" + number + "' is not a valid " +
                             (IsWholeNumberKind(Kinds[index]) ? "integer" : "floating point") + " value");
 }
@@ -372,6 +449,7 @@ void TOneByOneExecutor::Write(int64_t counter) {
     LastCounter = counter;
     try {
         Query->Execute();
+        ExecuteFollowStatements();
     } catch (const std::exception& error) {
         if (LastCounter <= 20 && !DateValuesLog.empty()) {
             TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + DateValuesLog);

@@ -38,6 +38,7 @@ private:
     TUniConnection& Connection() const;
     void PrepareStatement();
     void FindParams();
+    void ExecuteFollowStatements();
     TBinding BindingOf(int index) const;
     bool IsNullMarker(int index, std::string_view data, TValueMark mark) const;
     void Bind(int index, std::string_view data, TValueMark mark);
@@ -60,6 +61,13 @@ private:
     std::vector<TFieldType> Kinds;
     std::vector<TBinding> Bindings;
     std::vector<std::string> Scratch; // per column: decoded bytes or hex text bound by reference
+    // The statements that run after the first one for each row (an upsert's insert), each with
+    // its parameters and the parameters of the first statement that give their values.
+    struct TFollowStatement {
+        std::unique_ptr<TUniQuery> Query;
+        std::vector<std::pair<TUniParam*, const TUniParam*>> Values;
+    };
+    std::vector<TFollowStatement> FollowStatements;
 };
 
 } // namespace zandolin

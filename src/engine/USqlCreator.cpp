@@ -9,6 +9,7 @@
 #include "engine/UTableStruct.h"
 #include "formats/UValueTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <fmt/format.h>
@@ -236,38 +237,60 @@ std::string TSqlCreator::GetDeleteStatement() const {
     return "delete from " + GetQualifiedTableName();
 }
 
-std::string TSqlCreator::GetWriteStatement() {
+TStringList TSqlCreator::GetWriteStatements() {
     Prepare();
     std::string loadType = LowerCase(Struct().LoadType);
     if (loadType == "update") {
         CheckUpdateKey();
-        return UpdateStatement();
+        return {UpdateStatement()};
     }
     if (loadType == "upsert") {
         CheckUpdateKey();
-        return UpsertStatement();
+        return UpsertStatements();
     }
-    return InsertStatement();
+    return {InsertStatement()};
 }
 
-// The last write column named by the update key; -1 when none is.
-int TSqlCreator::UpdateKeyIndex() const {
+std::string TSqlCreator::GetWriteStatement() {
+    std::string text;
+    for (const std::string& statement : GetWriteStatements())
+        text += (text.empty() ? "" : ";\r\n") + statement;
+    return text;
+}
+
+// The last write column of that name; -1 when none is.
+int TSqlCreator::WriteColumnIndex(std::string_view name) const {
     int found = -1;
     for (int i = 0; i < GetFieldCount(); ++i)
-        if (SameText(Columns[i].Name, Struct().UpdateKey))
+        if (SameText(Columns[i].Name, name))
             found = i;
     return found;
 }
 
-void TSqlCreator::CheckUpdateKey() const {
-    if (UpdateKeyIndex() >= 0)
-        return;
-    const std::string& key = Struct().UpdateKey;
+TStringList TSqlCreator::UpdateKeyColumns() const {
+    const std::string key = Trim(Struct().UpdateKey);
+    TStringList columns;
     if (key.empty())
+        return columns;
+    if (WriteColumnIndex(key) >= 0) {
+        columns.Add(key);
+        return columns;
+    }
+    for (const std::string& part : SplitText(key, ','))
+        if (!Trim(part).empty())
+            columns.Add(Trim(part));
+    return columns;
+}
+
+void TSqlCreator::CheckUpdateKey() const {
+    const TStringList keys = UpdateKeyColumns();
+    if (keys.IsEmpty())
         throw Exception("No update key is set for table " + GetQualifiedTableName() +
                         "; without one every row would be changed.");
-    throw Exception("The update key " + key + " is not among the columns written to table " +
-                    GetQualifiedTableName() + "; without it every row would be changed.");
+    for (const std::string& key : keys)
+        if (WriteColumnIndex(key) < 0)
+            throw Exception("The update key " + key + " is not among the columns written to table " +
+                            GetQualifiedTableName() + "; without it every row would be changed.");
 }
 
 std::string TSqlCreator::InsertStatement() const {
@@ -281,12 +304,14 @@ std::string TSqlCreator::InsertStatement() const {
 }
 
 std::string TSqlCreator::UpdateStatement() const {
-    const int key = UpdateKeyIndex();
+    const TStringList keys = UpdateKeyColumns();
     std::string assignments, where;
     for (int i = 0; i < GetFieldCount(); ++i) {
         std::string assignment = QuoteName(Columns[i].Name) + "=" + Columns[i].ValueExpr;
-        if (i == key)
-            where = "where " + assignment + " ";
+        const bool isKey = std::any_of(keys.begin(), keys.end(),
+                                       [&](const std::string& key) { return WriteColumnIndex(key) == i; });
+        if (isKey)
+            where += (where.empty() ? "where " : "and ") + assignment + " ";
         else
             assignments += assignment + ",";
     }
@@ -295,12 +320,12 @@ std::string TSqlCreator::UpdateStatement() const {
     return "update " + GetQualifiedTableName() + " set " + assignments + "\r\n" + where;
 }
 
-std::string TSqlCreator::UpsertStatement() const {
+TStringList TSqlCreator::UpsertStatements() const {
     TStringList values;
     for (const TColumn& column : Columns)
         values.Add(column.ValueExpr);
-    return GetDBHelper().GetUpsertSql(Struct().Schema, Struct().TableName, values, WriteColumns(),
-                                      Struct().UpdateKey);
+    return GetDBHelper().GetUpsertStatements(Struct().Schema, Struct().TableName, values, WriteColumns(),
+                                             UpdateKeyColumns());
 }
 
 bool TSqlCreator::IsNullText(int i, std::string_view text) const {

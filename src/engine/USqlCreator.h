@@ -40,9 +40,15 @@ public:
     std::string QuoteName(std::string_view name) const;
     std::string GetTruncateStatement() const;
     std::string GetDeleteStatement() const;
-    // Prepare, then the insert, update or upsert statement of the load type. An update or upsert
-    // whose key names no write column is refused: it would change every row for each source row.
+    // Prepare, then the insert, update or upsert statements of the load type, run one after the
+    // other for each row. An update or upsert whose key names a column that is not written is
+    // refused: it would change every row for each source row.
+    TStringList GetWriteStatements();
+    // The same statements as one text, each ending with ";" and a line end but the last.
     std::string GetWriteStatement();
+    // The write columns of the update key: one column name, or several separated by ","
+    // ("OrderId,LineNo"); a name that is itself a write column is one column even with a ",".
+    TStringList UpdateKeyColumns() const;
 
     // Per write column, by its position (valid after Prepare).
     int GetFieldCount() const { return static_cast<int>(Columns.size()); }
@@ -114,11 +120,11 @@ private:
     void ClassifyFields();
     bool HasFieldKinds() const;
     std::string ValueExpression(const TColumn& column) const;
-    int UpdateKeyIndex() const;
+    int WriteColumnIndex(std::string_view name) const;
     void CheckUpdateKey() const;
     std::string InsertStatement() const;
     std::string UpdateStatement() const;
-    std::string UpsertStatement() const;
+    TStringList UpsertStatements() const;
 
     std::string NullLiteral(int i, std::string& expression) const;
     std::string DateLiteral(int i, std::string& expression, std::string_view text, bool sourceMarksNull);

@@ -229,6 +229,13 @@ TStringList TTableStruct::FieldKindNames() const {
     return names;
 }
 
+std::vector<std::string> TTableStruct::SelectedDBTypes() const {
+    std::vector<std::string> types;
+    for (const std::string& column : GetSelectedColumns())
+        types.push_back(GetDBType(column));
+    return types;
+}
+
 bool TTableStruct::HasAutoDetect() const {
     const TStringList& formats = GetDateFormats();
     for (int i = 0; i < formats.Count(); ++i)

@@ -99,6 +99,8 @@ public:
     const TStringList& GetDBTypes() const { return FDBTypes.List(); }
     void SetDBTypes(const TStringList& list) { FDBTypes.Assign(list); }
     std::string GetDBType(std::string_view name) const { return FDBTypes.Value(name); }
+    // The database type of each selected column, in order; empty where none is known.
+    std::vector<std::string> SelectedDBTypes() const;
 
     // name=date layout of the date columns; "Auto Detect" asks for detection from the sample.
     const TStringList& GetDateFormats() const { return FDateFormats.List(); }

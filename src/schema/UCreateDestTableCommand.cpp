@@ -15,43 +15,15 @@ namespace zandolin {
 
 namespace {
 
-std::vector<std::string> KeyColumns(const TTableInfo& info) {
-    std::vector<std::string> columns;
-    for (int i = 0; i < info.PrimaryKeys.Count(); ++i)
-        if (TTableInfo::ReadFlag(info.PrimaryKeys.ValueFromIndex(i)))
-            columns.push_back(info.PrimaryKeys.Names(i));
-    return columns;
+bool IsTyped(const TStringList& columns, int index) {
+    return columns[index].find(columns.NameValueSeparator) != std::string::npos;
 }
 
-std::string IdentityColumn(const TTableInfo& info) {
-    for (const std::string& column : info.FieldNames)
-        if (info.IsIdentity(column))
-            return column;
-    return {};
-}
-
-// The mapped description makes an identity column a key column. When the source key did not hold
-// it, the identity alone becomes the key (a SQLite AUTOINCREMENT column must be the whole key) and
-// the source key stays unique through an index of its own, created with the other indexes.
-void KeepSourceKeyBesideIdentity(TTableInfo& info, const std::vector<std::string>& sourceKey) {
-    const std::string identity = IdentityColumn(info);
-    if (identity.empty() || sourceKey.empty() ||
-        std::find(sourceKey.begin(), sourceKey.end(), identity) != sourceKey.end())
-        return;
-    std::string columns;
-    for (const std::string& column : sourceKey) {
-        info.PrimaryKeys.SetValue(column, "false");
-        columns += (columns.empty() ? "" : ",") + column;
-    }
-    std::string name = "uk_" + info.TableName;
-    while (info.IndexFields.IndexOfName(name) >= 0)
-        name += "_";
-    info.IndexFields.SetValue(name, columns);
-    info.IndexKinds.SetValue(name, "UNIQUE");
-    TLog::GetLogger().Info(
-        "TCreateDestTableCommand: identity column {} becomes the key of {}; the source key "
-        "({}) is kept as the unique index {}",
-        identity, info.TableName, columns, name);
+std::string UnusedName(const TStringList& names, const std::string& name) {
+    std::string unused = name;
+    for (int suffix = 2; names.Contains(unused); ++suffix)
+        unused = name + "_" + std::to_string(suffix);
+    return unused;
 }
 
 } // namespace
@@ -78,12 +50,34 @@ TCreateDestTableCommand::CreateFromSourceTable(std::string_view sourceDBType, st
     if (TableInfo->FieldNames.IsEmpty())
         throw Exception("Table " + (sourceSchema.empty() ? "" : std::string(sourceSchema) + ".") +
                         std::string(sourceTable) + " not found in the source database.");
-    const std::vector<std::string> sourceKey = KeyColumns(*TableInfo);
     Mapper.MapTableInfo(*TableInfo, sourceDBType, destDBType, destSchema, destTable);
-    KeepSourceKeyBesideIdentity(*TableInfo, sourceKey);
     Creator->SetTableInfo(TableInfo.get());
     Creator->CreateTableOnly();
     return TableInfo->TableName;
+}
+
+// Columns whose names clean to the same text (a b and a_b) each keep a column of their own: a name
+// that needs no cleaning keeps it, the others get "_2", "_3" ... in column order.
+TStringList TCreateDestTableCommand::ColumnNamesFor(const TStringList& columns) const {
+    std::vector<std::string> cleaned;
+    TStringList kept;
+    for (int i = 0; i < columns.Count(); ++i) {
+        const std::string name = IsTyped(columns, i) ? columns.Names(i) : columns[i];
+        cleaned.push_back(Creator->CleanFieldName(name, true));
+        if (cleaned.back() == name && !kept.Contains(name))
+            kept.Add(name);
+    }
+    TStringList names;
+    for (int i = 0; i < columns.Count(); ++i) {
+        const std::string name = IsTyped(columns, i) ? columns.Names(i) : columns[i];
+        const bool keeps = cleaned[i] == name && !names.Contains(name);
+        TStringList taken = names;
+        if (!keeps)
+            for (const std::string& other : kept)
+                taken.Add(other);
+        names.Add(keeps ? name : UnusedName(taken, cleaned[i]));
+    }
+    return names;
 }
 
 void TCreateDestTableCommand::CreateIndexes() {
@@ -93,11 +87,12 @@ void TCreateDestTableCommand::CreateIndexes() {
 std::string TCreateDestTableCommand::CreateFromColumns(std::string_view schema, std::string_view table,
                                                        const TStringList& columns) {
     auto info = std::make_unique<TTableInfo>(schema, Creator->CleanTableName(table));
+    const TStringList names = ColumnNamesFor(columns);
     for (int i = 0; i < columns.Count(); ++i) {
-        const bool typed = columns[i].find(columns.NameValueSeparator) != std::string::npos;
-        const std::string column = Creator->CleanFieldName(typed ? columns.Names(i) : columns[i]);
+        const std::string& column = names[i];
         info->FieldNames.Add(column);
-        info->FieldTypes.Add(column + "=" + (typed ? columns.ValueFromIndex(i) : std::string()));
+        info->FieldTypes.Add(column + "=" +
+                             (IsTyped(columns, i) ? columns.ValueFromIndex(i) : std::string()));
         info->NotNulls.SetValue(column, "false");
         info->PrimaryKeys.SetValue(column, "false");
         info->Identities.SetValue(column, "false");

@@ -4,6 +4,7 @@
 // plain column list. The table is created first and its indexes after its rows are loaded.
 
 #include "app/UObject.h"
+#include "app/UStringList.h"
 #include "schema/UTableInfoMapper.h"
 
 #include <memory>
@@ -15,7 +16,6 @@ namespace zandolin {
 
 class TDBDictionary;
 class TDBObjectFactory;
-class TStringList;
 class TTableCreator;
 class TTableInfo;
 
@@ -40,6 +40,8 @@ public:
     // table with cleaned names; returns the cleaned table name.
     std::string CreateFromColumns(std::string_view schema, std::string_view table,
                                   const TStringList& columns);
+    // The column names CreateFromColumns gives to those columns (names or name=type entries).
+    TStringList ColumnNamesFor(const TStringList& columns) const;
 
     TTableCreator& GetTableCreator() const { return *Creator; }
     // The description of the table created last.

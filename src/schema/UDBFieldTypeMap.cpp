@@ -18,7 +18,7 @@ constexpr std::string_view MsSqlSourceMap =
     "image=blob,int=int,money=money,nchar=nchar,ntext=nclob,numeric=numeric,nvarchar=nvarchar,"
     "nvarchar(MAX)=nclob,real=real,smalldatetime=datetime,smallint=int,smallmoney=money,sql_variant=other,"
     "text=clob,timestamp=varchar,tinyint=int,uniqueidentifier=varchar,varbinary=blob,varbinary(MAX)=blob,"
-    "varchar=varchar,varchar(MAX)=clob,xml=xml";
+    "varchar=varchar,varchar(MAX)=clob,xml=xml,datetime2=datetime,time=time,datetimeoffset=datetimeoffset";
 constexpr std::string_view SqliteSourceMap =
     "integer=bigint,int=bigint,tinyint=int,numeric=numeric,real=real,float=float,decimal=decimal,"
     "nvarchar=nvarchar,nchar=nchar,varchar=varchar,char=char,date=date,datetime=datetime,text=clob,"
@@ -74,7 +74,7 @@ struct TDestMapRow {
 };
 
 // clang-format off
-constexpr std::array<TDestMapRow, 23> DestMapTable{{
+constexpr std::array<TDestMapRow, 24> DestMapTable{{
     //  neutral       access        mssql             oracle      mysql        db2          postgres     sqlite        dbf
     {"char",      {"varchar",    "char",           "char",     "char",      "character", "char",      "char",        "char"}},
     {"nchar",     {"varchar",    "nchar",          "nchar",    "char",      "character", "char",      "nchar",       "char"}},
@@ -83,13 +83,13 @@ constexpr std::array<TDestMapRow, 23> DestMapTable{{
     {"blob",      {"longbinary", "varbinary(MAX)", "blob",     "longblob",  "blob",      "bytea",     "blob",        "blob"}},
     {"clob",      {"longchar",   "varchar(MAX)",   "clob",     "longtext",  "clob",      "text",      "clob",        "memo"}},
     {"nclob",     {"longchar",   "nvarchar(MAX)",  "nclob",    "longtext",  "dbclob",    "text",      "ntext",       "memo"}},
-    {"raw",       {"binary",     "binary",         "raw",      "binary",    "blob",      "bytea",     "bit varying", "blob"}},
+    {"raw",       {"binary",     "binary",         "raw",      "binary",    "blob",      "bytea",     "blob",        "blob"}},
     {"bigint",    {"integer",    "bigint",         "number",   "bigint",    "bigint",    "bigint",    "integer",     "integer"}},
     {"int",       {"integer",    "int",            "number",   "int",       "integer",   "bigint",    "integer",     "integer"}},
     {"bit",       {"bit",        "bit",            "number(1)","boolean",   "smallint",  "boolean",   "boolean",     "logical"}},
     {"xml",       {"longchar",   "xml",            "nclob",    "longtext",  "clob",      "xml",       "xml",         "memo"}},
     {"date",      {"date",       "datetime",       "date",     "date",      "date",      "date",      "date",        "date"}},
-    {"time",      {"time",       "datetime",       "date",     "time",      "time",      "time",      "datetime",    "datetime"}},
+    {"time",      {"time",       "datetime",       "date",     "time",      "time",      "time",      "time",        "datetime"}},
     {"datetime",  {"datetime",   "datetime",       "date",     "datetime",  "timestamp", "timestamp", "datetime",    "datetime"}},
     {"timestamp", {"timestamp",  "datetime",       "timestamp","timestamp", "timestamp", "timestamp", "datetime",    "datetime"}},
     {"real",      {"real",       "real",           "number",   "real",      "real",      "real",      "real",        "double"}},
@@ -99,6 +99,7 @@ constexpr std::array<TDestMapRow, 23> DestMapTable{{
     {"numeric",   {"numeric",    "numeric",        "number",   "numeric",   "decimal",   "numeric",   "numeric",     "numeric"}},
     {"money",     {"currency",   "money",          "number",   "decimal",   "decimal",   "decimal",   "numeric",     "currency"}},
     {"other",     {"varchar",    "varchar",        "varchar2", "varchar",   "varchar",   "varchar",   "varchar",     "varchar"}},
+    {"datetimeoffset", {"datetime", "datetimeoffset", "timestamp with time zone", "datetime", "timestamp", "timestamp with time zone", "datetimeoffset", "datetime"}},
 }};
 // clang-format on
 
@@ -135,6 +136,38 @@ std::string ToOldSqlServerType(std::string type) {
         if (UpperCase(type) == old.Modern)
             return std::string(old.Old);
     return type;
+}
+
+// SQLite keeps only 15 significant digits of a number that it reads from a text into a column of
+// numeric affinity. A decimal type whose values may need more is declared with the word "blob", which
+// gives the column no affinity: the exact text that the writer binds for such a value then stays as
+// it is, and every value that fits 15 digits is still stored as a number.
+constexpr int SqliteExactDigits = 15;
+constexpr int Int64Digits = 18;
+
+struct TExactNumberType {
+    std::string_view Base;
+    int Precision;
+    int Scale;
+};
+constexpr std::array<TExactNumberType, 2> MoneyTypes{{{"money", 19, 4}, {"smallmoney", 10, 4}}};
+
+// "decimal blob(p,s)" for a decimal, numeric or money type of more digits than SQLite keeps in a
+// number; empty for every other type. Whole numbers of up to 18 digits fit SQLite's integers.
+std::string ExactDecimalType(std::string_view base, std::string_view suffix) {
+    int precision = 0, scale = 0;
+    if (base == "decimal" || base == "numeric") {
+        precision = StrToIntDef(TextBetween(suffix, "(", ","), 0);
+        scale = StrToIntDef(TextBetween(suffix, ",", ")"), 0);
+    }
+    for (const TExactNumberType& money : MoneyTypes)
+        if (base == money.Base) {
+            precision = money.Precision;
+            scale = money.Scale;
+        }
+    if (precision <= SqliteExactDigits || (scale == 0 && precision <= Int64Digits))
+        return {};
+    return fmt::format("decimal blob({},{})", precision, scale);
 }
 
 constexpr int DefaultSqlServerVersion = 12;
@@ -244,6 +277,9 @@ std::string TDBFieldTypeMap::ConvertType(std::string_view sourceType) {
     else if (suffix == "(0)")
         suffix = "(255)";
     result = ApplySizeRules(Trim(result + suffix));
+    if (DestKey == "sqlite" && SourceKey != "sqlite")
+        if (std::string exact = ExactDecimalType(base, suffix); !exact.empty())
+            result = std::move(exact);
     TLog::GetLogger().Info(fmt::format("TDBFieldTypeMap.ConvertType: {} {} => {} {}", SourceDBText,
                                        sourceType, DestDBText, result));
     return AdjustForOldSqlServer(std::move(result));

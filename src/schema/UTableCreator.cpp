@@ -152,9 +152,20 @@ bool TTableCreator::CreateTableOnly() {
     return created;
 }
 
+// Every index is tried: one that fails is logged and the others are still made; the failures are
+// raised together at the end, so the table counts as only partly converted.
 void TTableCreator::CreateIndexes() {
-    for (const std::string& sql : IndexSqls)
-        Run(sql);
+    std::string failures;
+    for (const std::string& sql : IndexSqls) {
+        try {
+            Run(sql);
+        } catch (const std::exception& error) {
+            TLog::GetLogger().Error("TTableCreator.CreateIndexes: not created: {}: {}", sql, error.what());
+            failures += (failures.empty() ? "" : "\r\n") + sql + ": " + error.what();
+        }
+    }
+    if (!failures.empty())
+        throw Exception("Indexes not created on " + GetQuotedTableName() + ":\r\n" + failures);
 }
 
 void TTableCreator::Run(std::string_view sql) {
@@ -177,13 +188,14 @@ void TTableCreator::RequireBuildInputs() const {
 }
 
 // Key columns and the single column of a one-column unique index must hold a value; the source's
-// own NOT NULL flags are not carried over, so a partial column map never trips over them.
+// own NOT NULL flags are carried over only on request, so a partial column map never trips over them.
 void TTableCreator::PrepareNotNulls() {
     TTableInfo& info = *TableInfo;
     // Both databases allow NULL in a unique index: the column of a one-column unique index is made
     // NOT NULL only when its source column was, so rows holding NULL there are not rejected.
     const TStringList sourceNotNulls = info.NotNulls;
-    info.NotNulls.Clear();
+    if (!KeepNotNulls)
+        info.NotNulls.Clear();
     for (int i = 0; i < info.PrimaryKeys.Count(); ++i)
         if (TTableInfo::ReadFlag(info.PrimaryKeys.ValueFromIndex(i)))
             info.NotNulls.SetValue(info.PrimaryKeys.Names(i), "-1");
@@ -241,20 +253,20 @@ std::string TTableCreator::ColumnLine() const {
 void TTableCreator::BuildCreateTableSql() {
     FillFieldNameList();
     Sql = "create table " + GetQuotedTableName() + " (" + std::string(CRLF);
-    std::string keyList;
     // Only an identity clause that declares the key itself (SQLite) makes a key clause superfluous;
     // a name or default that merely reads "primary key" does not.
     bool keyDeclared = false;
     for (int i = 0; i < TableInfo->FieldNames.Count(); ++i) {
         ReadCurrentField(i);
         Sql += ColumnLine();
-        if (CurrentField.PrimaryKey)
-            keyList += QuoteName(CurrentField.Name) + ",";
         if (CurrentField.Identity && ContainsText(GetIdentityClause(), "PRIMARY KEY"))
             keyDeclared = true;
     }
+    // The key's columns in the source key's order, which decides the order of its index.
+    std::string keyList;
+    for (const std::string& column : TableInfo->KeyColumns())
+        keyList += (keyList.empty() ? "" : ",") + QuoteName(WrittenName(column));
     if (!keyList.empty() && !keyDeclared) {
-        keyList.pop_back();
         Sql += PrimaryKeyClause(keyList);
     } else {
         Sql = DropTrailingChar(Trim(Sql), ',');
@@ -274,7 +286,13 @@ void TTableCreator::BuildIndexSqls() {
     const TTableInfo& info = *TableInfo;
     for (int i = 0; i < info.IndexFields.Count(); ++i) {
         const std::string index = info.IndexFields.Names(i);
-        const std::string columns = IndexColumnList(info.IndexFields.ValueFromIndex(i));
+        if (IsKeyIndex(index)) {
+            TLog::GetLogger().Info(
+                "TTableCreator: index {} of {} is not created: it is the primary key's own", index,
+                info.TableName);
+            continue;
+        }
+        const std::string columns = IndexColumnList(index);
         if (columns.empty())
             continue;
         const std::string name = IndexName(index, usedNames);
@@ -285,20 +303,36 @@ void TTableCreator::BuildIndexSqls() {
     }
 }
 
-std::string TTableCreator::IndexColumnList(std::string_view columns) const {
+// An index on exactly the key's columns, in the key's order and ascending, is the key's own index,
+// which the table already has. Any other index serves other lookups and is made.
+bool TTableCreator::IsKeyIndex(const std::string& index) const {
+    const TTableInfo& info = *TableInfo;
+    const std::vector<std::string> columns = SplitText(info.IndexFields.Values(index), ',');
+    const std::vector<std::string> key = info.KeyColumns();
+    if (columns.empty() || columns.size() != key.size())
+        return false;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!SameText(columns[i], key[i]) || info.IsDescending(index, i))
+            return false;
+    return true;
+}
+
+// The column as written into the table, which may carry a suffix that sets it apart.
+std::string TTableCreator::WrittenName(const std::string& column) const {
+    const int position = FindColumn(TableInfo->FieldNames, column);
+    return position >= 0 && position < FieldNameList.Count() ? FieldNameList[position] : column;
+}
+
+std::string TTableCreator::IndexColumnList(const std::string& index) const {
     const TTableInfo& info = *TableInfo;
     std::string list;
-    for (const std::string& column : SplitText(columns, ',')) {
+    size_t position = 0;
+    for (const std::string& column : SplitText(info.IndexFields.Values(index), ',')) {
         if (column.empty())
             continue;
-        // The key's own index already exists.
-        if (ColumnFlag(info.PrimaryKeys, column))
-            return {};
-        const int position = FindColumn(info.FieldNames, column);
-        // The column as written into the table, which may carry a suffix that sets it apart.
-        const std::string& written =
-            position >= 0 && position < FieldNameList.Count() ? FieldNameList[position] : column;
-        list += (list.empty() ? "" : ",") + QuoteName(written);
+        list += (list.empty() ? "" : ",") + QuoteName(WrittenName(column)) +
+                (info.IsDescending(index, position) ? " DESC" : "");
+        ++position;
     }
     return list;
 }
@@ -334,8 +368,8 @@ std::string TTableCreator::CleanTableName(std::string_view name) const {
     return AdjustName(Utf8Left(cleaned, GetMaxTableNameLength()));
 }
 
-std::string TTableCreator::CleanFieldName(std::string_view name) const {
-    const std::string cleaned = RemoveAndReplaceChars(std::string(name), true);
+std::string TTableCreator::CleanFieldName(std::string_view name, bool keepQualifiers) const {
+    const std::string cleaned = RemoveAndReplaceChars(std::string(name), !keepQualifiers);
     return AdjustName(Utf8Left(cleaned, GetMaxFieldNameLength()));
 }
 

@@ -60,9 +60,13 @@ public:
     std::string GetSqlText() const;
 
     std::string CleanTableName(std::string_view name) const;
-    std::string CleanFieldName(std::string_view name) const;
+    // A result column's dots are part of its name (a.b names the column "a.b", not b of a): with
+    // keepQualifiers they become "_" as other such characters do.
+    std::string CleanFieldName(std::string_view name, bool keepQualifiers = false) const;
     // Empty when the name is acceptable, else the message to show.
     std::string CheckTableName(std::string_view name) const;
+    // Whether built tables keep the NOT NULL flags of the description beside those of the key.
+    void SetKeepNotNulls(bool keep) { KeepNotNulls = keep; }
     std::string CheckFieldName(std::string_view name) const;
     std::string CheckIndexName(std::string_view name) const;
 
@@ -101,9 +105,10 @@ private:
     std::string ColumnLine() const;
     std::string PrimaryKeyClause(const std::string& keyList) const;
     std::string IndexName(std::string_view name, const TStringList& usedNames) const;
-    // The quoted names, as written into the table, of the index's columns; empty when the index
-    // must be left out.
-    std::string IndexColumnList(std::string_view columns) const;
+    // The quoted names, as written into the table, of the index's columns, each with its DESC.
+    std::string IndexColumnList(const std::string& index) const;
+    bool IsKeyIndex(const std::string& index) const;
+    std::string WrittenName(const std::string& column) const;
     // An index or constraint name: as it is when it is a plain identifier that is no key word, else
     // quoted.
     std::string ObjectName(std::string_view name) const;
@@ -121,6 +126,7 @@ private:
     TTableInfo* TableInfo = nullptr;
     TSqlExecutor* Executor = nullptr;
     std::unique_ptr<TDBHelper> Helper;
+    bool KeepNotNulls = false;
     TStringList FieldNameList;
     TStringList FieldTypeModes;
 };

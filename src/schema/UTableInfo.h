@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandolin {
 
@@ -29,6 +30,9 @@ public:
     TStringList DefaultExpressions;
     TStringList IndexFields; // index name = its columns joined by "," in index order
     TStringList IndexKinds;  // index name = "UNIQUE" or "NON_UNIQUE" (column names may carry "No")
+    // index name = one flag per column of IndexFields, "1" for a descending one ("0,1"); an index
+    // without an entry is ascending throughout.
+    TStringList IndexDescending;
 
     // Sets a column's default; a literal value clears a previous expression mark.
     void SetDefaultValue(std::string_view column, std::string_view value, bool isExpression = false);
@@ -36,6 +40,11 @@ public:
     bool IsPrimaryKey(std::string_view column) const { return ReadFlag(PrimaryKeys.Values(column)); }
     bool IsIdentity(std::string_view column) const { return ReadFlag(Identities.Values(column)); }
     bool IsNotNull(std::string_view column) const { return ReadFlag(NotNulls.Values(column)); }
+    // The key columns in key order: by the key position where PrimaryKeys holds one, else in
+    // column order.
+    std::vector<std::string> KeyColumns() const;
+    // Whether the index's column at `position` is descending.
+    bool IsDescending(std::string_view index, size_t position) const;
 
     // A flag text read as a boolean: "-1", "1" and "True" are true; text that is not a boolean
     // reads as false.

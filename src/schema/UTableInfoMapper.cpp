@@ -263,10 +263,29 @@ void TTableInfoMapper::ConvertIndexesByDestDBType(TTableInfo& info) const {
         info.IndexFields.SetValue(index, "");
         info.PrimaryKeys.SetValue(columns, "false");
     }
-    // Identity columns always become key columns of the destination.
-    for (int i = 0; i < info.Identities.Count(); ++i)
-        if (TTableInfo::ReadFlag(info.Identities.ValueFromIndex(i)))
-            info.PrimaryKeys.SetValue(info.Identities.Names(i), "-1");
+    KeepKeyBesideIdentity(info);
+}
+
+// An identity column becomes the key of a table that has none; a table with a key of its own keeps
+// that key as it is. SQLite numbers new rows by itself only in a column that is the whole key, so
+// there an identity beside or inside another key is a plain integer column, whose new rows get no
+// number unless they bring one.
+void TTableInfoMapper::KeepKeyBesideIdentity(TTableInfo& info) const {
+    const std::vector<std::string> keys = info.KeyColumns();
+    for (int i = 0; i < info.Identities.Count(); ++i) {
+        const std::string column = info.Identities.Names(i);
+        if (!TTableInfo::ReadFlag(info.Identities.ValueFromIndex(i)))
+            continue;
+        if (keys.empty()) {
+            info.PrimaryKeys.SetValue(column, "-1");
+        } else if (DestKey == "sqlite" && !(keys.size() == 1 && SameText(keys[0], column))) {
+            info.Identities.SetValue(column, "0");
+            TLog::GetLogger().Info(
+                "TTableInfoMapper: identity column {} of {} is not the table's key: it is "
+                "created as a plain integer column, and new rows get no number of their own",
+                column, info.TableName);
+        }
+    }
 }
 
 // Whether the destination cannot index a column of this type (empty for multi-column indexes).

@@ -44,6 +44,7 @@ private:
     void ConvertFieldTypesByDestDBType(TTableInfo& info) const;
     void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
     void ConvertIndexesByDestDBType(TTableInfo& info) const;
+    void KeepKeyBesideIdentity(TTableInfo& info) const;
     bool CannotIndex(std::string_view type) const;
 
     TDBDictionary* SourceDictionary = nullptr;

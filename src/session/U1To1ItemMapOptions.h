@@ -37,6 +37,8 @@ private:
     static TDBObjectFactory* DefaultDestFactory();
     static TDBObjectFactory* DefaultSourceFactory();
     void CreateDestTable(TSourceOptions& source, TTableDestOptions& dest);
+    bool FindCreatedTable(TTableDestOptions& dest);
+    bool PairWithResultColumns(const TSourceOptions& source, TTableDestOptions& dest);
 
     TNewDestTable NewTable;
 };

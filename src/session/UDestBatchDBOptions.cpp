@@ -7,11 +7,19 @@
 namespace zandolin {
 
 void TDestBatchDBOptions::SaveToFile(std::string_view fileName, std::string_view section) const {
-    TMyIniFile(std::string(fileName)).WriteString(section, "LoadType", LoadType);
+    TMyIniFile ini{std::string(fileName)};
+    TIniUpdate update(ini); // one file replacement for all keys
+    ini.WriteString(section, "LoadType", LoadType);
+    if (KeepNotNull)
+        ini.WriteBool(section, "KeepNotNull", true);
+    else
+        ini.DeleteKey(section, "KeepNotNull");
 }
 
 void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
-    const std::string value = Trim(TMyIniFile(std::string(fileName)).ReadString(section, "LoadType", ""));
+    const TMyIniFile ini{std::string(fileName)};
+    KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
+    const std::string value = Trim(ini.ReadString(section, "LoadType", ""));
     if (value.empty() || value == "0" || value == "1")
         LoadType = value.empty() ? "" : value == "0" ? "Replace" : "Append";
     else
@@ -21,7 +29,7 @@ void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_vi
 
 bool TDestBatchDBOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TDestBatchDBOptions*>(&other);
-    return same && LoadType == same->LoadType;
+    return same && LoadType == same->LoadType && KeepNotNull == same->KeepNotNull;
 }
 
 } // namespace zandolin

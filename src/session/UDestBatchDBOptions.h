@@ -1,5 +1,6 @@
 #pragma once
-// The load type of a batch of destination tables: "Replace", "Append" or "Struct Only".
+// The load type of a batch of destination tables ("Replace", "Append" or "Struct Only"), and whether
+// the tables it creates keep the source's NOT NULL.
 
 #include "session/UDataConvertModel.h"
 
@@ -17,6 +18,8 @@ public:
     bool IsSame(const TDataConvertModel& other) const override;
 
     std::string LoadType;
+    // Tables created from source tables keep the NOT NULL of the source's columns ("KeepNotNull").
+    bool KeepNotNull = false;
 };
 
 } // namespace zandolin

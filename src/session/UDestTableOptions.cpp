@@ -60,6 +60,10 @@ void TDestTableOptions::SaveToFile(std::string_view fileName, std::string_view s
         ini.WriteString(section, "UpdateKey", UpdateKey);
     ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
     ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
+    if (KeepNotNull)
+        ini.WriteBool(section, "KeepNotNull", true);
+    else
+        ini.DeleteKey(section, "KeepNotNull");
 }
 
 void TDestTableOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
@@ -71,13 +75,14 @@ void TDestTableOptions::LoadFromFile(std::string_view fileName, std::string_view
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
     SqlToSqlEncoding = ReadEncoding(ini, section);
+    KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
 }
 
 bool TDestTableOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TDestTableOptions*>(&other);
     return same && DestTable == same->DestTable && LoadType == same->LoadType &&
            UpdateKey == same->UpdateKey && SaveToSqlFile == same->SaveToSqlFile &&
-           SqlToSqlEncoding == same->SqlToSqlEncoding;
+           SqlToSqlEncoding == same->SqlToSqlEncoding && KeepNotNull == same->KeepNotNull;
 }
 
 } // namespace zandolin

@@ -31,6 +31,9 @@ public:
     std::string UpdateKey;
     std::string SaveToSqlFile; // empty: write into the database
     std::string SqlToSqlEncoding;
+    // A table created from a source table keeps the NOT NULL of the source's columns ("KeepNotNull");
+    // by default only key columns are NOT NULL, so a partial column map never trips over them.
+    bool KeepNotNull = false;
 };
 
 } // namespace zandolin

@@ -6,6 +6,7 @@
 #include "db/UDBObjectFactory.h"
 #include "engine/UTableStruct.h"
 #include "schema/UCreateDestTableCommand.h"
+#include "schema/UTableCreator.h"
 #include "session/USourceOptions.h"
 #include "session/UTableSourceOptions.h"
 
@@ -47,6 +48,7 @@ std::string TNewDestTable::Create(TSourceOptions& source, std::string_view destS
                                   std::string_view name) {
     IndexesPending = false;
     std::string created;
+    Command().GetTableCreator().SetKeepNotNulls(KeepNotNulls);
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&source))
         created =
             Command().CreateFromSourceTable(ProviderName(SourceFactory), SourceSchema(*table),
@@ -60,8 +62,18 @@ std::string TNewDestTable::Create(TSourceOptions& source, std::string_view destS
 std::string TNewDestTable::CreateFromQueryColumns(TSourceOptions& source, std::string_view schema,
                                                   std::string_view name) {
     source.RefreshTableStruct();
-    TableCreateHelper.MapFieldKinds(source.GetTableStruct()->FieldKindNames(), ProviderName(DestFactory));
+    const TTableStruct& columns = *source.GetTableStruct();
+    TableCreateHelper.MapColumns(columns.FieldKindNames(), columns.SelectedDBTypes(),
+                                 ProviderName(SourceFactory), ProviderName(DestFactory));
     return Command().CreateFromColumns(schema, name, TableCreateHelper.MappedColumns);
+}
+
+TStringList TNewDestTable::ResultColumnNames(const TStringList& sourceColumns) {
+    return Command().ColumnNamesFor(sourceColumns);
+}
+
+std::string TNewDestTable::CreatedName(std::string_view name) {
+    return Command().GetTableCreator().CleanTableName(name);
 }
 
 void TNewDestTable::CreateIndexes() {

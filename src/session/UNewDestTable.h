@@ -3,6 +3,7 @@
 // table's description (types, defaults, identity, keys), or from a query's columns mapped to the
 // destination's types. Its indexes follow once the rows are in.
 
+#include "app/UStringList.h"
 #include "schema/UTableCreateHelper.h"
 
 #include <memory>
@@ -26,8 +27,15 @@ public:
     // Creates the table from the source; returns the name it was created under. Raises the
     // creation's error.
     std::string Create(TSourceOptions& source, std::string_view destSchema, std::string_view name);
+    // Whether tables created from source tables keep the source's NOT NULL flags.
+    void SetKeepNotNulls(bool keep) { KeepNotNulls = keep; }
     // The indexes of the table created last; nothing when none was created since the last call.
     void CreateIndexes();
+    // The name a table of that name is created under (its characters cleaned), so that a later run
+    // finds the table an earlier one created.
+    std::string CreatedName(std::string_view name);
+    // The columns a table made for a query's columns has, in the order of those columns.
+    TStringList ResultColumnNames(const TStringList& sourceColumns);
 
 private:
     TCreateDestTableCommand& Command();
@@ -40,6 +48,7 @@ private:
     TTableCreateHelper TableCreateHelper;
     std::unique_ptr<TCreateDestTableCommand> CreateCommand; // made on the first table created
     bool IndexesPending = false;
+    bool KeepNotNulls = false;
 };
 
 } // namespace zandolin

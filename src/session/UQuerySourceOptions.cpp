@@ -68,7 +68,7 @@ void TQuerySourceOptions::ConfigDataReader() {
 }
 
 void TQuerySourceOptions::FillTableStruct() {
-    static_cast<TDBTableStruct&>(*TableStruct).FetchFieldNamesAndTypes(GetRunSql());
+    static_cast<TDBTableStruct&>(*TableStruct).FetchResultStruct(GetRunSql());
 }
 
 std::string TQuerySourceOptions::GetSourceDesc() const {

@@ -8,6 +8,7 @@
 #include "db/UDBObjectFactory.h"
 #include "engine/UTableStruct.h"
 #include "session/UColumnPairing.h"
+#include "session/UDestBatchDBOptions.h"
 #include "session/UDestOptions.h"
 #include "session/UNItemDestSetOptions.h"
 #include "session/URunLog.h"
@@ -79,16 +80,20 @@ std::string TTableItemMapDestColumnOptions::GetDestName(int index) const {
     return Items->at(index).DestName;
 }
 
-std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view name) {
+// The table is looked for, and created, under the name the destination will write to (a/b as a_b),
+// so a run writes into the table it made and the next run finds it.
+std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view requested) {
     IsNewTable = false;
     TDestSetContainOptions& container = TRttiUtil::Cast<TNItemDestSetOptions>(DestSet)->GetContainer();
+    const std::string name = container.MakeDestName(requested);
     container.Refresh();
     if (!container.IsNewItem(name))
-        return std::string(name);
+        return name;
     IsNewTable = true;
-    const std::string destSchema =
-        TRttiUtil::Cast<TSchemaContainOptions>(&container)->GetSchemaOptions().DestSchema;
-    return NewTable.Create(SourceSet->GetSourceOptions(), destSchema, name);
+    const auto* schemaContainer = TRttiUtil::Cast<TSchemaContainOptions>(&container);
+    NewTable.SetKeepNotNulls(schemaContainer->GetBatchOptions().KeepNotNull);
+    return NewTable.Create(SourceSet->GetSourceOptions(), schemaContainer->GetSchemaOptions().DestSchema,
+                           name);
 }
 
 void TTableItemMapDestColumnOptions::BindTranslator() {

@@ -61,14 +61,16 @@ bool TDestTableCreator::ExecuteForSourceTable(TTableSourceOptions& table) {
     return Command->ExecuteForTableInfo(*info);
 }
 
-// A query or file source is opened to learn its fields, whose kinds become destination types.
+// A query or file source is opened to learn its fields, whose types become destination types.
 bool TDestTableCreator::ExecuteForSourceFields() {
     TTableCreateHelper helper;
     helper.TableName = DestTable;
     {
         TWaitCursor wait;
         SourceOptions->RefreshTableStruct();
-        helper.MapFieldKinds(SourceOptions->GetTableStruct()->FieldKindNames(), ProviderName(DestFactory));
+        const TTableStruct& columns = *SourceOptions->GetTableStruct();
+        helper.MapColumns(columns.FieldKindNames(), columns.SelectedDBTypes(), ProviderName(SourceFactory),
+                          ProviderName(DestFactory));
     }
     Command->SetHelper(&helper);
     const bool created = Command->Execute();

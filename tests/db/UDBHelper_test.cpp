@@ -12,8 +12,8 @@ class TPlainHelper : public TDBHelper {
     ZANDOLIN_CLASS(TPlainHelper)
 public:
     bool NeedsDateFunction = false;
-    std::string GetUpsertSql(std::string_view, std::string_view, const TStringList&, const TStringList&,
-                             std::string_view) const override {
+    TStringList GetUpsertStatements(std::string_view, std::string_view, const TStringList&,
+                                    const TStringList&, const TStringList&) const override {
         return {};
     }
     bool NeedStringToDateFunction() const override { return NeedsDateFunction; }

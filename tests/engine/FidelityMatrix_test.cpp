@@ -10,9 +10,9 @@
 // it; Text as the exact UTF-8 bytes; Blob as upper-case hex of the bytes.
 //
 // Choices where a user could want something else:
-// - Numbers of more than 15 significant digits in decimal, numeric and money columns are stored
-//   as the double nearest to them (the NUMERIC column type of the type map; SQLite makes such a
-//   number a REAL). Marked "rounded" below. A whole number there is an INTEGER (0, not 0.0).
+// - Decimal, numeric and money columns whose precision needs more than 15 significant digits are
+//   declared "decimal blob(p,s)" (no affinity): a value of more digits than a double holds is kept
+//   as its exact text, every other one is a number. A whole number is an INTEGER (0, not 0.0).
 // - real (32-bit) values are stored as the double nearest to their shortest text (0.1, not
 //   0.100000001490116), which is the value SQL Server's own tools show.
 // - Date and time texts keep their exact fraction, without trailing zeros and with at least one
@@ -67,17 +67,17 @@ const std::vector<TTypeExpectation> TypeExpectations = {
         {"zero", Integer, "0"}, {"beyond double", Integer, "9007199254740993"}, {"null", Null, ""}}},
     {"TypeBit", "boolean", {
         {"false", Integer, "0"}, {"true", Integer, "1"}, {"null", Null, ""}}},
-    {"TypeDecimal", "numeric(38,10)", {
-        {"max", Real, "9999999999999999999999999999.9999999999"}, // rounded
-        {"min", Real, "-9999999999999999999999999999.9999999999"}, // rounded
+    {"TypeDecimal", "decimal blob(38,10)", {
+        {"max", Text, "9999999999999999999999999999.9999999999"},
+        {"min", Text, "-9999999999999999999999999999.9999999999"},
         {"zero", Integer, "0"}, {"smallest", Real, "-0.0000000001"}, {"typical", Real, "1234.5"},
         {"null", Null, ""}}},
-    {"TypeNumeric", "numeric(18,4)", {
-        {"max", Integer, "100000000000000"}, // rounded: 99999999999999.9999 has 18 digits
+    {"TypeNumeric", "decimal blob(18,4)", {
+        {"max", Text, "99999999999999.9999"},
         {"negative", Real, "-1.5"}, {"zero", Integer, "0"}, {"null", Null, ""}}},
-    {"TypeMoney", "numeric", {
-        {"max", Real, "922337203685477.5807"}, // rounded
-        {"min", Real, "-922337203685477.5808"}, // rounded
+    {"TypeMoney", "decimal blob(19,4)", {
+        {"max", Text, "922337203685477.5807"},
+        {"min", Text, "-922337203685477.5808"},
         {"zero", Integer, "0"}, {"smallest", Real, "-0.0001"}, {"typical", Real, "1234.5678"},
         {"null", Null, ""}}},
     {"TypeSmallmoney", "numeric", {
@@ -92,10 +92,10 @@ const std::vector<TTypeExpectation> TypeExpectations = {
     {"TypeDate", "date", {
         {"min", Text, "0001-01-01"}, {"max", Text, "9999-12-31"}, {"leap day", Text, "2024-02-29"},
         {"null", Null, ""}}},
-    {"TypeTime", "varchar(255)", {
+    {"TypeTime", "time", {
         {"min", Text, "00:00:00.0"}, {"max", Text, "23:59:59.9999999"}, {"typical", Text, "13:14:15.1234567"},
         {"null", Null, ""}}},
-    {"TypeTime0", "varchar(255)", {
+    {"TypeTime0", "time", {
         {"max", Text, "23:59:59"}, {"typical", Text, "13:14:15"}, {"null", Null, ""}}},
     {"TypeDatetime", "datetime", {
         {"min", Text, "1753-01-01 00:00:00.0"}, {"max", Text, "9999-12-31 23:59:59.997"},
@@ -104,14 +104,14 @@ const std::vector<TTypeExpectation> TypeExpectations = {
     {"TypeSmalldatetime", "datetime", {
         {"min", Text, "1900-01-01 00:00:00"}, {"max", Text, "2079-06-06 23:59:00"},
         {"typical", Text, "2024-02-29 13:14:00"}, {"null", Null, ""}}},
-    {"TypeDatetime2", "varchar(255)", {
+    {"TypeDatetime2", "datetime", {
         {"min", Text, "0001-01-01 00:00:00.0"}, {"max", Text, "9999-12-31 23:59:59.9999999"},
         {"typical", Text, "2024-02-29 13:14:15.1234567"}, {"whole second", Text, "2019-03-04 05:06:07.0"},
         {"null", Null, ""}}},
-    {"TypeDatetime2p3", "varchar(255)", {
+    {"TypeDatetime2p3", "datetime", {
         {"typical", Text, "2019-03-04 05:06:07.123"}, {"five ms", Text, "2019-03-04 05:06:07.005"},
         {"null", Null, ""}}},
-    {"TypeDatetimeoffset", "varchar(255)", {
+    {"TypeDatetimeoffset", "datetimeoffset", {
         {"negative offset", Text, "2024-02-29 13:14:15.1234567 -05:30"},
         {"max offset", Text, "9999-12-31 23:59:59.9999999 +14:00"},
         {"utc", Text, "2000-01-01 00:00:00.0 +00:00"}, {"min offset", Text, "0001-01-01 00:00:00.0 -14:00"},
@@ -134,7 +134,7 @@ const std::vector<TTypeExpectation> TypeExpectations = {
         {"typical", Text, "old text"}, {"empty", Text, ""}, {"null", Null, ""}}},
     {"TypeNtext", "ntext", {
         {"unicode", Text, "Ωmega"}, {"empty", Text, ""}, {"null", Null, ""}}},
-    {"TypeBinary", "bit varying", {
+    {"TypeBinary", "blob", {
         {"padded", Blob, "00AB0000"}, {"full", Blob, "DEADBEEF"}, {"null", Null, ""}}},
     {"TypeVarbinary", "blob(50)", {
         {"zero byte", Blob, "00"}, {"typical", Blob, "00AB10FF"}, {"empty", Blob, ""}, {"null", Null, ""}}},

@@ -119,13 +119,13 @@ TEST_F(CreateDestTableCommandTest, KeysOfEveryShape) {
         {"Lines",
          {"OrderId | INTEGER | 1 | <null> | 1", "Line | INTEGER | 1 | <null> | 2",
           "Note | varchar(20) | 0 | <null> | 0"},
-         {}}, // the index on a key column is left out
+         {"IX_Line_Lines | 0 | Line"}}, // an index on a key column serves lookups by that column
         {"Big", {"Id | INTEGER | 1 | <null> | 1", "N | INTEGER | 0 | <null> | 0"}, {}},
-        // The identity column becomes the key; the source key stays unique.
+        // The source key stays the key; the identity beside it is a plain integer column.
         {"Codes",
-         {"Code | varchar(10) | 1 | <null> | 0", "Id | INTEGER | 1 | <null> | 1",
+         {"Code | varchar(10) | 1 | <null> | 1", "Id | INTEGER | 0 | <null> | 0",
           "Label | varchar(20) | 0 | <null> | 0"},
-         {"uk_Codes | 1 | Code"}},
+         {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Table);
@@ -135,9 +135,9 @@ TEST_F(CreateDestTableCommandTest, KeysOfEveryShape) {
         EXPECT_EQ(test::TableIndexes(Target(), c.Table), c.Indexes);
     }
 
-    Target().ExecSQL("insert into Codes (Code) values ('a')");
+    Target().ExecSQL("insert into Codes (Code, Id) values ('a', 7)");
     Target().ExecSQL("insert into Codes (Code) values ('b')");
-    EXPECT_EQ(Scalar("select group_concat(Code || Id, ',') from Codes"), "a1,b2");
+    EXPECT_EQ(Scalar("select group_concat(Code || ifnull(Id, '-'), ',') from Codes"), "a7,b-");
     EXPECT_THROW(Target().ExecSQL("insert into Codes (Code) values ('a')"), Exception);
 }
 
@@ -154,7 +154,7 @@ TEST(CreateDestTableFromColumnsTest, NamesAreCleanedAndUntypedColumnsGetTheDefau
     const TStringList columns{"orders.id=INTEGER", "Unit Price ($)=NUMERIC", "note"};
     EXPECT_EQ(command.CreateFromColumns("", "Order Details (2019)", columns), "Order_Details_2019");
     EXPECT_EQ(test::TableColumns(*dest.GetConnection(), "Order_Details_2019"),
-              (Strings{"id | INTEGER | 0 | <null> | 0", "Unit_Price_ | NUMERIC | 0 | <null> | 0",
+              (Strings{"orders_id | INTEGER | 0 | <null> | 0", "Unit_Price_ | NUMERIC | 0 | <null> | 0",
                        "note | NVARCHAR(255) | 0 | <null> | 0"}));
 
     EXPECT_THROW(command.CreateFromSourceTable("SQL Server", "dbo", "t", "SQLite", "", "t"), Exception);

@@ -96,10 +96,10 @@ TEST_F(TableInfoMapperTest, SqlServerTableBecomesSqliteTable) {
     EXPECT_EQ(info.TableName, "Orders_copy");
     EXPECT_EQ(info.FieldTypes.Items(),
               (std::vector<std::string>{"id=integer", "region=integer", "code=varchar(10)", "sku=varchar(20)",
-                                        "name=ntext", "qty=integer", "price=numeric(18,2)", "total=integer",
-                                        "note=varchar(50)", "label=varchar(20)", "created=datetime",
-                                        "created_utc=varchar(255)", "stamp=datetime", "guid=varchar(255)",
-                                        "flag=boolean"}));
+                                        "name=ntext", "qty=integer", "price=decimal blob(18,2)",
+                                        "total=integer", "note=varchar(50)", "label=varchar(20)",
+                                        "created=datetime", "created_utc=datetime", "stamp=datetime",
+                                        "guid=varchar(255)", "flag=boolean"}));
 
     const std::tuple<std::string_view, std::string_view, bool> defaults[] = {
         {"sku", "it's", false},
@@ -120,8 +120,10 @@ TEST_F(TableInfoMapperTest, SqlServerTableBecomesSqliteTable) {
         EXPECT_EQ(info.IsDefaultExpression(column), isExpression) << column;
     }
 
-    // The identity column joins the key; SQLite keeps every index.
-    EXPECT_TRUE(info.IsPrimaryKey("id"));
+    // The source's key stays the key; the identity beside it is a plain integer for SQLite, which
+    // numbers rows only in a column that is the whole key. SQLite keeps every index.
+    EXPECT_FALSE(info.IsPrimaryKey("id"));
+    EXPECT_FALSE(info.IsIdentity("id"));
     EXPECT_TRUE(info.IsPrimaryKey("region"));
     EXPECT_TRUE(info.IsPrimaryKey("code"));
     EXPECT_FALSE(info.IsPrimaryKey("sku"));

@@ -113,6 +113,9 @@ public:
     // sys.objects (with sys.tables, sys.views) and sys.columns give their names in lower case, as
     // some servers that speak TDS do; INFORMATION_SCHEMA keeps the declared case.
     bool LowerCaseCatalogNames = false;
+    // The same views give their names as text of code page 1252, every letter outside it as "?", as
+    // other servers that speak TDS do.
+    bool CodePageCatalogNames = false;
 
     Database* FindDatabase(std::string_view name);
     Database* FindDatabase(int id);

@@ -1,5 +1,6 @@
 #include "CatalogViews.h"
 
+#include "Bytes.h"
 #include "Lexer.h"
 #include "TypeCodec.h"
 
@@ -227,7 +228,13 @@ struct Builder {
     std::map<std::string, Rows> Out;
 
     std::string CatalogName(const std::string& name) const {
-        return Server.LowerCaseCatalogNames ? LowerAscii(name) : name;
+        std::string result = Server.LowerCaseCatalogNames ? LowerAscii(name) : name;
+        if (Server.CodePageCatalogNames) {
+            Bytes bytes;
+            PutCp1252(bytes, result);
+            result = Cp1252ToUtf8(bytes.data(), bytes.size());
+        }
+        return result;
     }
 
     std::string SchemaName(int id) {

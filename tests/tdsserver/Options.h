@@ -31,6 +31,7 @@ struct ServerOptions {
     TlsOptions Tls;
     bool Verbose = false;
     bool LowerCaseCatalog = false; // sys.objects and sys.columns names in lower case
+    bool CodePageCatalog = false;  // sys.objects and sys.columns names in code page 1252
 };
 
 } // namespace zandolin::tds

@@ -33,6 +33,8 @@ const char* Usage =
     "  --tls-key FILE         its private key\n"
     "  --force-encryption     with --tls-cert: refuse clients that do not encrypt everything\n"
     "  --lower-case-catalog   sys.objects and sys.columns give their names in lower case\n"
+    "  --code-page-catalog    sys.objects and sys.columns give their names in code page 1252 ('?' for\n"
+    "                         letters outside it)\n"
     "  --verbose              log connections, NTLM logins and statements to standard error\n";
 
 void OnSignal(int) {
@@ -78,6 +80,8 @@ ServerOptions ParseArguments(int argc, char** argv) {
             o.Tls.Force = true;
         else if (a == "--lower-case-catalog")
             o.LowerCaseCatalog = true;
+        else if (a == "--code-page-catalog")
+            o.CodePageCatalog = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(Usage, stdout);
             std::exit(0);
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dataDir);
         auto& model = *new ServerModel(dataDir); // lives until the process ends
         model.LowerCaseCatalogNames = options.LowerCaseCatalog;
+        model.CodePageCatalogNames = options.CodePageCatalog;
         for (const auto& f : options.Fixtures)
             LoadFixture(model, f);
         if (!model.FindLogin("sa") && !model.HasLogins())

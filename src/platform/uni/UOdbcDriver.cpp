@@ -114,6 +114,18 @@ void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view f
     throw EUniError(messages, firstNative, firstState);
 }
 
+bool HasOdbcError(SQLSMALLINT handleType, SQLHANDLE handle) {
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &native, nullptr, 0, &length)))
+            return false;
+        if (std::string_view(reinterpret_cast<const char*>(state)).substr(0, 2) != "01")
+            return true;
+    }
+}
+
 std::unique_ptr<TOdbcSession> TOdbcSession::Open(const TUniConnectParams& params) {
     std::unique_ptr<TOdbcSession> session(new TOdbcSession());
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &session->FEnv)))

@@ -64,6 +64,9 @@ void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::stri
 // Raises EUniError with the diagnostics of `handle`: the driver's messages without their
 // "[vendor][driver]" prefixes, the SQLSTATE and native error number of the first record.
 [[noreturn]] void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback);
+// Whether the handle's diagnostics hold an error rather than only warnings (SQLSTATE class "01"): a
+// driver may report a server's error in the middle of a result as success with information.
+bool HasOdbcError(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // The statement that counts the rows of the query `sql`; empty when it cannot be counted that way.
 std::string SqlServerCountSql(std::string_view sql);

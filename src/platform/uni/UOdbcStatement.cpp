@@ -312,6 +312,10 @@ private:
         if (rc == SQL_NO_DATA)
             return false;
         CheckOdbc(rc, SQL_HANDLE_STMT, FStmt, "SQLFetch");
+        // A row the server failed to send (an overflow, a conversion error) must never pass for the
+        // end of the result.
+        if (rc == SQL_SUCCESS_WITH_INFO && (HasRowError() || HasOdbcError(SQL_HANDLE_STMT, FStmt)))
+            RaiseOdbcError(SQL_HANDLE_STMT, FStmt, "SQLFetch");
         FRowsInSet = FRowsFetched;
         FNextRow = 0;
         for (size_t i = 0; i < FColumns.size(); ++i)
@@ -321,6 +325,13 @@ private:
                            ? 0
                            : SQL_NULL_DATA);
         return FRowsInSet > 0;
+    }
+
+    bool HasRowError() const {
+        for (size_t row = 0; row < FRowsFetched && row < FRowStatus.size(); ++row)
+            if (FRowStatus[row] == SQL_ROW_ERROR)
+                return true;
+        return false;
     }
 
     void LoadRow(TUniFields& fields, size_t row) {

@@ -77,8 +77,9 @@ TOdbcColumnPlan Formatted(TFieldType kind, SQLSMALLINT cType, SQLLEN width, TOdb
 
 TOdbcColumnPlan DecimalColumn(SQLULEN size, SQLSMALLINT digits, std::string_view typeName) {
     bool money = SameText(typeName, "money") || SameText(typeName, "smallmoney");
-    TOdbcColumnPlan plan =
-        Text(money ? ftCurrency : ftBCD, static_cast<SQLLEN>(size) + 3); // sign, point, zero
+    // The digits, a sign, the point, the zero before the point of a value that is all fraction
+    // (-0.12345 of a decimal(5,5)) and the terminating zero.
+    TOdbcColumnPlan plan = Text(money ? ftCurrency : ftBCD, static_cast<SQLLEN>(size) + 4);
     plan.Precision = static_cast<int>(size);
     plan.Scale = digits;
     return plan;

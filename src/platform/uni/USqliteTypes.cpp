@@ -16,7 +16,7 @@ struct TNamedKind {
 };
 
 // Type names as the program's own tables and other tools write them.
-constexpr std::array<TNamedKind, 47> KnownTypes = {{
+constexpr std::array<TNamedKind, 48> KnownTypes = {{
     {"integer", ftInteger},
     {"int", ftInteger},
     {"mediumint", ftInteger},
@@ -35,6 +35,8 @@ constexpr std::array<TNamedKind, 47> KnownTypes = {{
     {"double precision", ftFloat},
     {"numeric", ftBCD},
     {"decimal", ftBCD},
+    // the program's declared type for decimals of more digits than a number keeps (no affinity)
+    {"decimal blob", ftFMTBcd},
     {"number", ftBCD},
     {"money", ftCurrency},
     {"smallmoney", ftCurrency},

@@ -49,6 +49,14 @@ void TUniParam::SetInt(int64_t value, TFieldType type) {
     FView = {};
 }
 
+void TUniParam::AssignRef(const TUniParam& other) {
+    FDataType = other.FDataType;
+    FRep = other.FRep;
+    FInt = other.FInt;
+    FDouble = other.FDouble;
+    FView = other.FView;
+}
+
 void TUniParam::SetView(std::string_view data, bool copy, TUniValueRep rep, TFieldType type) {
     FDataType = type;
     FRep = rep;

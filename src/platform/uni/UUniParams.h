@@ -36,6 +36,8 @@ public:
     void SetLargeInt(int64_t value) { SetInt(value, ftLargeint); }
     void SetBoolean(bool value) { SetInt(value ? 1 : 0, ftBoolean); }
     void SetFloat(double value);
+    // The value of another parameter; its text or bytes stay in the other parameter's memory.
+    void AssignRef(const TUniParam& other);
 
     int64_t IntValue() const { return FInt; }
     double FloatValue() const { return FDouble; }

@@ -6,6 +6,8 @@
 #include "platform/uni/UUniFields.h"
 #include "schema/UTableInfo.h"
 
+#include <algorithm>
+
 namespace zandolin {
 
 namespace {
@@ -35,17 +37,49 @@ bool IsTrue(const TUniFields& row, std::string_view name) {
     return StrToBoolDef(row.FieldByName(name).AsString(), false);
 }
 
-// Catalog names compare without regard to case, as under SQL Server's default collations. Some servers
-// that speak TDS give sys.columns names in lower case while INFORMATION_SCHEMA keeps the declared
-// case: the description keeps the declared name, so that keys and identities name the same column.
-std::string DeclaredName(const TTableInfo& info, const std::string& column) {
-    for (const std::string& name : info.FieldNames)
-        if (SameText(name, column))
-            return name;
-    return column;
+// Bytes of the UTF-8 character that starts at `at`.
+size_t CharBytes(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(bytes, text.size() - at);
+}
+
+// A catalog name that the server wrote in its code page, each letter outside it as "?".
+bool MatchesMangled(std::string_view catalogName, std::string_view declared) {
+    if (catalogName.find('?') == std::string_view::npos || Utf8Length(catalogName) != Utf8Length(declared))
+        return false;
+    size_t i = 0, j = 0;
+    while (i < catalogName.size() && j < declared.size()) {
+        const size_t a = CharBytes(catalogName, i), b = CharBytes(declared, j);
+        if (catalogName.substr(i, a) != "?" && !SameText(catalogName.substr(i, a), declared.substr(j, b)))
+            return false;
+        i += a;
+        j += b;
+    }
+    return true;
 }
 
 } // namespace
+
+// The described column that a catalog view's row names by its column id and name. Names compare
+// without regard to case, as under SQL Server's default collations (some servers that speak TDS give
+// sys.columns names in lower case while INFORMATION_SCHEMA keeps the declared case); a name the
+// server could only write with "?" for letters outside its code page is the column at that id when
+// the rest agrees. Empty, and logged, when no column is that one: a key or index must never name
+// another column.
+std::string TMsSqlDBDictionary::DescribedColumn(const TTableInfo& info, const TColumnIds& ids, int columnId,
+                                                const std::string& catalogName) {
+    for (const std::string& name : info.FieldNames)
+        if (SameText(name, catalogName))
+            return name;
+    if (const auto found = ids.find(columnId);
+        found != ids.end() && MatchesMangled(catalogName, found->second))
+        return found->second;
+    TLog::GetLogger().Info("Warning: TMsSqlDBDictionary.GetTableInfo: the catalog names a column {} (id {}) "
+                           "that {} does not have; what names it is left out",
+                           catalogName, columnId, info.TableName);
+    return {};
+}
 
 std::unique_ptr<TStringList> TMsSqlDBDictionary::GetSchemas() {
     auto result = std::make_unique<TStringList>();
@@ -78,31 +112,36 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(std::string_view sc
     if (GetServerVersion() == SqlServer2000)
         return TDBDictionary::GetTableInfo(schema, table);
     auto info = std::make_unique<TTableInfo>(schema, table);
-    ReadColumns(schema, table, *info);
-    ReadKeysAndIndexes(schema, table, *info);
-    ReadIdentities(schema, table, *info);
+    const TColumnIds ids = ReadColumns(schema, table, *info);
+    ReadKeysAndIndexes(schema, table, ids, *info);
+    ReadIdentities(schema, table, ids, *info);
     return info;
 }
 
-void TMsSqlDBDictionary::ReadColumns(std::string_view schema, std::string_view table,
-                                     TTableInfo& info) const {
+TMsSqlDBDictionary::TColumnIds
+TMsSqlDBDictionary::ReadColumns(std::string_view schema, std::string_view table, TTableInfo& info) const {
     const std::string sql = "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
-                            "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                            "TABLE_SCHEMA=N'" +
-                            Escape(schema) + "' and TABLE_NAME =N'" + Escape(table) + "'";
+                            "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION FROM "
+                            "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=N'" +
+                            Escape(schema) + "' and TABLE_NAME =N'" + Escape(table) +
+                            "' order by ORDINAL_POSITION";
+    TColumnIds ids;
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         const std::string column = row.FieldByName("COLUMN_NAME").AsString();
+        ids[StrToIntDef(row.FieldByName("ORDINAL_POSITION").AsString(), 0)] = column;
         info.FieldNames.Add(column);
         info.FieldTypes.Add(column + "=" + ColumnTypeText(row, true));
         info.NotNulls.SetValue(column, row.FieldByName("IS_NULLABLE").AsString() == "NO" ? "-1" : "0");
         info.SetDefaultValue(column, row.FieldByName("COLUMN_DEFAULT").AsString());
     });
+    return ids;
 }
 
+// Key and index columns in their order within the key or index, descending ones marked.
 void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string_view table,
-                                            TTableInfo& info) const {
+                                            const TColumnIds& ids, TTableInfo& info) const {
     const std::string sql = "select i.is_unique,i.is_primary_key, i.name as IndexName, o.name as TableName,  "
-                            "co.[name] as ColumnName "
+                            "co.[name] as ColumnName, ic.column_id, ic.key_ordinal, ic.is_descending_key "
                             "from sys.indexes i  join sys.objects o on i.object_id = o.object_id join "
                             "sys.schemas s on s.schema_id = "
                             "o.schema_id join sys.index_columns ic on ic.object_id = i.object_id  and "
@@ -110,29 +149,53 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string
                             "sys.columns co on co.object_id = i.object_id  and co.column_id = ic.column_id "
                             "where ic.is_included_column "
                             "= 0 and s.name=N'" +
-                            Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
+                            Escape(schema) + "' and o.name=N'" + Escape(table) +
+                            "' order by i.index_id, ic.key_ordinal";
+    TStringList unreadable;
     ForEachQueryRow(sql, [&](const TUniFields& row) {
-        const std::string column = DeclaredName(info, row.FieldByName("ColumnName").AsString());
-        if (IsTrue(row, "is_primary_key")) {
-            info.PrimaryKeys.SetValue(column, "-1");
+        const std::string index = row.FieldByName("IndexName").AsString();
+        const std::string column =
+            DescribedColumn(info, ids, StrToIntDef(row.FieldByName("column_id").AsString(), 0),
+                            row.FieldByName("ColumnName").AsString());
+        if (column.empty()) {
+            unreadable.Add(index);
             return;
         }
-        const std::string index = row.FieldByName("IndexName").AsString();
+        if (IsTrue(row, "is_primary_key")) {
+            info.PrimaryKeys.SetValue(column, row.FieldByName("key_ordinal").AsString());
+            return;
+        }
         const std::string columns = info.IndexFields.Values(index);
+        const std::string descending = IsTrue(row, "is_descending_key") ? "1" : "0";
         info.IndexFields.SetValue(index, columns.empty() ? column : columns + "," + column);
+        const std::string flags = info.IndexDescending.Values(index);
+        info.IndexDescending.SetValue(index, flags.empty() ? descending : flags + "," + descending);
         info.IndexKinds.SetValue(index, IsTrue(row, "is_unique") ? "UNIQUE" : "NON_UNIQUE");
     });
+    // An index that names a column nobody can tell is not copied at all, rather than on fewer columns.
+    for (const std::string& index : unreadable) {
+        TLog::GetLogger().Info("Warning: TMsSqlDBDictionary.GetTableInfo: index {} of {} is not copied",
+                               index, table);
+        info.IndexFields.SetValue(index, "");
+        info.IndexKinds.SetValue(index, "");
+        info.IndexDescending.SetValue(index, "");
+    }
 }
 
 void TMsSqlDBDictionary::ReadIdentities(std::string_view schema, std::string_view table,
-                                        TTableInfo& info) const {
+                                        const TColumnIds& ids, TTableInfo& info) const {
     const std::string sql =
-        "select c.name as column_name from sys.objects o inner join sys.columns c on o.object_id "
+        "select c.name as column_name, c.column_id from sys.objects o inner join sys.columns c on "
+        "o.object_id "
         "= c.object_id join sys.schemas s on s.schema_id = o.schema_id where c.is_identity = 1 "
         "and s.name=N'" +
         Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
     ForEachQueryRow(sql, [&](const TUniFields& row) {
-        info.Identities.SetValue(DeclaredName(info, row.FieldByName("column_name").AsString()), "-1");
+        const std::string column =
+            DescribedColumn(info, ids, StrToIntDef(row.FieldByName("column_id").AsString(), 0),
+                            row.FieldByName("column_name").AsString());
+        if (!column.empty())
+            info.Identities.SetValue(column, "-1");
     });
 }
 

@@ -4,6 +4,9 @@
 
 #include "db/UUniDBDictionary.h"
 
+#include <map>
+#include <string>
+
 namespace zandolin {
 
 class TMsSqlDBDictionary : public TUniDBDictionary {
@@ -15,9 +18,16 @@ public:
     std::unique_ptr<TTableInfo> GetTableInfo(std::string_view schema, std::string_view table) override;
 
 private:
-    void ReadColumns(std::string_view schema, std::string_view table, TTableInfo& info) const;
-    void ReadKeysAndIndexes(std::string_view schema, std::string_view table, TTableInfo& info) const;
-    void ReadIdentities(std::string_view schema, std::string_view table, TTableInfo& info) const;
+    // Column id (its ordinal position) -> the column's name as INFORMATION_SCHEMA gives it.
+    using TColumnIds = std::map<int, std::string>;
+
+    TColumnIds ReadColumns(std::string_view schema, std::string_view table, TTableInfo& info) const;
+    void ReadKeysAndIndexes(std::string_view schema, std::string_view table, const TColumnIds& ids,
+                            TTableInfo& info) const;
+    void ReadIdentities(std::string_view schema, std::string_view table, const TColumnIds& ids,
+                        TTableInfo& info) const;
+    static std::string DescribedColumn(const TTableInfo& info, const TColumnIds& ids, int columnId,
+                                       const std::string& catalogName);
 };
 
 } // namespace zandolin

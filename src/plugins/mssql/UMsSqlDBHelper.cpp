@@ -27,21 +27,18 @@ std::string TMsSqlDBHelper::QuoteIdentifier(std::string_view name) const {
     return QuoteWithBrackets(name);
 }
 
-std::string TMsSqlDBHelper::GetUpsertSql(std::string_view schema, std::string_view table,
-                                         const TStringList& values, const TStringList& fields,
-                                         std::string_view keyField) const {
-    int keyIndex = fields.IndexOf(keyField);
-    if (keyIndex < 0 || keyIndex >= values.Count())
-        throw Exception("Upsert key field " + std::string(keyField) + " is not among the written fields.");
-    std::string target = QualifyName(schema, table);
-    std::string keyMatch = QuoteIdentifier(keyField) + "=" + values[keyIndex];
+TStringList TMsSqlDBHelper::GetUpsertStatements(std::string_view schema, std::string_view table,
+                                                const TStringList& values, const TStringList& fields,
+                                                const TStringList& keyFields) const {
+    const std::string target = QualifyName(schema, table);
+    const std::string keyMatch = KeyCondition(values, fields, keyFields);
     TStringList assignments;
     for (int i = 0; i < fields.Count() && i < values.Count(); ++i)
         assignments.Add(QuoteIdentifier(fields[i]) + "=" + values[i]);
-    return "if not exists (select 1 from " + target + " where " + keyMatch + ")\r\n" + //
-           "\tinsert into " + target + " (" + QuoteList(fields) + ") values (" + JoinList(values) + ")\r\n" +
-           "else\r\n" + //
-           "\tupdate " + target + " set " + JoinList(assignments) + " where " + keyMatch;
+    return {"if not exists (select 1 from " + target + " where " + keyMatch + ")\r\n" + //
+            "\tinsert into " + target + " (" + QuoteList(fields) + ") values (" + JoinList(values) + ")\r\n" +
+            "else\r\n" + //
+            "\tupdate " + target + " set " + JoinList(assignments) + " where " + keyMatch};
 }
 
 std::string TMsSqlDBHelper::GetParamExpression(std::string_view paramName, std::string_view typeName) const {

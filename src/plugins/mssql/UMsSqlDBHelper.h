@@ -11,8 +11,9 @@ class TMsSqlDBHelper : public TDBHelper {
     ZANDOLIN_CLASS(TMsSqlDBHelper)
 public:
     std::string QuoteIdentifier(std::string_view name) const override;
-    std::string GetUpsertSql(std::string_view schema, std::string_view table, const TStringList& values,
-                             const TStringList& fields, std::string_view keyField) const override;
+    TStringList GetUpsertStatements(std::string_view schema, std::string_view table,
+                                    const TStringList& values, const TStringList& fields,
+                                    const TStringList& keyFields) const override;
     std::string GetParamExpression(std::string_view paramName, std::string_view typeName) const override;
     std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const override;
     bool NeedStringToDateFunction() const override { return false; }

@@ -18,11 +18,24 @@ std::string TSqliteDBHelper::QuoteIdentifier(std::string_view name) const {
     return quoted + "\"";
 }
 
-std::string TSqliteDBHelper::GetUpsertSql(std::string_view schema, std::string_view table,
-                                          const TStringList& values, const TStringList& fields,
-                                          std::string_view) const {
-    return "INSERT OR REPLACE INTO " + QualifyName(schema, table) + " (" + QuoteList(fields) + ")\r\n" +
-           "VALUES (" + JoinList(values) + ")";
+// An update of the rows with the key, then an insert that only happens when none has it: rows are
+// found by the key columns alone, as an update finds them, whether or not an index makes the key
+// unique (INSERT OR REPLACE would only replace on a unique conflict, and deletes the row it replaces).
+TStringList TSqliteDBHelper::GetUpsertStatements(std::string_view schema, std::string_view table,
+                                                 const TStringList& values, const TStringList& fields,
+                                                 const TStringList& keyFields) const {
+    const std::string target = QualifyName(schema, table);
+    const std::string keyMatch = KeyCondition(values, fields, keyFields);
+    TStringList assignments;
+    for (int i = 0; i < fields.Count() && i < values.Count(); ++i)
+        if (!keyFields.Contains(fields[i]))
+            assignments.Add(QuoteIdentifier(fields[i]) + "=" + values[i]);
+    TStringList statements;
+    if (!assignments.IsEmpty())
+        statements.Add("UPDATE " + target + " SET " + JoinList(assignments) + "\r\nWHERE " + keyMatch);
+    statements.Add("INSERT INTO " + target + " (" + QuoteList(fields) + ")\r\nSELECT " + JoinList(values) +
+                   "\r\nWHERE NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + keyMatch + ")");
+    return statements;
 }
 
 std::string TSqliteDBHelper::LimitRows(std::string_view sql, std::int64_t count) const {

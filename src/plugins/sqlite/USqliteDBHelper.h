@@ -10,8 +10,9 @@ class TSqliteDBHelper : public TDBHelper {
     ZANDOLIN_CLASS(TSqliteDBHelper)
 public:
     std::string QuoteIdentifier(std::string_view name) const override;
-    std::string GetUpsertSql(std::string_view schema, std::string_view table, const TStringList& values,
-                             const TStringList& fields, std::string_view keyField) const override;
+    TStringList GetUpsertStatements(std::string_view schema, std::string_view table,
+                                    const TStringList& values, const TStringList& fields,
+                                    const TStringList& keyFields) const override;
     bool NeedStringToDateFunction() const override { return false; }
     std::string LimitRows(std::string_view sql, std::int64_t count) const override;
 };

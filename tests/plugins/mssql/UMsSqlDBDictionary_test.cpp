@@ -120,7 +120,7 @@ TEST_F(MsSqlDictionaryTest, TableInfoReadsKeysIndexesIdentitiesAndDefaults) {
     EXPECT_EQ(info->DefaultValues.Items(),
               (Strings{"Sku=('it''s')", "Name=(N'abc')", "Qty=((0))", "Total=(NULL)", "Created=(getdate())",
                        "Token=(newid())"}));
-    EXPECT_EQ(info->PrimaryKeys.Items(), (Strings{"Region=-1", "Code ü=-1"}));
+    EXPECT_EQ(info->PrimaryKeys.Items(), (Strings{"Region=1", "Code ü=2"}));
     EXPECT_EQ(info->Identities.Items(), (Strings{"Id=-1"}));
     // The catalog query has no ORDER BY, so only the entries themselves are compared.
     EXPECT_EQ(info->IndexFields.Count(), 3);
@@ -146,7 +146,8 @@ TEST_F(MsSqlDictionaryTest, MapperTurnsTheTableIntoASqliteDescription) {
               (Strings{"Sku=it's", "Name=abc", "Qty=0", "Total=0", "Created=(datetime('now','localtime'))"}));
     EXPECT_TRUE(info->IsDefaultExpression("Created"));
     EXPECT_FALSE(info->IsDefaultExpression("Sku"));
-    EXPECT_EQ(info->PrimaryKeys.Items(), (Strings{"Region=-1", "Code ü=-1", "Id=-1"}));
+    // Key columns carry their key position; the identity beside the key stays out of it.
+    EXPECT_EQ(info->PrimaryKeys.Items(), (Strings{"Region=1", "Code ü=2"}));
     EXPECT_EQ(info->IndexKinds.Count(), 3);
 }
 

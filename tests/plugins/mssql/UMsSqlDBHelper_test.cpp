@@ -65,7 +65,7 @@ TEST(TMsSqlDBHelper, UpsertRepeatsTheKeyTestInTheExistenceCheckAndTheUpdate) {
     TMsSqlDBHelper helper;
     TStringList fields{"id", "name", "qty"};
     TStringList values{":p_id_0", ":p_name_0", "convert(int,:p_qty_0)"};
-    EXPECT_EQ(helper.GetUpsertSql("dbo", "Orders", values, fields, "name"),
+    EXPECT_EQ(helper.GetUpsertStatements("dbo", "Orders", values, fields, TStringList{"name"})[0],
               "if not exists (select 1 from [dbo].[Orders] where [name]=:p_name_0)\r\n"
               "\tinsert into [dbo].[Orders] ([id],[name],[qty]) values "
               "(:p_id_0,:p_name_0,convert(int,:p_qty_0))\r\n"
@@ -77,7 +77,9 @@ TEST(TMsSqlDBHelper, UpsertRepeatsTheKeyTestInTheExistenceCheckAndTheUpdate) {
 
 TEST(TMsSqlDBHelper, UpsertRefusesAKeyThatIsNotWritten) {
     TMsSqlDBHelper helper;
-    EXPECT_THROW(helper.GetUpsertSql("dbo", "t", TStringList{":p_a_0"}, TStringList{"a"}, "id"), Exception);
+    EXPECT_THROW(
+        helper.GetUpsertStatements("dbo", "t", TStringList{":p_a_0"}, TStringList{"a"}, TStringList{"id"}),
+        Exception);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST(MsSqlTableCreatorTest, StatementTexts) {
                            {"qty", "int", "0"}},
                           "dbo");
     AddIndex(*info, "ix_note", "note", "NON_UNIQUE");
-    AddIndex(*info, "ix_line", "line", "NON_UNIQUE"); // a key column: left out
+    AddIndex(*info, "ix_line", "line", "NON_UNIQUE"); // one key column of two: serves lookups by line
     creator.SetTableInfo(info.get());
     creator.Build();
 
@@ -38,7 +38,8 @@ TEST(MsSqlTableCreatorTest, StatementTexts) {
                                 ")");
     // SQL Server names indexes per table: the name stays as it is.
     EXPECT_EQ(creator.GetIndexSqls().Items(),
-              (Strings{"create index ix_note on [dbo].[Order Details] ([note])"}));
+              (Strings{"create index ix_note on [dbo].[Order Details] ([note])",
+                       "create index ix_line on [dbo].[Order Details] ([line])"}));
     EXPECT_EQ(creator.GetDefaultFieldType(), "nvarchar(255)");
     EXPECT_EQ(creator.GetFieldTypeModes().Items(), (Strings{"nvarchar(255)", "[n]text, [n]varchar(max)"}));
 }
@@ -71,7 +72,7 @@ TEST(MsSqlTableCreatorTest, CreatedTableReadsBackFromTheCatalog) {
     std::unique_ptr<TTableInfo> read = dictionary.GetTableInfo("dbo", "Lines");
     EXPECT_EQ(read->FieldTypes.Items(), (Strings{"id=int", "line=int", "code=varchar(10)", "qty=int"}));
     EXPECT_EQ(read->NotNulls.Items(), (Strings{"id=-1", "line=-1", "code=-1", "qty=0"}));
-    EXPECT_EQ(read->PrimaryKeys.Items(), (Strings{"id=-1", "line=-1"}));
+    EXPECT_EQ(read->PrimaryKeys.Items(), (Strings{"id=1", "line=2"}));
     EXPECT_EQ(read->Identities.Items(), (Strings{"id=-1"}));
     EXPECT_EQ(read->IndexKinds.Values("ux_code"), "UNIQUE");
     EXPECT_EQ(read->IndexFields.Values("ix_qty_code"), "qty,code");

@@ -1,3 +1,4 @@
+#include "app/UException.h"
 #include "app/UStringList.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 
@@ -50,13 +51,23 @@ TEST(TSqliteDBHelper, LimitRowsAppendsALimit) {
         EXPECT_EQ(helper.LimitRows(c.input, 7), c.expected) << c.input;
 }
 
-TEST(TSqliteDBHelper, UpsertIsInsertOrReplaceWithoutTheKey) {
+// Rows are found by the key columns alone, as an update finds them: no unique index is needed.
+TEST(TSqliteDBHelper, UpsertUpdatesByTheKeyThenInsertsWhenNoRowHasIt) {
     TSqliteDBHelper helper;
     TStringList fields{"id", "name", "qty"};
     TStringList values{":p_id_0", ":p_name_0", ":p_qty_0"};
-    EXPECT_EQ(helper.GetUpsertSql("", "Orders", values, fields, "id"),
-              "INSERT OR REPLACE INTO [Orders] ([id],[name],[qty])\r\nVALUES "
-              "(:p_id_0,:p_name_0,:p_qty_0)");
+    EXPECT_EQ(
+        helper.GetUpsertStatements("", "Orders", values, fields, TStringList{"id", "name"}),
+        (TStringList{"UPDATE [Orders] SET [qty]=:p_qty_0\r\nWHERE [id]=:p_id_0 and [name]=:p_name_0",
+                     "INSERT INTO [Orders] ([id],[name],[qty])\r\nSELECT :p_id_0,:p_name_0,:p_qty_0\r\n"
+                     "WHERE NOT EXISTS (SELECT 1 FROM [Orders] WHERE [id]=:p_id_0 and [name]=:p_name_0)"}));
+    // Only key columns written: nothing to update.
+    EXPECT_EQ(helper.GetUpsertStatements("", "t", TStringList{":p_k_0"}, TStringList{"k"}, TStringList{"k"})
+                  .Count(),
+              1);
+    EXPECT_THROW(
+        helper.GetUpsertStatements("", "t", TStringList{":p_a_0"}, TStringList{"a"}, TStringList{"id"}),
+        Exception);
 }
 
 } // namespace

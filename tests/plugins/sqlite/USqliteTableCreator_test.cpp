@@ -57,8 +57,8 @@ TEST_F(SqliteTableCreatorTest, EachTableShapeRunsAndReadsBack) {
              AddIndex(*info, "ix_name", "name", "NON_UNIQUE");
              info->NotNulls.SetValue("qty", "-1"); // a NOT NULL source column of a unique index stays so
              AddIndex(*info, "ux_qty", "qty", "UNIQUE");
-             AddIndex(*info, "ix_id_name", "id,name", "NON_UNIQUE"); // holds a key column: left out
-             AddIndex(*info, "ix_Orders", "qty,name", "UNIQUE");     // already ends with the table name
+             AddIndex(*info, "ix_id", "id", "NON_UNIQUE"); // exactly the key: the key's own index, left out
+             AddIndex(*info, "ix_Orders", "qty,name", "UNIQUE"); // already ends with the table name
              return info;
          },
          "create table [Orders] (\r\n"
