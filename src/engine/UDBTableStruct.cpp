@@ -43,6 +43,8 @@ void TDBTableStruct::FillStruct() {
 
 namespace {
 
+constexpr int SmallMoneyPrecision = 10;
+
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     for (std::string_view candidate : names)
         if (name == candidate)
@@ -53,7 +55,10 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
 // A result column's type as the dictionary writes a table column's: decimal(10,2), varbinary(16),
 // nvarchar(MAX), binary, datetime2 ...; empty when the driver does not name the type.
 std::string ResultColumnType(const TUniField& field) {
-    const std::string name = LowerCase(field.DBTypeName());
+    std::string name = LowerCase(field.DBTypeName());
+    // The driver names smallmoney "money"; its precision tells them apart.
+    if (name == "money" && field.Precision() > 0 && field.Precision() <= SmallMoneyPrecision)
+        name = "smallmoney";
     if (IsOneOf(name, {"decimal", "numeric"}))
         return fmt::format("{}({},{})", name, field.Precision(), field.Scale());
     if (IsOneOf(name, {"char", "nchar", "varchar", "nvarchar", "varbinary"}))

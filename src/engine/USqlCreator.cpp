@@ -317,6 +317,9 @@ std::string TSqlCreator::UpdateStatement() const {
     }
     if (assignments.ends_with(','))
         assignments.pop_back();
+    // Only key columns written: the row stays as it is, and the statement must still be one.
+    if (assignments.empty())
+        assignments = TextBetween(where, "where ", " ");
     return "update " + GetQualifiedTableName() + " set " + assignments + "\r\n" + where;
 }
 

@@ -39,6 +39,13 @@ char* WriteFractionIfWritten(char* out, const TUniTimeStamp& value) {
     return value.FractionDigits > 0 ? WriteFractionText(out, value.Nanoseconds) : out;
 }
 
+// "yyyy-mm-dd hh:nn:ss", without a fraction.
+char* WriteDateTimeText(char* out, const TUniTimeStamp& value) {
+    out = WriteDateText(out, value.Year, value.Month, value.Day);
+    *out++ = ' ';
+    return WriteTimeText(out, value.Hour, value.Minute, value.Second);
+}
+
 // "yyyy-mm-dd hh:nn:ss" with up to nine fraction digits, as the SQL Server provider gives every time
 // stamp: its fixed text is the same with the fraction trimmed, so the text need not be parsed and
 // built again. False for any other text.
@@ -100,13 +107,12 @@ std::string_view DateTimeText(const TUniField& field, std::string& text) {
         end = WriteTimeStampText(buffer, parts);
         break;
     case ftTimeStampOffset:
-        end = WriteOffsetText(WriteTimeStampText(buffer, parts), value.OffsetMinutes / 60,
-                              value.OffsetMinutes % 60);
+        // A type without fractional seconds (datetimeoffset(0)) gets none, as datetime2(0) does.
+        end = value.FractionDigits > 0 ? WriteTimeStampText(buffer, parts) : WriteDateTimeText(buffer, value);
+        end = WriteOffsetText(end, value.OffsetMinutes / 60, value.OffsetMinutes % 60);
         break;
     default:
-        end = WriteDateText(buffer, value.Year, value.Month, value.Day);
-        *end++ = ' ';
-        end = WriteFractionIfWritten(WriteTimeText(end, value.Hour, value.Minute, value.Second), value);
+        end = WriteFractionIfWritten(WriteDateTimeText(buffer, value), value);
         break;
     }
     text.assign(buffer, end); // keeps its capacity from row to row

@@ -1,0 +1,837 @@
+// The differential test: generated source tables (every SQL Server type with its edge values, NULLs,
+// empty and long texts, nullable and NOT NULL columns, keys of one or several columns in any order,
+// identities inside and outside the key, unique and plain indexes with descending columns, names
+// with blanks, quotes, brackets, dots, slashes and mixed case) are copied by every session kind and
+// load type, each run twice as a nightly run would, on the test server in both of its catalog modes.
+// The generator knows every value it wrote, so each destination value is compared with the value
+// the source holds, and each created table's types, key and indexes with the source's description.
+// The only differences tolerated are those of the table below.
+//
+// Seeded: ZANDOLIN_DIFF_SEED picks the seed (a failure names it), ZANDOLIN_DIFF_TABLES the number of
+// tables per catalog mode (default 10: a few hundred copied tables per run; more by hand).
+//
+// Expected differences (documented in docs/copy-fidelity.md):
+// - decimal, numeric, money: a value of at most 15 significant digits is a number (an INTEGER when
+//   whole, else a REAL equal to it), a longer one its exact text; trailing zeros of the fraction
+//   are not kept.
+// - bit is the integer 0 or 1; uniqueidentifier the upper-case text.
+// - times keep their fraction without trailing zeros and with at least one digit (".0") where the
+//   type has fractional seconds; smalldatetime has none.
+// - char(n), nchar(n) keep their padding blanks, binary(n) its zero bytes.
+// - an identity column is a plain integer when it is not the whole key; NOT NULL is kept on key
+//   columns only (the default).
+// - SQLite index names carry "_" and the table's name.
+#include "e2e/E2EInspect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TRows;
+using test::TStrings;
+
+// How a destination value is compared with what the source holds.
+enum class TCompare { Exact, Decimal, Double, Single, Blob };
+
+struct TValue {
+    std::string Literal;  // T-SQL literal written into the fixture
+    std::string Expected; // the text (or upper-case hex) the destination must hold
+    bool Null = false;
+};
+
+struct TColumnType {
+    std::string SqlType;  // as declared on the source
+    std::string Expected; // the SQLite type a created table declares
+    TCompare Compare = TCompare::Exact;
+    bool Keyable = true;   // may be a key or index column
+    bool Identity = false; // an identity column (values come from the server)
+};
+
+struct TColumn {
+    std::string Name;
+    TColumnType Type;
+    bool NotNull = false;
+};
+
+struct TIndex {
+    std::string Name;
+    std::vector<int> Columns;
+    std::vector<bool> Descending;
+    bool Unique = false;
+};
+
+struct TTable {
+    std::string Name;
+    std::vector<TColumn> Columns; // Columns[0] is "rid", the row number
+    std::vector<int> Key;         // column positions in key order
+    std::vector<TIndex> Indexes;
+    std::vector<std::vector<TValue>> Rows;
+};
+
+class TGenerator {
+public:
+    explicit TGenerator(unsigned seed) : Random(seed) {}
+
+    TTable Table(int number) {
+        TTable table;
+        table.Name = Decorated("T" + std::to_string(number), TableDecorations);
+        table.Columns.push_back({"rid", {"int", "integer"}, true});
+        const int columns = Between(2, 7);
+        const bool identity = Chance(4);
+        for (int i = 1; i <= columns; ++i) {
+            TColumn column{ColumnName(i), Type(), Chance(3)};
+            table.Columns.push_back(column);
+        }
+        if (identity)
+            table.Columns.push_back(
+                {"id" + std::to_string(number), {"int", "integer", TCompare::Exact, true, true}, true});
+        ChooseKey(table);
+        const int rows = Between(0, 6);
+        for (int r = 1; r <= rows; ++r)
+            table.Rows.push_back(Row(table, r));
+        DropDuplicateKeys(table);
+        NumberIdentities(table);
+        ChooseIndexes(table);
+        return table;
+    }
+
+private:
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
+    bool Chance(int oneIn) { return Between(1, oneIn) == 1; }
+    template <typename T> const T& Pick(const std::vector<T>& items) {
+        return items[static_cast<size_t>(Between(0, static_cast<int>(items.size()) - 1))];
+    }
+
+    std::string Decorated(const std::string& base, const std::vector<std::string>& decorations) {
+        return Chance(2) ? base : base + Pick(decorations);
+    }
+    std::string ColumnName(int i) {
+        std::string name = Decorated("c" + std::to_string(i), ColumnDecorations);
+        return Chance(5) ? "C" + name.substr(1) : name;
+    }
+
+    TColumnType Type() {
+        switch (Between(0, 22)) {
+        case 0:
+            return {"int", "integer"};
+        case 1:
+            return {"bigint", "integer"};
+        case 2:
+            return {"smallint", "integer"};
+        case 3:
+            return {"tinyint", "integer"};
+        case 4:
+            return {"bit", "boolean"};
+        case 5:
+        case 6: {
+            const int precision = Between(1, 38), scale = Between(0, precision);
+            const std::string word = Chance(2) ? "decimal" : "numeric";
+            std::string expected = fmt::format("numeric({},{})", precision, scale);
+            if (precision > 15 && !(scale == 0 && precision <= 18))
+                expected = fmt::format("decimal blob({},{})", precision, scale);
+            else if (word == "decimal" && precision == 18 && scale == 0)
+                expected = "integer";
+            return {fmt::format("{}({},{})", word, precision, scale), expected, TCompare::Decimal};
+        }
+        case 7:
+            return {"money", "decimal blob(19,4)", TCompare::Decimal};
+        case 8:
+            return {"smallmoney", "numeric", TCompare::Decimal};
+        case 9:
+            return {"float", "real", TCompare::Double};
+        case 10:
+            return {"real", "real", TCompare::Single};
+        case 11:
+            return {"date", "date"};
+        case 12:
+            return {fmt::format("time({})", Between(0, 7)), "time"};
+        case 13:
+            return {"datetime", "datetime"};
+        case 14:
+            return {"smalldatetime", "datetime"};
+        case 15:
+            return {fmt::format("datetime2({})", Between(0, 7)), "datetime"};
+        case 16:
+            return {fmt::format("datetimeoffset({})", Between(0, 7)), "datetimeoffset"};
+        case 17: {
+            const int length = Between(1, 12);
+            const bool wide = Chance(2), fixed = Chance(3);
+            const std::string word = std::string(wide ? "n" : "") + (fixed ? "char" : "varchar");
+            return {fmt::format("{}({})", word, length), fmt::format("{}({})", word, length)};
+        }
+        case 18:
+            return Chance(2) ? TColumnType{"varchar(max)", "clob", TCompare::Exact, false}
+                             : TColumnType{"nvarchar(max)", "ntext", TCompare::Exact, false};
+        case 19:
+            return Chance(2) ? TColumnType{"text", "clob", TCompare::Exact, false}
+                             : TColumnType{"ntext", "ntext", TCompare::Exact, false};
+        case 20: {
+            const int length = Between(1, 8);
+            return Chance(2) ? TColumnType{fmt::format("binary({})", length), "blob", TCompare::Blob}
+                             : TColumnType{fmt::format("varbinary({})", length),
+                                           fmt::format("blob({})", length), TCompare::Blob};
+        }
+        case 21:
+            return {"varbinary(max)", "blob", TCompare::Blob, false};
+        default:
+            return {"uniqueidentifier", "varchar(255)"};
+        }
+    }
+
+    // A key of one or several columns in any order, or none; an identity may be in it or not.
+    void ChooseKey(TTable& table) {
+        if (Chance(3))
+            return;
+        std::vector<int> candidates;
+        for (int i = 0; i < static_cast<int>(table.Columns.size()); ++i)
+            if (table.Columns[i].Type.Keyable && table.Columns[i].Type.Compare != TCompare::Double &&
+                table.Columns[i].Type.Compare != TCompare::Single)
+                candidates.push_back(i);
+        std::shuffle(candidates.begin(), candidates.end(), Random);
+        candidates.resize(std::min<size_t>(candidates.size(), static_cast<size_t>(Between(1, 3))));
+        // rid keeps rows apart whatever else the key holds
+        if (std::find(candidates.begin(), candidates.end(), 0) == candidates.end() && Chance(2))
+            candidates.insert(candidates.begin() + Between(0, static_cast<int>(candidates.size())), 0);
+        table.Key = candidates;
+        for (int column : table.Key)
+            table.Columns[column].NotNull = true;
+    }
+
+    void ChooseIndexes(TTable& table) {
+        const int count = Between(0, 2);
+        for (int n = 0; n < count; ++n) {
+            TIndex index{fmt::format("IX {}{}", n, Chance(2) ? "" : " 'x'"), {}, {}, Chance(3)};
+            for (int i = 1; i < static_cast<int>(table.Columns.size()); ++i)
+                if (table.Columns[i].Type.Keyable && Chance(2)) {
+                    index.Columns.push_back(i);
+                    index.Descending.push_back(Chance(3));
+                }
+            if (index.Columns.empty())
+                continue;
+            if (index.Unique && !HasDistinctValues(table, index.Columns))
+                index.Unique = false;
+            table.Indexes.push_back(index);
+        }
+    }
+
+    static std::string RowKey(const std::vector<TValue>& row, const std::vector<int>& columns) {
+        std::string key;
+        for (int column : columns)
+            key += (row[column].Null ? std::string("\x01") : row[column].Expected) + '\x02';
+        return key;
+    }
+
+    static bool HasDistinctValues(const TTable& table, const std::vector<int>& columns) {
+        std::set<std::string> seen;
+        for (const auto& row : table.Rows)
+            if (!seen.insert(RowKey(row, columns)).second)
+                return false;
+        return true;
+    }
+
+    // The server numbers identity rows in the order they are inserted.
+    static void NumberIdentities(TTable& table) {
+        for (size_t c = 0; c < table.Columns.size(); ++c)
+            if (table.Columns[c].Type.Identity)
+                for (size_t r = 0; r < table.Rows.size(); ++r)
+                    table.Rows[r][c].Expected = std::to_string(r + 1);
+    }
+
+    static void DropDuplicateKeys(TTable& table) {
+        if (table.Key.empty())
+            return;
+        std::set<std::string> seen;
+        std::erase_if(table.Rows,
+                      [&](const auto& row) { return !seen.insert(RowKey(row, table.Key)).second; });
+    }
+
+    std::vector<TValue> Row(const TTable& table, int number) {
+        std::vector<TValue> row;
+        for (const TColumn& column : table.Columns) {
+            if (column.Name == "rid")
+                row.push_back({std::to_string(number), std::to_string(number)});
+            else if (column.Type.Identity)
+                row.push_back({"", std::to_string(number)});
+            else if (!column.NotNull && Chance(5))
+                row.push_back({"NULL", "", true});
+            else
+                row.push_back(Value(column.Type));
+        }
+        return row;
+    }
+
+    TValue Value(const TColumnType& type) {
+        const std::string& t = type.SqlType;
+        if (t == "int")
+            return Integer(-2147483648LL, 2147483647LL);
+        if (t == "bigint")
+            return Integer(INT64_MIN, INT64_MAX);
+        if (t == "smallint")
+            return Integer(-32768, 32767);
+        if (t == "tinyint")
+            return Integer(0, 255);
+        if (t == "bit")
+            return Integer(0, 1);
+        if (t == "money")
+            return Decimal(19, 4, true);
+        if (t == "smallmoney")
+            return Decimal(10, 4, true);
+        if (t.starts_with("decimal") || t.starts_with("numeric")) {
+            const int precision = std::stoi(t.substr(t.find('(') + 1));
+            const int scale = std::stoi(t.substr(t.find(',') + 1));
+            return Decimal(precision, scale, false);
+        }
+        if (t == "float")
+            return Float(false);
+        if (t == "real")
+            return Float(true);
+        if (t == "date")
+            return Quoted(Date());
+        if (t.starts_with("time("))
+            return Quoted(Time(Digits(t)));
+        if (t == "datetime")
+            return DateTime();
+        if (t == "smalldatetime")
+            return Quoted(fmt::format("{}-{:02}-{:02} {:02}:{:02}:00", Between(1900, 2078), Between(1, 12),
+                                      Between(1, 28), Between(0, 23), Between(0, 59)));
+        if (t.starts_with("datetime2"))
+            return Quoted(Date() + " " + Time(Digits(t)));
+        if (t.starts_with("datetimeoffset")) {
+            const int minutes = Between(-14 * 60, 14 * 60);
+            return Quoted(fmt::format("{:04}-{:02}-{:02}", Between(2, 9998), Between(1, 12), Between(1, 28)) +
+                          " " + Time(Digits(t)) +
+                          fmt::format(" {}{:02}:{:02}", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                                      std::abs(minutes) % 60));
+        }
+        if (t == "uniqueidentifier") {
+            std::string guid;
+            for (int i = 0; i < 32; ++i) {
+                if (i == 8 || i == 12 || i == 16 || i == 20)
+                    guid += '-';
+                guid += "0123456789abcdef"[Between(0, 15)];
+            }
+            std::string upper = guid;
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            return {"'" + guid + "'", upper};
+        }
+        if (type.Compare == TCompare::Blob)
+            return Bytes(t);
+        return Text(t);
+    }
+
+    static int Digits(const std::string& type) { return std::stoi(type.substr(type.find('(') + 1)); }
+
+    TValue Integer(int64_t low, int64_t high) {
+        const int64_t edges[] = {low, high, 0, 1};
+        const int64_t value =
+            Chance(3) ? edges[Between(0, 3)] : std::uniform_int_distribution<int64_t>(low, high)(Random);
+        const std::string text = std::to_string(std::clamp(value, low, high));
+        return {text, text};
+    }
+
+    TValue Decimal(int precision, int scale, bool money) {
+        const int whole = precision - scale;
+        std::string integer, fraction;
+        const int wholeDigits = whole == 0 ? 0 : Chance(3) ? whole : Between(0, whole);
+        for (int i = 0; i < wholeDigits; ++i)
+            integer += static_cast<char>('0' + Between(i == 0 ? 1 : 0, 9));
+        // money's whole part stays within its range
+        if (money && integer.size() == static_cast<size_t>(whole))
+            integer[0] = '1';
+        const int fractionDigits = Chance(2) ? scale : Between(0, scale);
+        for (int i = 0; i < fractionDigits; ++i)
+            fraction += static_cast<char>('0' + Between(0, 9));
+        const bool negative = Chance(3);
+        std::string literal = (negative ? "-" : "") + (integer.empty() ? "0" : integer) +
+                              (fraction.empty() ? "" : "." + fraction);
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.pop_back();
+        std::string expected = (integer.empty() ? "0" : integer) + (fraction.empty() ? "" : "." + fraction);
+        if (negative && expected != "0")
+            expected = "-" + expected;
+        return {literal, expected};
+    }
+
+    TValue Float(bool single) {
+        const double edges[] = {0.0, 0.1, -1.5, single ? 3.4028234663852886e38 : 1.7976931348623157e308,
+                                single ? 1.1754943508222875e-38 : 2.2250738585072014e-308};
+        double value =
+            Chance(2) ? edges[Between(0, 4)] : std::uniform_real_distribution<double>(-1e6, 1e6)(Random);
+        if (single)
+            value = static_cast<float>(value);
+        const std::string text =
+            fmt::format("{}", single ? static_cast<double>(static_cast<float>(value)) : value);
+        return {text, single ? fmt::format("{}", static_cast<float>(value)) : text};
+    }
+
+    std::string Date() {
+        if (Chance(6))
+            return Chance(2) ? "0001-01-01" : "9999-12-31";
+        return fmt::format("{:04}-{:02}-{:02}", Between(1, 9999), Between(1, 12), Between(1, 28));
+    }
+
+    // hh:mm:ss with `digits` fraction digits; the expected text drops trailing zeros but keeps one.
+    std::string Time(int digits) {
+        std::string text = fmt::format("{:02}:{:02}:{:02}", Between(0, 23), Between(0, 59), Between(0, 59));
+        if (digits > 0) {
+            text += '.';
+            for (int i = 0; i < digits; ++i)
+                text += static_cast<char>('0' + (Chance(3) ? 0 : Between(0, 9)));
+        }
+        return text;
+    }
+
+    TValue Quoted(const std::string& text) { return {"'" + text + "'", TrimFraction(text)}; }
+
+    // datetime keeps milliseconds in steps of 1/300 s: .000, .003, .007, .010 ...
+    TValue DateTime() {
+        const int step = Between(0, 299);
+        const int milliseconds = step * 10 / 3 + (step % 3 == 2 ? 1 : 0);
+        const std::string text =
+            fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", Between(1753, 9999), Between(1, 12),
+                        Between(1, 28), Between(0, 23), Between(0, 59), Between(0, 59), milliseconds);
+        return Quoted(text);
+    }
+
+    // "13:14:15.1200" -> "13:14:15.12", "13:14:15.000" -> "13:14:15.0"; an offset stays after it.
+    static std::string TrimFraction(const std::string& text) {
+        const size_t point = text.find('.');
+        if (point == std::string::npos)
+            return text;
+        size_t end = text.find(' ', point);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t last = end;
+        while (last > point + 2 && text[last - 1] == '0')
+            --last;
+        return text.substr(0, last) + text.substr(end);
+    }
+
+    TValue Bytes(const std::string& type) {
+        const bool fixed = type.starts_with("binary");
+        const int length = type.find("max") != std::string::npos ? Between(0, 40) : Digits(type);
+        const int used = fixed ? Between(1, length) : Between(0, length);
+        std::string hex;
+        for (int i = 0; i < used; ++i)
+            hex += fmt::format("{:02X}", Between(0, 255));
+        std::string expected = hex;
+        if (fixed)
+            expected += std::string(static_cast<size_t>(length - used) * 2, '0');
+        return {"0x" + hex, expected};
+    }
+
+    TValue Text(const std::string& type) {
+        const bool wide = type.starts_with("n");
+        const bool fixed =
+            type.find("char(") != std::string::npos && type.find("varchar") == std::string::npos;
+        const std::string& pool = Pick(wide ? WideTexts : NarrowTexts);
+        size_t limit =
+            type.find("max") != std::string::npos || type.ends_with("text") ? 100000 : Digits(type);
+        std::string text = pool;
+        if (Chance(8))
+            text = std::string(static_cast<size_t>(std::min<size_t>(limit, 3000)), 'x');
+        while (Utf8Length(text) > limit)
+            text = std::string(Utf8Left(text, Utf8Length(text) - 1));
+        std::string expected = text;
+        if (fixed)
+            expected += std::string(limit - Utf8Length(text), ' ');
+        return {(wide ? "N'" : "'") + ReplaceAll(text, "'", "''") + "'", expected};
+    }
+
+    std::mt19937 Random;
+    const std::vector<std::string> TableDecorations = {" Blank", "'Quote", "[Br]", "MiXed", ".Dot", "/Slash"};
+    const std::vector<std::string> ColumnDecorations = {" blank", "'q", "]b", "MiX", ".d", "Ω"};
+    const std::vector<std::string> NarrowTexts = {"",    "a",   "O'Brien", "Grüße",      "trailing  ", "null",
+                                                  "100", "007", "-1.5",    "2024-02-29", "%_*"};
+    const std::vector<std::string> WideTexts = {"",     "日本語",  "Ωmega", "emoji ✓",
+                                                "null", "O'Brien", " lead", "1e5"};
+};
+
+std::string Bracket(const std::string& name) {
+    return "[" + ReplaceAll(name, "]", "]]") + "]";
+}
+
+std::string FixtureOf(const std::vector<TTable>& tables) {
+    std::string sql = "CREATE DATABASE Diff\nGO\nUSE Diff\n"
+                      "CREATE LOGIN differ WITH PASSWORD = 'Differ-Pass-1', DEFAULT_DATABASE = Diff\nGO\n";
+    for (const TTable& table : tables) {
+        sql += "CREATE TABLE dbo." + Bracket(table.Name) + " (";
+        for (size_t i = 0; i < table.Columns.size(); ++i) {
+            const TColumn& column = table.Columns[i];
+            sql += (i ? ", " : "") + Bracket(column.Name) + " " + column.Type.SqlType +
+                   (column.Type.Identity ? " IDENTITY(1,1)" : "") + (column.NotNull ? " NOT NULL" : " NULL");
+        }
+        if (!table.Key.empty()) {
+            sql += ", PRIMARY KEY (";
+            for (size_t k = 0; k < table.Key.size(); ++k)
+                sql += (k ? ", " : "") + Bracket(table.Columns[table.Key[k]].Name);
+            sql += ")";
+        }
+        sql += ")\n";
+        for (const TIndex& index : table.Indexes) {
+            sql += std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " + Bracket(index.Name) +
+                   " ON dbo." + Bracket(table.Name) + " (";
+            for (size_t c = 0; c < index.Columns.size(); ++c)
+                sql += (c ? ", " : "") + Bracket(table.Columns[index.Columns[c]].Name) +
+                       (index.Descending[c] ? " DESC" : "");
+            sql += ")\n";
+        }
+        for (const auto& row : table.Rows) {
+            std::string names, values;
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (table.Columns[i].Type.Identity)
+                    continue;
+                names += (names.empty() ? "" : ", ") + Bracket(table.Columns[i].Name);
+                values += (values.empty() ? "" : ", ") + row[i].Literal;
+            }
+            sql += "INSERT INTO dbo." + Bracket(table.Name) + " (" + names + ") VALUES (" + values + ")\n";
+        }
+    }
+    return sql + "GO\n";
+}
+
+// One value of the destination: its storage class and its text (upper-case hex of a blob).
+struct TStored {
+    std::string Class;
+    std::string Text;
+};
+
+size_t SignificantDigits(std::string_view number) {
+    size_t count = 0;
+    bool started = false;
+    for (char c : number) {
+        if (c == '-' || c == '.' || (c == '0' && !started))
+            continue;
+        started = true;
+        ++count;
+    }
+    return count;
+}
+
+// Whether the destination holds the value the source holds, within the tolerated differences.
+bool Holds(const TStored& stored, const TValue& value, TCompare compare) {
+    if (value.Null)
+        return stored.Class == "null";
+    switch (compare) {
+    case TCompare::Exact:
+        return (stored.Class == "text" || stored.Class == "integer") && stored.Text == value.Expected;
+    case TCompare::Blob:
+        return stored.Class == "blob" && stored.Text == value.Expected;
+    case TCompare::Double:
+        return stored.Class == "real" &&
+               std::strtod(stored.Text.c_str(), nullptr) == std::strtod(value.Expected.c_str(), nullptr);
+    case TCompare::Single:
+        return stored.Class == "real" && static_cast<float>(std::strtod(stored.Text.c_str(), nullptr)) ==
+                                             std::strtof(value.Expected.c_str(), nullptr);
+    case TCompare::Decimal:
+        if (stored.Class == "integer" || stored.Class == "text")
+            return stored.Text == value.Expected;
+        return stored.Class == "real" && SignificantDigits(value.Expected) <= 15 &&
+               std::strtod(stored.Text.c_str(), nullptr) == std::strtod(value.Expected.c_str(), nullptr);
+    }
+    return false;
+}
+
+class DifferentialTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        const char* seedText = std::getenv("ZANDOLIN_DIFF_SEED");
+        const char* tablesText = std::getenv("ZANDOLIN_DIFF_TABLES");
+        Seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261214u;
+        const int count = tablesText ? std::atoi(tablesText) : 10;
+        TGenerator generator(Seed + (GetParam() ? 1 : 0));
+        for (int i = 1; i <= count; ++i)
+            Tables.push_back(generator.Table(i));
+        std::vector<std::string> arguments;
+        if (GetParam())
+            arguments.push_back("--lower-case-catalog");
+        const std::string fixture = FixtureOf(Tables);
+        Server = std::make_unique<test::TestSqlServer>(test::FixtureText{fixture}, arguments);
+        fs::create_directories(Folder);
+    }
+
+    // Writes one session file per table (its [Load] text from `load`), runs them as one workspace,
+    // twice; both runs must succeed.
+    void RunTwice(const std::string& kind, const std::function<std::string(size_t)>& load,
+                  const std::string& ext) {
+        std::string workspace;
+        for (size_t i = 0; i < Tables.size(); ++i) {
+            const std::string text = load(i);
+            if (text.empty())
+                continue;
+            const std::string session = fmt::format("{}/{}{}.{}", Folder, kind, i, ext);
+            test::WriteCrLfFile(session, text);
+            workspace += session + "\n";
+        }
+        if (workspace.empty())
+            return;
+        const std::string list = Folder + "/" + kind + ".txt";
+        test::WriteCrLfFile(list, workspace);
+        TStrings arguments = test::LogonKeys(*Server, Target);
+        arguments.push_back("workspace=" + list);
+        arguments.push_back("logfile=" + Log);
+        for (int run = 1; run <= 2; ++run) {
+            const test::TRunResult result = test::RunZandolin(arguments);
+            ASSERT_EQ(result.ExitCode, 0) << kind << " run " << run << ", seed " << Seed << "\n"
+                                          << result.Err << Tail(test::LogLines(Log));
+        }
+    }
+
+    static std::string Tail(const TStrings& lines) {
+        std::string text;
+        for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
+            text += lines[i].substr(0, 400) + "\n";
+        return text;
+    }
+
+    // Every row of the table ordered by rid, each value read with SQLite's C API: a REAL as the
+    // shortest text of its exact double, a BLOB as upper-case hex.
+    std::vector<std::vector<TStored>> Stored(const std::string& table) const {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        std::vector<std::vector<TStored>> rows;
+        const std::string sql = "select * from " + test::DoubleQuoteName(table) + " order by 1";
+        if (sqlite3_open_v2(Target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+            sqlite3_close(db);
+            return rows;
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            rows.emplace_back();
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                rows.back().push_back(StoredValue(statement, i));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    static TStored StoredValue(sqlite3_stmt* statement, int column) {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return {"null", ""};
+        case SQLITE_INTEGER:
+            return {"integer", std::to_string(sqlite3_column_int64(statement, column))};
+        case SQLITE_FLOAT:
+            return {"real", fmt::format("{}", sqlite3_column_double(statement, column))};
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+            std::string hex;
+            for (int i = 0; i < sqlite3_column_bytes(statement, column); ++i)
+                hex += fmt::format("{:02X}", bytes[i]);
+            return {"blob", hex};
+        }
+        default:
+            return {"text", std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                        static_cast<size_t>(sqlite3_column_bytes(statement, column)))};
+        }
+    }
+
+    // The destination table holds each source row `times` times, in column order.
+    void ExpectRows(const TTable& table, const std::string& dest, int times) const {
+        SCOPED_TRACE(fmt::format("table {} -> {}, seed {}", table.Name, dest, Seed));
+        const auto rows = Stored(dest);
+        ASSERT_EQ(rows.size(), table.Rows.size() * static_cast<size_t>(times));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const auto& source = table.Rows[r / static_cast<size_t>(times)];
+            ASSERT_EQ(rows[r].size(), source.size());
+            for (size_t c = 0; c < source.size(); ++c)
+                EXPECT_TRUE(Holds(rows[r][c], source[c], table.Columns[c].Type.Compare))
+                    << "column " << table.Columns[c].Name << " (" << table.Columns[c].Type.SqlType
+                    << "), row " << r + 1 << ": holds " << rows[r][c].Class << " '" << rows[r][c].Text
+                    << "', source '" << (source[c].Null ? "NULL" : source[c].Expected) << "'";
+        }
+    }
+
+    TStrings ExpectedTypes(const TTable& table) const {
+        TStrings types;
+        for (const TColumn& column : table.Columns)
+            types.push_back(column.Type.Expected);
+        return types;
+    }
+
+    TStrings Types(const std::string& table) const {
+        TStrings types;
+        for (const TStrings& row :
+             test::SqliteRows(Target, "select lower(type) from pragma_table_info(" +
+                                          test::StringLiteral(table) + ") order by cid"))
+            types.push_back(row[0]);
+        return types;
+    }
+
+    // The key: the source's key in its order; with an identity that is the whole key it is that.
+    std::string ExpectedKey(const TTable& table) const {
+        std::string key;
+        for (int column : table.Key)
+            key += (key.empty() ? "" : ",") + table.Columns[column].Name;
+        if (key.empty())
+            for (const TColumn& column : table.Columns)
+                if (column.Type.Identity)
+                    key = column.Name;
+        return key.empty() ? "<null>" : key;
+    }
+
+    TStrings ExpectedIndexes(const TTable& table) const {
+        TStrings indexes;
+        for (const TIndex& index : table.Indexes) {
+            // The key of the copy: the source's, else the identity column, which then becomes it.
+            std::vector<int> key = table.Key;
+            for (size_t c = 0; key.empty() && c < table.Columns.size(); ++c)
+                if (table.Columns[c].Type.Identity)
+                    key.push_back(static_cast<int>(c));
+            const bool allAscending =
+                std::none_of(index.Descending.begin(), index.Descending.end(), [](bool d) { return d; });
+            if (index.Columns == key && allAscending)
+                continue; // the key's own index
+            std::string columns;
+            for (size_t c = 0; c < index.Columns.size(); ++c)
+                columns += (c ? "," : "") + table.Columns[index.Columns[c]].Name +
+                           (index.Descending[c] ? " DESC" : "");
+            indexes.push_back(fmt::format("{} | {}", index.Unique ? 1 : 0, columns));
+        }
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    }
+
+    TStrings Indexes(const std::string& dest) const {
+        TStrings indexes;
+        const TRows rows = test::SqliteRows(
+            Target,
+            "select i.\"unique\", (select group_concat(name || case \"desc\" when 1 then ' DESC' else '' "
+            "end, "
+            "',') from (select name, \"desc\" from pragma_index_xinfo(i.name) where key order by seqno)) "
+            "from pragma_index_list(" +
+                test::StringLiteral(dest) + ") i where i.origin = 'c'");
+        for (const TStrings& row : rows)
+            indexes.push_back(row[0] + " | " + row[1]);
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    }
+
+    void ExpectCreatedLike(const TTable& table, const std::string& dest) const {
+        SCOPED_TRACE(fmt::format("table {} -> {}, seed {}", table.Name, dest, Seed));
+        TStrings expected = ExpectedTypes(table);
+        EXPECT_EQ(Types(dest), expected);
+        EXPECT_EQ(test::SqliteKey(Target, dest), ExpectedKey(table));
+        EXPECT_EQ(Indexes(dest), ExpectedIndexes(table));
+    }
+
+    std::string Section(const std::string& kind, const std::string& more) const {
+        return "[Load]\nConvertType=" + kind + "\n" + more;
+    }
+
+    unsigned Seed = 0;
+    std::vector<TTable> Tables;
+    std::unique_ptr<test::TestSqlServer> Server;
+    test::TTempDir Dir;
+    std::string Folder = Dir.File("diff");
+    std::string Target = Folder + "/diff.sqlite";
+    std::string Log = Folder + "/diff.log";
+};
+
+std::string KeyList(const TTable& table) {
+    std::string key;
+    for (int column : table.Key)
+        key += (key.empty() ? "" : ",") + table.Columns[column].Name;
+    return key.empty() ? "rid" : key;
+}
+
+bool HasUniqueIndex(const TTable& table) {
+    return !table.Key.empty() || std::any_of(table.Indexes.begin(), table.Indexes.end(),
+                                             [](const TIndex& index) { return index.Unique; });
+}
+
+bool HasIdentity(const TTable& table) {
+    return std::any_of(table.Columns.begin(), table.Columns.end(),
+                       [](const TColumn& c) { return c.Type.Identity; });
+}
+
+TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
+    const auto tableSession = [&](const std::string& prefix, const std::string& more) {
+        return [&, prefix, more](size_t i) {
+            return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=dbo\n"
+                   "SourceTable=" +
+                   Tables[i].Name + "\nDestTable=" + prefix + std::to_string(i) + "\n" + more;
+        };
+    };
+    RunTwice("replace", tableSession("dt_", "LoadType=Replace\n"), "uld");
+    RunTwice(
+        "query",
+        [&](size_t i) {
+            return "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nSql=select * from "
+                   "dbo." +
+                   Bracket(Tables[i].Name) + "\nDestTable=dq_" + std::to_string(i) + "\nLoadType=Replace\n";
+        },
+        "ulq");
+    // Appending twice doubles the rows, where no key or unique index refuses them.
+    RunTwice(
+        "append",
+        [&](size_t i) {
+            return HasUniqueIndex(Tables[i]) || HasIdentity(Tables[i])
+                       ? std::string()
+                       : tableSession("da_", "LoadType=Append\n")(i);
+        },
+        "uld");
+    RunTwice(
+        "upsert",
+        [&](size_t i) {
+            return tableSession("du_", "LoadType=Upsert\nUpdateKey=" + KeyList(Tables[i]) + "\n")(i);
+        },
+        "uld");
+    RunTwice(
+        "update",
+        [&](size_t i) {
+            return tableSession("du_", "LoadType=Update\nUpdateKey=" + KeyList(Tables[i]) + "\n")(i);
+        },
+        "uld");
+    std::string selected, maps;
+    for (const TTable& table : Tables) {
+        selected += (selected.empty() ? "" : ",") + ("\"" + table.Name + "\"");
+        maps += (maps.empty() ? "" : "|") + ("-1;" + table.Name + ";To Be Created");
+    }
+    RunTwice(
+        "batch",
+        [&](size_t i) {
+            return i != 0 ? std::string()
+                          : "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                            "SourceSchema=dbo\nLoadType=Replace\nSelectedItems=" +
+                                selected + "\nTableMaps=" + maps + "\n";
+        },
+        "ula");
+
+    for (size_t i = 0; i < Tables.size(); ++i) {
+        const TTable& table = Tables[i];
+        const std::string n = std::to_string(i);
+        ExpectCreatedLike(table, "dt_" + n);
+        ExpectRows(table, "dt_" + n, 1);
+        EXPECT_EQ(Types("dq_" + n), ExpectedTypes(table)) << table.Name << ", seed " << Seed;
+        ExpectRows(table, "dq_" + n, 1);
+        if (!HasUniqueIndex(table) && !HasIdentity(table))
+            ExpectRows(table, "da_" + n, 2);
+        ExpectRows(table, "du_" + n, 1);
+        std::string batchName = ReplaceAll(table.Name, "/", "_");
+        ExpectCreatedLike(table, batchName);
+        ExpectRows(table, batchName, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CatalogModes, DifferentialTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LowerCaseCatalog" : "DeclaredCaseCatalog";
+                         });
+
+} // namespace
+} // namespace zandolin
