@@ -74,6 +74,11 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
     }
     importType->findChild<QRadioButton*>("rbConvertTypeReplace")->setChecked(true);
     grid->addWidget(importType, 3, 0, 1, 2);
+    auto* keepNotNull = Named<QCheckBox>(Work(), "chkKeepNotNull");
+    keepNotNull->setText("Keep NOT N&ULL of the source");
+    keepNotNull->setToolTip("Tables created from source tables keep the NOT NULL of the source's columns; "
+                            "otherwise only key columns are NOT NULL");
+    grid->addWidget(keepNotNull, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
     AddNavigationButtons();

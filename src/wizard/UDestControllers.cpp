@@ -14,6 +14,7 @@
 #include "wizard/UUIPackage.h"
 #include "wizard/UWizardTools.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,7 +76,8 @@ void TDestSchemaView::ListTables() {
 TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
     : Table(FindControl<QComboBox>(page, "cbbDestTable")),
       LoadType(FindControl<QComboBox>(page, "cbbLoadType")),
-      UpdateKey(FindControl<QComboBox>(page, "cbbUpdateKey")), Dictionary(dictionary),
+      UpdateKey(FindControl<QComboBox>(page, "cbbUpdateKey")),
+      KeepNotNull(FindControl<QCheckBox>(page, "chkKeepNotNull")), Dictionary(dictionary),
       UpdateKeyLabel(FindControl<QLabel>(page, "lblUpdateKey")), Schema(dictionary.GetDefaultSchema()) {
     auto* newTable = FindControl<QToolButton>(page, "btnNewTable");
     auto* refresh = FindControl<QToolButton>(page, "btnRefreshTables");
@@ -220,6 +222,7 @@ public:
         Options().DestTable = Text(*TableView().Table);
         Options().LoadType = Text(*TableView().LoadType);
         Options().UpdateKey = Text(*TableView().UpdateKey);
+        Options().KeepNotNull = TableView().KeepNotNull->isChecked();
     }
     void UpdateView() override {
         ShowSilently([this] {
@@ -227,6 +230,7 @@ public:
             TableView().SelectTable(Options().DestTable);
             TableView().SelectLoadType(Options().LoadType);
             TableView().SelectUpdateKey(Options().UpdateKey);
+            TableView().KeepNotNull->setChecked(Options().KeepNotNull);
         });
     }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -71,6 +72,7 @@ public:
     QComboBox* Table;
     QComboBox* LoadType;
     QComboBox* UpdateKey;
+    QCheckBox* KeepNotNull;
 
 private:
     void TableChanged();

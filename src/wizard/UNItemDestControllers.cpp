@@ -5,13 +5,15 @@
 #include "session/USchemaContainOptions.h"
 #include "wizard/UUIPackage.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
 
 namespace zandolin {
 
 TDestBatchDBView::TDestBatchDBView(QWidget& page)
-    : ConvertType(FindControl<QGroupBox>(page, "rgConvertType")) {}
+    : ConvertType(FindControl<QGroupBox>(page, "rgConvertType")),
+      KeepNotNull(FindControl<QCheckBox>(page, "chkKeepNotNull")) {}
 
 std::string TDestBatchDBView::LoadType() const {
     for (QRadioButton* choice : ConvertType->findChildren<QRadioButton*>())
@@ -31,11 +33,17 @@ TDestBatchDBOptions& TDestBatchDBController::Options() const {
 }
 
 void TDestBatchDBController::UpdateModel() {
-    Options().LoadType = static_cast<TDestBatchDBView&>(*View).LoadType();
+    auto& view = static_cast<TDestBatchDBView&>(*View);
+    Options().LoadType = view.LoadType();
+    Options().KeepNotNull = view.KeepNotNull->isChecked();
 }
 
 void TDestBatchDBController::UpdateView() {
-    ShowSilently([this] { static_cast<TDestBatchDBView&>(*View).SelectLoadType(Options().LoadType); });
+    ShowSilently([this] {
+        auto& view = static_cast<TDestBatchDBView&>(*View);
+        view.SelectLoadType(Options().LoadType);
+        view.KeepNotNull->setChecked(Options().KeepNotNull);
+    });
 }
 
 TSchemaContainController::TSchemaContainController()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QGroupBox;
 
 namespace zandolin {
@@ -21,6 +22,7 @@ public:
     std::string LoadType() const;
     void SelectLoadType(const std::string& loadType);
     QGroupBox* ConvertType;
+    QCheckBox* KeepNotNull;
 };
 
 class TDestBatchDBController : public TDataConvertController {

@@ -148,16 +148,21 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
     AddRow(grid, 2, "lblLoadType", "&Load Type ", loadType, 3);
     AddRow(grid, 3, "lblUpdateKey", "Update &Key", updateKey, 3)->hide();
     updateKey->hide();
+    auto* keepNotNull = Named<QCheckBox>(Work(), "chkKeepNotNull");
+    keepNotNull->setText("Keep NOT N&ULL of the source");
+    keepNotNull->setToolTip("A table created from the source table keeps the NOT NULL of the source's "
+                            "columns; otherwise only key columns are NOT NULL");
+    grid->addWidget(keepNotNull, 4, 1, 1, 3);
     auto* fields = Named<QTableWidget>(Work(), "grdFields");
     fields->verticalHeader()->hide();
     auto* fieldsLabel = new QLabel("Columns &Map", Work());
     fieldsLabel->setObjectName("lblFields");
     fieldsLabel->setBuddy(fields);
-    grid->addWidget(fieldsLabel, 4, 0, 1, 4);
-    grid->addWidget(fields, 5, 0, 1, 4);
-    grid->addLayout(NewSelectButtons(Work()), 6, 0, 1, 4);
+    grid->addWidget(fieldsLabel, 5, 0, 1, 4);
+    grid->addWidget(fields, 6, 0, 1, 4);
+    grid->addLayout(NewSelectButtons(Work()), 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
     AddNavigationButtons();
 }
 

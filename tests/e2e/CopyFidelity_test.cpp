@@ -230,6 +230,24 @@ TEST_F(CopyFidelityTest, KeysAndIndexesAreTheSourcesOwn) {
               (TRows{{"1", "5", "five"}, {"2", "6", "six"}}));
 }
 
+// NOT NULL of the source stays on key columns only, unless the session asks to keep it.
+TEST_F(CopyFidelityTest, KeepNotNullCarriesTheSourcesFlags) {
+    const std::string notNulls = "select group_concat(\"notnull\", '') from pragma_table_info('{}')";
+    ASSERT_EQ(RunTable("Order Lines", "plain"), 0) << LogText();
+    ASSERT_EQ(RunTable("Order Lines", "kept", "LoadType=Replace\nKeepNotNull=1\n"), 0) << LogText();
+    ASSERT_EQ(RunSession("kept.ula",
+                         "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
+                         "DestType=TableSet\nSourceSchema=dbo\nSelectedItems=Customers\n"
+                         "LoadType=Replace\nKeepNotNull=1\nTableMaps=-1;Customers;To Be Created\n")
+                  .ExitCode,
+              0)
+        << LogText();
+    // OrderId, LineNo (the key), Quantity and Unit Price are NOT NULL in the source.
+    EXPECT_EQ(SqliteRows(Target, fmt::format(fmt::runtime(notNulls), "plain")), (TRows{{"110000000000"}}));
+    EXPECT_EQ(SqliteRows(Target, fmt::format(fmt::runtime(notNulls), "kept")), (TRows{{"111010000000"}}));
+    EXPECT_EQ(SqliteRows(Target, fmt::format(fmt::runtime(notNulls), "Customers")), (TRows{{"100"}}));
+}
+
 // Names the run cleans (blanks, dots, slashes) are found again by the next run, and columns whose
 // names clean to the same text keep their own column, type and values.
 TEST_F(CopyFidelityTest, CleanedNamesAreFoundAgainByTheNextRun) {

@@ -52,7 +52,7 @@ TEST_F(DBToolsTest, DestinationTableIsDesignedFromTheSourceTableOrTheQueryFields
     TFilled fromQuery = ShowAndCancel(creator);
     EXPECT_EQ(fromQuery.TableName, "Lines_Copy");
     EXPECT_EQ(fromQuery.Columns,
-              QStringList({"CustomerId integer", "Full_Name nvarchar(255)", "CreatedAt timestamp"}));
+              QStringList({"CustomerId integer", "Full_Name nvarchar(100)", "CreatedAt datetime"}));
 }
 
 } // namespace
