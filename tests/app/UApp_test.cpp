@@ -114,10 +114,10 @@ TEST(TApp, WindowRunKeepsAnExceptionLogWhileItRuns) {
     ASSERT_NE(app.AppenderDuringWindow, nullptr);
     EXPECT_EQ(app.ExceptionLogAppender(), nullptr); // freed when the window run ended
 
-    std::filesystem::path logFile = std::filesystem::path(GetAppDataFolder(app.AppName())) / "exception.log";
+    std::filesystem::path logFile = std::filesystem::path(GetConfigFolder()) / "exception.log";
     std::string text = ReadFile(logFile);
-    EXPECT_NE(text.find("] [error]\twindow error\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("] [error]\tunhandled in window\r\n"), std::string::npos);
+    EXPECT_NE(text.find("] [error]\twindow error\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("] [error]\tunhandled in window\n"), std::string::npos);
     EXPECT_EQ(text.find("window info"), std::string::npos);
     EXPECT_EQ(app.Reports, std::vector<std::string>{"unhandled in window"});
     EXPECT_TRUE(app.ErrorsBeforeHandling);
