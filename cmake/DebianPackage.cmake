@@ -15,8 +15,10 @@ a generated shell script or cron.
 
 This package holds the program with its windows (Qt). For servers without
 a display, zandolin-cli holds the same command line without Qt.]=])
-  # The window needs a platform plugin, which libqt6gui6 only recommends.
+  # The window needs a platform plugin, which libqt6gui6 only recommends. Help pages open in the
+  # desktop's browser; scheduled tasks live in the user's crontab.
   set(gui_depends ", qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cron, xdg-utils")
 else()
   set(other_package zandolin)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy SQL Server data into SQLite files (command line)")
@@ -28,6 +30,7 @@ from the command line, a generated shell script or cron.
 This package holds the command line alone, without Qt, for servers without
 a display. The package zandolin holds the same program with its windows.]=])
   set(gui_depends "")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cron) # the scripts of write_script= run from cron
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -49,9 +49,10 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log
 mount -t proc proc "$root/proc"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$gui_deb" "$cli_deb" "$root/tmp/"
-in_root apt-get update -q >/dev/null
 # man-db only serves the test's "man -w"; the package itself gets nothing beyond its dependencies.
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends man-db >/dev/null
+{ in_root apt-get update -q && in_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends man-db; } >"$work/man-db.log" 2>&1 ||
+    { tail -n 20 "$work/man-db.log" >&2; fail "apt-get install man-db"; }
 
 step "apt-get install ./$(basename "$gui_deb") (its dependencies only, no recommended packages)"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
@@ -65,7 +66,7 @@ server_started=1
 # The installed program in the root: the version of every library, the usage, its manual pages and
 # a conversion of the whole schema dbo into a new SQLite file through a saved session.
 check_installed() { # package qt-version-pattern
-    local package=$1 qt=$2 version target=/root/shop.sqlite
+    local package=$1 qt=$2 version help target=/root/shop.sqlite
     step "$package: zandolin --version"
     version=$(in_root zandolin --version) || fail "$package: --version"
     echo "$version"
@@ -75,9 +76,10 @@ check_installed() { # package qt-version-pattern
     done
 
     step "$package: zandolin --help, man -w"
-    in_root zandolin --help | grep -q "write_script=" || fail "$package: --help"
-    in_root man -w zandolin | grep -qx "/usr/share/man/man1/zandolin.1.gz" || fail "$package: man -w zandolin"
-    in_root man -w 5 zandolin-session | grep -qx "/usr/share/man/man5/zandolin-session.5.gz" ||
+    help=$(in_root zandolin --help) || fail "$package: --help"
+    grep -q "write_script=" <<<"$help" || fail "$package: --help lacks write_script="
+    [ "$(in_root man -w zandolin)" = /usr/share/man/man1/zandolin.1.gz ] || fail "$package: man -w zandolin"
+    [ "$(in_root man -w 5 zandolin-session)" = /usr/share/man/man5/zandolin-session.5.gz ] ||
         fail "$package: man -w 5 zandolin-session"
 
     step "$package: a conversion of the sample shop from the installed program"

@@ -3,6 +3,7 @@
 // folder and says so in the run's log, and the log has Linux line ends.
 #include "e2e/E2ETestSupport.h"
 #include "platform/UComponentVersions.h"
+#include "platform/uni/USqliteApi.h"
 
 #include <cstdlib>
 #include <filesystem>
