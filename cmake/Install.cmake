@@ -27,6 +27,8 @@ string(TIMESTAMP ZANDOLIN_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC) # SOUR
 configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in ${docs_dir}/changelog @ONLY)
 zandolin_gzip(${docs_dir}/changelog ${docs_dir}/changelog.gz)
 add_custom_target(zandolin_install_docs ALL DEPENDS ${compressed_files})
+# Built with the program, so that cmake --install finds them after any build of it.
+add_dependencies(zandolin zandolin_install_docs)
 
 install(TARGETS zandolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${docs_dir}/zandolin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
