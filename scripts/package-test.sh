@@ -15,6 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "package-test.sh: debootstrap and chroot need root" >&2
     exit 2
 fi
+scripts/setup.sh # debootstrap, sqlite3
 gui_deb=$(ls build-package/zandolin_*.deb 2>/dev/null | head -n 1)
 cli_deb=$(ls build-package-cli/zandolin-cli_*.deb 2>/dev/null | head -n 1)
 if [ -z "$gui_deb" ] || [ -z "$cli_deb" ]; then
@@ -107,6 +108,10 @@ EOF
 check_installed zandolin "6\."
 [ -e "$root/usr/share/applications/zandolin.desktop" ] || fail "zandolin: no desktop entry"
 ls "$root"/usr/lib/*/qt6/plugins/platforms/libqxcb.so >/dev/null || fail "zandolin: no Qt platform plugin for X11"
+step "zandolin: the window run starts (offscreen platform, ended after 5 s)"
+status=0
+in_root env QT_QPA_PLATFORM=offscreen timeout -k 5 5 zandolin >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || { cat "$work/window.log" >&2; fail "zandolin: the window run ended by itself ($status)"; }
 
 step "apt-get install ./$(basename "$cli_deb") in place of zandolin"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \

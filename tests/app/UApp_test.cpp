@@ -93,6 +93,17 @@ TEST(TApp, AnyParameterTakesTheCommandLineRunWithoutExceptionLog) {
     EXPECT_NE(log.Text().find("\t[debug]\tStart " + app.AppName() + "\r\n"), std::string::npos);
 }
 
+// What the program did before any log was open (files moved at start-up) reaches the run's debug log,
+// which the window run shows under "Help > Log".
+TEST(TApp, StartNotesGoIntoTheRunsLogAtTheirLevels) {
+    TGlobalLog log;
+    TTestApp app({});
+    app.SetStartNotes({{llInfo, "Moved /a/registry.ini to /b/registry.ini"}, {llWarn, "Left /a/x where it is"}});
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_NE(log.Text().find("\t[info]\tMoved /a/registry.ini to /b/registry.ini\r\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("\t[warn]\tLeft /a/x where it is\r\n"), std::string::npos) << log.Text();
+}
+
 TEST(TApp, AnExceptionInTheCommandLineRunLeavesOneDebugLineAndAFailureCode) {
     TGlobalLog log;
     TTestApp app({""});
