@@ -9,7 +9,7 @@
 #   ZANDOLIN_TSAN=0|auto|1  the ThreadSanitizer run of the engine and end-to-end tests (default auto)
 #   ZANDOLIN_FUZZ=0         skip the short fuzz runs (ZANDOLIN_FUZZ_SECONDS per target, default 5)
 #   ZANDOLIN_PACKAGE_TEST=1 also build the Debian packages and install them into a throwaway Debian root
-#                           (scripts/package-test.sh: root, the network, about 3 minutes); off by default
+#                           (scripts/package-test.sh: root, the network, 1 to 3 minutes); off by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
