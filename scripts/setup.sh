@@ -20,6 +20,8 @@ packages=(
   libssl-dev  # the test SQL Server's TLS
   python3 python3-pyodbc
   clang libclang-rt-14-dev valgrind
+  # the Debian packages (scripts/package.sh) and their test in a throwaway root (scripts/package-test.sh)
+  dpkg-dev lintian debootstrap
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #   ZANDOLIN_SANITIZE=1     always run it
 #   ZANDOLIN_TSAN=0|auto|1  the ThreadSanitizer run of the engine and end-to-end tests (default auto)
 #   ZANDOLIN_FUZZ=0         skip the short fuzz runs (ZANDOLIN_FUZZ_SECONDS per target, default 5)
+#   ZANDOLIN_PACKAGE_TEST=1 also build the Debian packages and install them into a throwaway Debian root
+#                           (scripts/package-test.sh: root, the network, 1 to 3 minutes); off by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
@@ -64,4 +66,11 @@ case "${ZANDOLIN_TSAN:-auto}" in
         fi
         ;;
 esac
+if [ "${ZANDOLIN_PACKAGE_TEST:-0}" = 1 ]; then
+    echo "== Debian packages"
+    scripts/package.sh
+    scripts/package-test.sh
+else
+    echo "package test skipped (ZANDOLIN_PACKAGE_TEST=1 runs it)"
+fi
 echo "all tests passed"

@@ -6,12 +6,15 @@
 #include "app/ULog.h"
 #include "app/UZandolin.h"
 #include "app/UZandolinClassInit.h"
+#include "platform/UConfigFolderMove.h"
 #ifdef ZANDOLIN_WITH_GUI
 #include "ui/UWindowRun.h"
 #endif
 
 #include <cstdio>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,10 +28,11 @@ void RegisterClasses() {
 #endif
 }
 
-int RunApplication() {
+int RunApplication(std::vector<TLogNote> startNotes) {
     TZandolin* app = TZandolin::Instance();
     if (!app)
         return 2; // the reason was shown while it was built
+    app->SetStartNotes(std::move(startNotes));
     return app->Run();
 }
 
@@ -37,12 +41,14 @@ int RunApplication() {
 int main() {
     TLog::GetLogger(); // the logger registry comes first: everything after may log
     TDebugHelper::Start();
+    // Before anything reads or creates a file of the configuration folder.
+    std::vector<TLogNote> startNotes = MoveEarlierConfigFiles();
     TDBImportSettings::Load();
     TDBReadSettings::Load();
     int exitCode = 2;
     try {
         RegisterClasses();
-        exitCode = RunApplication();
+        exitCode = RunApplication(std::move(startNotes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zandolin: %s\n", e.what());
     }

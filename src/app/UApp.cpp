@@ -77,7 +77,7 @@ TApp::TApp() : TApp(ProcessParameters()) {}
 TApp::TApp(std::vector<std::string> parameters)
     : FAppName(AppNameOf(GetExecutablePath())), FParameters(std::move(parameters)) {
     if (FAppName.empty())
-        FAppName = "zandolin"; // the data folder needs a name even when /proc is not mounted
+        FAppName = "zandolin"; // messages need a name even when /proc is not mounted
     if (FInstance == nullptr)
         FInstance = this;
 }
@@ -104,6 +104,7 @@ bool TApp::IsCommandLineRun() const {
 
 int TApp::Run() {
     TLog::GetLogger().Debug("Start " + FAppName);
+    TLog::GetLogger().Log(FStartNotes);
     if (IsCommandLineRun())
         RunCommandLineGuarded();
     else
@@ -140,7 +141,7 @@ void TApp::RunWindowMode() {
 }
 
 void TApp::StartExceptionLog() {
-    FExceptionLogAppender = std::make_unique<TFileLogAppender>(GetAppDataFolder(FAppName) + "exception.log");
+    FExceptionLogAppender = std::make_unique<TFileLogAppender>(GetConfigFolder() + "exception.log");
     FExceptionLogAppender->Level = llError;
     TLog::GetLogger().AddAppender(FExceptionLogAppender.get());
     TExceptionStat::Start();

@@ -3,6 +3,7 @@
 // run, guards the command-line run against escaping exceptions, keeps the exception log of the
 // window run and describes the system for error reports.
 
+#include "app/ULogger.h"
 #include "app/UObject.h"
 
 #include <exception>
@@ -55,6 +56,10 @@ public:
     bool GUIMode() const { return FGUIMode; }
     const std::vector<std::string>& Parameters() const { return FParameters; }
     int ExitCode() const { return FExitCode; }
+    // What the program did before any log was open (files moved at start-up): Run logs it, the
+    // command-line run also into its log file.
+    void SetStartNotes(std::vector<TLogNote> notes) { FStartNotes = std::move(notes); }
+    const std::vector<TLogNote>& StartNotes() const { return FStartNotes; }
     TFileLogAppender* ExceptionLogAppender() const { return FExceptionLogAppender.get(); }
     // The exception log of the running window run; empty outside one.
     static std::string ExceptionLogFileName();
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<TFileLogAppender> FExceptionLogAppender;
     std::string FAppName;
     std::vector<std::string> FParameters;
+    std::vector<TLogNote> FStartNotes;
     int FExitCode = 0;
 
     static TApp* FInstance;

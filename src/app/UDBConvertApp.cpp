@@ -8,6 +8,7 @@
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"
+#include "platform/UComponentVersions.h"
 #include "platform/uni/UUniConnection.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
@@ -134,6 +135,7 @@ bool TDBConvertApp::RunCommandLine() {
         return exitCode == ceSuccess;
     }
     TDBConvertCmdLineProcessor processor(Parameters());
+    processor.SetStartNotes(StartNotes());
     processor.SetSessionObjectFactory(SessionObjectFactory.get());
     processor.SetSourceDBObjectFactory(SourceDBObjectFactory);
     processor.SetDestDBObjectFactory(DestDBObjectFactory);
@@ -153,7 +155,7 @@ bool TDBConvertApp::AnswersOption(int& exitCode) const {
             return true;
         }
         if (parameter == "--version") {
-            Print(stdout, CmdLineVersionText(AppName()));
+            Print(stdout, CmdLineVersionText(AppName(), GetComponentVersions()));
             return true;
         }
     }

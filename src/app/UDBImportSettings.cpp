@@ -15,7 +15,7 @@ std::string& DefaultFieldTypeValue() {
 } // namespace
 
 void TDBImportSettings::Load() {
-    LoadFromFile(GetAppDataFolder("Zandolin") + "config.ini");
+    LoadFromFile(GetConfigFolder() + "config.ini");
 }
 
 void TDBImportSettings::LoadFromFile(const std::string& fileName) {

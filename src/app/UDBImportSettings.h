@@ -7,7 +7,7 @@ namespace zandolin {
 
 class TDBImportSettings {
 public:
-    // Reads config.ini in the "Zandolin" data folder; a missing file leaves the defaults.
+    // Reads config.ini in the configuration folder; a missing file leaves the defaults.
     static void Load();
     static void LoadFromFile(const std::string& fileName);
     // "DefaultFieldType": when not empty, the destination type of text columns and the table

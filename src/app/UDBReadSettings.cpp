@@ -15,7 +15,7 @@ int32_t& ReadBufferValue() {
 } // namespace
 
 void TDBReadSettings::Load() {
-    LoadFromFile(GetAppDataFolder("Zandolin") + "config.ini");
+    LoadFromFile(GetConfigFolder() + "config.ini");
 }
 
 void TDBReadSettings::LoadFromFile(const std::string& fileName) {

@@ -10,7 +10,7 @@ class TDBReadSettings {
 public:
     static constexpr int32_t DefaultReadBuffer = 50;
 
-    // Reads config.ini in the "Zandolin" data folder; a missing file leaves the defaults.
+    // Reads config.ini in the configuration folder; a missing file leaves the defaults.
     static void Load();
     static void LoadFromFile(const std::string& fileName);
     // Rows per fetch of the database reader: "DBRead"/"ReadBuffer", and when that gives exactly 50

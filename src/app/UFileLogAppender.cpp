@@ -1,6 +1,7 @@
 #include "app/UFileLogAppender.h"
 
 #include "app/UException.h"
+#include "app/UStrUtil.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,9 +26,8 @@ std::mutex& FileAppendLock() {
 } // namespace
 
 void WriteLogLine(std::string_view fileName, std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 32);
-    line.append("[").append(LogTimeStamp()).append("] ").append(text).append("\r\n");
+    // Linux tools (less, grep, tail) read lines ending in "\n"; messages break theirs with "\r\n".
+    const std::string line = "[" + LogTimeStamp() + "] " + ReplaceAll(text, "\r\n", "\n") + "\n";
 
     const std::string path(fileName);
     std::lock_guard guard(FileAppendLock());

@@ -37,4 +37,9 @@ void TLogger::Log(uint8_t level, std::string_view text) {
     }
 }
 
+void TLogger::Log(const std::vector<TLogNote>& notes) {
+    for (const TLogNote& note : notes)
+        Log(note.Level, note.Text);
+}
+
 } // namespace zandolin

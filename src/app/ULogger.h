@@ -11,6 +11,12 @@
 
 namespace zandolin {
 
+// A line kept until a log is there to take it (what the program did before the run's log opened).
+struct TLogNote {
+    uint8_t Level = llInfo;
+    std::string Text;
+};
+
 class TLogger {
 public:
     explicit TLogger(std::string name) : FName(std::move(name)) {}
@@ -30,6 +36,7 @@ public:
     void Info(std::string_view text) { Log(llInfo, text); }
     void Error(std::string_view text) { Log(llError, text); }
     void Log(uint8_t level, std::string_view text);
+    void Log(const std::vector<TLogNote>& notes);
 
     // Formatting variants: the text is only built when an appender takes the level.
     template <typename T, typename... Args>

@@ -53,6 +53,7 @@ bool TCmdLineProcessor::Prepare() {
         Logger->AddAppender(ConsoleAppender.get());
         TLog::GetLogger().AddAppender(ConsoleAppender.get());
     }
+    Logger->Log(StartNotes);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // The run also ends with an exit code for scripts and cron: 0 when everything succeeded, 1 when an
 // item failed or was only partly converted, 2 when logon, a file or the parameters failed.
 
+#include "app/ULogger.h"
 #include "app/UObject.h"
 #include "app/UStringList.h"
 
@@ -38,6 +39,8 @@ public:
     // False without parameters; otherwise takes them and opens the log of the run.
     bool Prepare();
 
+    // Lines that Prepare writes to the run's log first.
+    void SetStartNotes(std::vector<TLogNote> notes) { StartNotes = std::move(notes); }
     void SetSessionObjectFactory(TConvertSessionObjectFactory* factory) { SessionObjectFactory = factory; }
     // The value of the first parameter of that name, trimmed; empty when there is none.
     std::string GetParamValue(std::string_view name) const;
@@ -61,6 +64,7 @@ private:
     std::vector<std::string> Arguments;
     std::unique_ptr<TFileLogAppender> LogAppender;
     std::unique_ptr<TConsoleLogAppender> ConsoleAppender;
+    std::vector<TLogNote> StartNotes;
     int ExitCode = ceSuccess;
 };
 

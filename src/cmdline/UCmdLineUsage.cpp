@@ -74,8 +74,11 @@ Examples:
         program, ParamEntries(), LogonKeyEntries(logons));
 }
 
-std::string CmdLineVersionText(std::string_view program) {
-    return fmt::format("{} {}\n", program, ZANDOLIN_VERSION);
+std::string CmdLineVersionText(std::string_view program, const std::vector<TComponentVersion>& components) {
+    std::string text = fmt::format("{} {}\n", program, ZANDOLIN_VERSION);
+    for (const TComponentVersion& component : components)
+        text += fmt::format("  {:<10} {}\n", component.Name, component.Version);
+    return text;
 }
 
 std::string CmdLineShortUsage(std::string_view program) {

@@ -15,7 +15,7 @@ TSSHConnection::~TSSHConnection() {
 }
 
 std::string TSSHConnection::KnownHostsFile() {
-    return GetAppDataFolder("Zandolin") + "ssh_known_hosts";
+    return GetConfigFolder() + "ssh_known_hosts";
 }
 
 void TSSHConnection::Connect() {

@@ -65,10 +65,11 @@ void TSqlWriter::BeforeWork() {
     if (TableStruct == nullptr)
         throw Exception("TSqlWriter.BeforeWork: no destination table structure");
     // Built before the file is touched: a refused statement leaves an earlier script as it is.
-    Template = SqlCreator->GetWriteStatement() + ";\r\n";
+    // A script with Linux line ends: the statement's own line break too.
+    Template = ReplaceAll(SqlCreator->GetWriteStatement(), "\r\n", "\n") + ";\n";
     OpenFile();
     if (LowerCase(TableStruct->LoadType) == "replace")
-        WriteText("delete from " + SqlCreator->GetQualifiedTableName() + ";\r\n");
+        WriteText("delete from " + SqlCreator->GetQualifiedTableName() + ";\n");
 }
 
 void TSqlWriter::BeginRecord() {

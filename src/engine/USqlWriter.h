@@ -44,7 +44,7 @@ private:
 
     std::unique_ptr<TSqlCreator> SqlCreator;
     TTableStruct* TableStruct = nullptr; // not owned
-    std::string Template;                // the write statement + ";\r\n"
+    std::string Template;                // the write statement + ";\n"
     std::string Current;                 // the statement being filled
 };
 

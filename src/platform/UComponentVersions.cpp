@@ -67,10 +67,19 @@ std::filesystem::path ResolveDriverLibrary(const std::string& library) {
 } // namespace
 
 std::vector<TComponentVersion> GetComponentVersions() {
-    return {{"SQLite", GetSqliteVersion()},
+    return {{"Qt", GetQtVersion()},
+            {"SQLite", GetSqliteVersion()},
             {"SQLCipher", GetSqlCipherVersion()},
             {"FreeTDS", GetFreeTdsVersion()},
+            {"unixODBC", GetUnixOdbcVersion()},
             {"libssh", GetLibsshVersion()}};
+}
+
+std::string GetQtVersion() {
+    // Qt declares qVersion with C linkage; the window build links Qt into the process.
+    using TQtVersion = const char* (*)();
+    const auto qtVersion = reinterpret_cast<TQtVersion>(dlsym(RTLD_DEFAULT, "qVersion"));
+    return qtVersion ? qtVersion() : std::string(NotInThisBuild);
 }
 
 std::string GetSqliteVersion() {
@@ -108,6 +117,18 @@ std::string GetFreeTdsVersion(const std::string& driverName) {
     const std::filesystem::path library = ResolveDriverLibrary(DriverLibraryOf(attributes));
     const std::string version = FindFreeTdsVersionMark(ReadWholeFile(library));
     return version.empty() ? std::string(UnknownVersion) : version;
+}
+
+std::string GetUnixOdbcVersion() {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return std::string(UnknownVersion);
+    char version[64] = {};
+    SQLINTEGER length = 0;
+    const bool known =
+        SQL_SUCCEEDED(SQLGetEnvAttr(env, SQL_ATTR_UNIXODBC_VERSION, version, sizeof version, &length));
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return known && version[0] ? std::string(version) : std::string(UnknownVersion);
 }
 
 std::string GetLibsshVersion() {

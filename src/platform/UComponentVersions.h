@@ -10,14 +10,19 @@
 namespace zandolin {
 
 struct TComponentVersion {
-    std::string Name;    // "SQLite", "SQLCipher", "FreeTDS", "libssh"
+    std::string Name;    // "Qt", "SQLite", "SQLCipher", "FreeTDS", "unixODBC", "libssh"
     std::string Version; // "3.40.1"; "not installed" when the library is missing
 };
 
 inline constexpr std::string_view NotInstalled = "not installed";
+inline constexpr std::string_view NotInThisBuild = "not in this build";
 
-// SQLite, SQLCipher, FreeTDS and libssh, in this order.
+// Qt, SQLite, SQLCipher, FreeTDS, unixODBC and libssh, in this order.
 std::vector<TComponentVersion> GetComponentVersions();
+
+// The version of the Qt library the process runs with; "not in this build" in a process without it
+// (the command-line build). Asked without linking Qt, so the core stays free of it.
+std::string GetQtVersion();
 
 // The system SQLite's own version.
 std::string GetSqliteVersion();
@@ -27,6 +32,8 @@ std::string GetSqlCipherVersion();
 // The version of the ODBC driver registered as driverName ("FreeTDS"), read from its library file
 // without a connection; "not installed" when no such driver is registered.
 std::string GetFreeTdsVersion(const std::string& driverName = "FreeTDS");
+// The ODBC driver manager's own version ("2.3.11").
+std::string GetUnixOdbcVersion();
 // "0.10.6".
 std::string GetLibsshVersion();
 

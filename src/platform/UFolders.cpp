@@ -83,8 +83,8 @@ std::string GetDocumentsAppFolder() {
     return folder + "/";
 }
 
-std::string GetAppDataFolder(std::string_view name) {
-    const std::string folder = GetConfigHome() + "/" + std::string(name) + "/";
+std::string GetConfigFolder() {
+    const std::string folder = GetConfigHome() + "/" + std::string(ConfigFolderName) + "/";
     CreateOwnerOnlyFolders(folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec))

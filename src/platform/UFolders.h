@@ -1,5 +1,5 @@
 #pragma once
-// Per-user folders: the data folder of a program name under the XDG config home, the documents
+// Per-user folders: the program's configuration folder under the XDG config home, the documents
 // folder, and the running executable.
 
 #include <string>
@@ -11,10 +11,13 @@ namespace zandolin {
 std::string GetHomeFolder();
 // $XDG_CONFIG_HOME when set to an absolute path, else ~/.config; without a trailing "/".
 std::string GetConfigHome();
-// <config home>/<name>/, created when missing (mode 0700, also for missing parents), with a
-// trailing "/".
+// The name of the configuration folder under the config home.
+inline constexpr std::string_view ConfigFolderName = "zandolin";
+// <config home>/zandolin/, the one folder of settings, saved logons, window settings, recent-session
+// dumps, SSH known hosts and the exception log: created when missing (mode 0700, also for missing
+// parents), with a trailing "/".
 // Raises Exception "Cannot create \"<folder>\"" when it cannot be created.
-std::string GetAppDataFolder(std::string_view name);
+std::string GetConfigFolder();
 // XDG_DOCUMENTS_DIR (the environment, else user-dirs.dirs), else ~/Documents when it exists, else
 // the home folder; without a trailing "/".
 std::string GetDocumentsFolder();

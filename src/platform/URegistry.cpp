@@ -80,7 +80,7 @@ TRegistry::TRegistry(std::string fileName) : FFile(std::move(fileName)) {
 }
 
 std::string TRegistry::DefaultFileName() {
-    return GetAppDataFolder("Pellucor") + "registry.ini";
+    return GetConfigFolder() + "registry.ini";
 }
 
 std::string TRegistry::Resolve(std::string_view path) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The per-user registry store: key paths such as "Software\Pellucor\Zandolin" are sections of one
-// INI file ($XDG_CONFIG_HOME/Pellucor/registry.ini, mode 0600), their values name=value lines.
+// INI file ($XDG_CONFIG_HOME/zandolin/registry.ini, mode 0600), their values name=value lines.
 // Sub-keys are found from the section names. Values come back exactly as written: a value that the
 // INI rules would change (blanks at the ends, surrounding quotes, line breaks) is stored quoted and
 // escaped.

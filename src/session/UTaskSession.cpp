@@ -87,7 +87,7 @@ void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
 }
 
 std::string TTaskSession::RecentDumpFileName() const {
-    return GetAppDataFolder("Zandolin") + "recent." + FileExt;
+    return GetConfigFolder() + "recent." + FileExt;
 }
 
 void TTaskSession::DumpToRecentFile() {

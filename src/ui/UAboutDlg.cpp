@@ -42,13 +42,12 @@ QWidget* NewHeading(QWidget* parent) {
     return heading;
 }
 
-// Qt first, then the libraries of the core, each with the version it runs with.
+// The libraries, each with the version it runs with (the same list as --version).
 QTreeWidget* NewComponentList(QWidget* parent) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName("lvComponents");
     list->setRootIsDecorated(false);
     list->setHeaderLabels({"Component", "Version"});
-    list->addTopLevelItem(new QTreeWidgetItem(QStringList{"Qt", qVersion()}));
     for (const TComponentVersion& component : GetComponentVersions())
         list->addTopLevelItem(new QTreeWidgetItem(
             QStringList{QString::fromStdString(component.Name), QString::fromStdString(component.Version)}));

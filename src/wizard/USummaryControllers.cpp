@@ -113,7 +113,7 @@ void TConvertMiscController::InitUI(QWidget& page) {
     LogFile = FindControl<TFileNameEdit>(page, "edtLogFile");
     Errors->setValue(static_cast<TConvertMiscOptions&>(*Model).ErrorsToAllow);
     LogFile->LineEdit()->setReadOnly(true);
-    LogFile->SetFileName(QString::fromStdString(GetAppDataFolder("Zandolin")) +
+    LogFile->SetFileName(QString::fromStdString(GetConfigFolder()) +
                          QDate::currentDate().toString("yyyyMMdd") + ".log");
     QObject::connect(LogFile, &TFileNameEdit::FileNameChanged, LogFile, [this] { CheckLogFile(); });
 }

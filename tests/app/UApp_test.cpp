@@ -93,6 +93,17 @@ TEST(TApp, AnyParameterTakesTheCommandLineRunWithoutExceptionLog) {
     EXPECT_NE(log.Text().find("\t[debug]\tStart " + app.AppName() + "\r\n"), std::string::npos);
 }
 
+// What the program did before any log was open (files moved at start-up) reaches the run's debug log,
+// which the window run shows under "Help > Log".
+TEST(TApp, StartNotesGoIntoTheRunsLogAtTheirLevels) {
+    TGlobalLog log;
+    TTestApp app({});
+    app.SetStartNotes({{llInfo, "Moved /a/registry.ini to /b/registry.ini"}, {llWarn, "Left /a/x where it is"}});
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_NE(log.Text().find("\t[info]\tMoved /a/registry.ini to /b/registry.ini\r\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("\t[warn]\tLeft /a/x where it is\r\n"), std::string::npos) << log.Text();
+}
+
 TEST(TApp, AnExceptionInTheCommandLineRunLeavesOneDebugLineAndAFailureCode) {
     TGlobalLog log;
     TTestApp app({""});
@@ -114,10 +125,10 @@ TEST(TApp, WindowRunKeepsAnExceptionLogWhileItRuns) {
     ASSERT_NE(app.AppenderDuringWindow, nullptr);
     EXPECT_EQ(app.ExceptionLogAppender(), nullptr); // freed when the window run ended
 
-    std::filesystem::path logFile = std::filesystem::path(GetAppDataFolder(app.AppName())) / "exception.log";
+    std::filesystem::path logFile = std::filesystem::path(GetConfigFolder()) / "exception.log";
     std::string text = ReadFile(logFile);
-    EXPECT_NE(text.find("] [error]\twindow error\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("] [error]\tunhandled in window\r\n"), std::string::npos);
+    EXPECT_NE(text.find("] [error]\twindow error\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("] [error]\tunhandled in window\n"), std::string::npos);
     EXPECT_EQ(text.find("window info"), std::string::npos);
     EXPECT_EQ(app.Reports, std::vector<std::string>{"unhandled in window"});
     EXPECT_TRUE(app.ErrorsBeforeHandling);

@@ -81,7 +81,7 @@ TEST_F(DBConvertAppTest, ProductBuildsBothSidesAndPublishesThemUntilItEnds) {
     const std::string version = app->AppName() + " " + ZANDOLIN_VERSION + "\n";
     testing::internal::CaptureStdout();
     EXPECT_EQ(app->Run(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), version);
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with(version)); // then the libraries
     // Run freed the application object and withdrew what it published.
     EXPECT_THROW(TConvertApp::Instance(), Exception);
     try {

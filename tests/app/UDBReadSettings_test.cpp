@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 class ReadSettingsTest : public testing::Test {
 protected:
-    void SetUp() override { ConfigFile = GetAppDataFolder("Zandolin") + "config.ini"; }
+    void SetUp() override { ConfigFile = GetConfigFolder() + "config.ini"; }
     void TearDown() override {
         fs::remove(ConfigFile);
         TDBReadSettings::Load();

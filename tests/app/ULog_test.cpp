@@ -111,7 +111,8 @@ TEST(Log, DisabledLevelIsNotFormatted) {
     EXPECT_EQ(error.Messages, (std::vector<std::string>{"[error]\tvalue arg"}));
 }
 
-TEST(Log, FileLinesCarryTimeStampTagAndCrLf) {
+// Log files are read with Linux tools: every line ends in "\n", also inside a message.
+TEST(Log, FileLinesCarryTimeStampTagAndLinuxLineEnds) {
     TempFolder folder;
     const fs::path file = folder.Path / "run.log";
     TFileLogAppender appender((file).string(), llInfo);
@@ -121,12 +122,13 @@ TEST(Log, FileLinesCarryTimeStampTagAndCrLf) {
 
     logger.Debug("not at info");
     logger.Info("Start zandolin");
-    logger.Error("Login failed for user 'sa'");
+    logger.Error("Login failed for user 'sa'\r\nServer: db1, port: 1433");
     TLog::GetLogger().Info("global only");
 
     const std::regex lines(
-        R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] \[info\]\tStart zandolin\r\n)"
-        R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] \[error\]\tLogin failed for user 'sa'\r\n)");
+        R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] \[info\]\tStart zandolin\n)"
+        R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] \[error\]\tLogin failed for user 'sa'\n)"
+        R"(Server: db1, port: 1433\n)");
     EXPECT_TRUE(std::regex_match(ReadAll(file), lines)) << ReadAll(file);
     const std::string debugLog = TDebugHelper::GetLogText();
     EXPECT_NE(debugLog.find("\t[info]\tglobal only\r\n"), std::string::npos);

@@ -173,12 +173,11 @@ TEST_F(SecurityTest, NoPasswordReachesAFileOrTheDebugLog) {
             EXPECT_FALSE(test::FileHolds(file, secret)) << file << " holds " << secret;
     }
 
-    const std::string registry = GetConfigHome() + "/Pellucor/registry.ini";
+    const std::string registry = GetConfigFolder() + "registry.ini";
     EXPECT_THAT(ReadFileBytes(registry), testing::HasSubstr("[Software\\Pellucor\\SqlServerList\\"));
     const std::vector<std::pair<std::string, unsigned>> modes = {
         {registry, 0600},
-        {GetConfigHome() + "/Pellucor", 0700},
-        {GetConfigHome() + "/Zandolin", 0700},
+        {GetConfigFolder(), 0700},
         {session, 0600},
         {script.SessionFile, 0600},
     };

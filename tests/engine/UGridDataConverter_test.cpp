@@ -150,9 +150,9 @@ TEST_F(TGridDataConverterTest, ACleanConversionLogsItsStepsAndItsOutputerLines) 
                   "TGridDataConverter.EndConvert DataWriter.AfterWork",
                   "TGridDataConverter.EndConvert Done",
               }));
-    const std::regex lines("\\[[^\\]]+\\] From Query: select ID, Name from src order by rowid\r\n"
-                           "\\[[^\\]]+\\] To Table: \\[t\\]\r\n"
-                           "\\[[^\\]]+\\] 2 records    Elapsed: \\d\\d:\\d\\d:\\d\\d\r\n");
+    const std::regex lines("\\[[^\\]]+\\] From Query: select ID, Name from src order by rowid\n"
+                           "\\[[^\\]]+\\] To Table: \\[t\\]\n"
+                           "\\[[^\\]]+\\] 2 records    Elapsed: \\d\\d:\\d\\d:\\d\\d\n");
     EXPECT_TRUE(std::regex_match(ReadFile(outputer.FileName), lines)) << ReadFile(outputer.FileName);
     EXPECT_FALSE(fs::exists(BadFile()));
 }

@@ -57,13 +57,13 @@ TEST_F(SqlWriterTest, ScriptOfAReplaceRunsAndGivesTheRows) {
     using namespace std::string_view_literals;
     WriteRows({{"1", "Ann", "\x00\xFF"sv}, {"2", std::nullopt, std::nullopt}, {"3", "it's", ""}});
 
-    EXPECT_EQ(ReadTextFile(Writer.ExpandedFileName), "delete from [t];\r\n"
-                                                     "insert into [t] ([ID],[Name],[Data]) \r\n"
-                                                     "  values (1,'Ann',X'00FF') ;\r\n"
-                                                     "insert into [t] ([ID],[Name],[Data]) \r\n"
-                                                     "  values (2,null,null) ;\r\n"
-                                                     "insert into [t] ([ID],[Name],[Data]) \r\n"
-                                                     "  values (3,'it''s',X'') ;\r\n");
+    EXPECT_EQ(ReadTextFile(Writer.ExpandedFileName), "delete from [t];\n"
+                                                     "insert into [t] ([ID],[Name],[Data]) \n"
+                                                     "  values (1,'Ann',X'00FF') ;\n"
+                                                     "insert into [t] ([ID],[Name],[Data]) \n"
+                                                     "  values (2,null,null) ;\n"
+                                                     "insert into [t] ([ID],[Name],[Data]) \n"
+                                                     "  values (3,'it''s',X'') ;\n");
     TUniSqlExecutor executor;
     executor.SetConnection(Connection.get());
     executor.Execute(ReadTextFile(Writer.ExpandedFileName));

@@ -32,15 +32,16 @@ protected:
         std::stringstream all;
         all << file.rdbuf();
         const std::string text = all.str();
-        const std::regex stamp(R"((^|\r\n)\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] )");
+        const std::regex stamp(R"((^|\n)\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] )");
         std::vector<std::string> lines;
         auto it = std::sregex_iterator(text.begin(), text.end(), stamp);
         for (auto end = std::sregex_iterator(); it != end;) {
             const size_t start = it->position() + it->length();
-            const size_t stop = ++it == end ? text.size() - 2 : static_cast<size_t>(it->position());
+            const size_t stop = ++it == end ? text.size() - 1 : static_cast<size_t>(it->position());
             lines.push_back(text.substr(start, stop - start));
         }
-        EXPECT_TRUE(text.empty() || text.ends_with("\r\n"));
+        EXPECT_EQ(text.find('\r'), std::string::npos) << "Linux line ends";
+        EXPECT_TRUE(text.empty() || text.ends_with("\n"));
         return lines;
     }
 
@@ -69,7 +70,7 @@ TEST_F(TLogConvertOutputerTest, ErrorsMessagesAndTheEndBecomeLines) {
     FinishAfter(3'723'000);
 
     EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Read Data Error, at:  Row 3\r\nbroken",
+                           "Read Data Error, at:  Row 3\nbroken",
                            "Maxinum error count (3) exceeded. ",
                            "From Table: dbo.people",
                            "To Table: [people]",

@@ -25,22 +25,33 @@ std::string PackageVersion(const std::string& package) {
     return version;
 }
 
-TEST(ComponentVersionsTest, ListsTheFourLibrariesWithTheirRunningVersions) {
+TEST(ComponentVersionsTest, ListsTheLibrariesWithTheirRunningVersions) {
     const auto versions = GetComponentVersions();
-    ASSERT_EQ(versions.size(), 4u);
-    EXPECT_EQ(versions[0].Name, "SQLite");
-    EXPECT_EQ(versions[0].Version, sqlite3_libversion());
-    EXPECT_EQ(versions[1].Name, "SQLCipher");
-    EXPECT_EQ(versions[2].Name, "FreeTDS");
-    EXPECT_EQ(versions[3].Name, "libssh");
-    EXPECT_TRUE(std::string(ssh_version(0)).starts_with(versions[3].Version + "/") ||
-                versions[3].Version == ssh_version(0));
+    ASSERT_EQ(versions.size(), 6u);
+    EXPECT_EQ(versions[0].Name, "Qt");
+    EXPECT_EQ(versions[0].Version, NotInThisBuild) << "this test program does not link Qt";
+    EXPECT_EQ(versions[1].Name, "SQLite");
+    EXPECT_EQ(versions[1].Version, sqlite3_libversion());
+    EXPECT_EQ(versions[2].Name, "SQLCipher");
+    EXPECT_EQ(versions[3].Name, "FreeTDS");
+    EXPECT_EQ(versions[4].Name, "unixODBC");
+    EXPECT_EQ(versions[5].Name, "libssh");
+    EXPECT_TRUE(std::string(ssh_version(0)).starts_with(versions[5].Version + "/") ||
+                versions[5].Version == ssh_version(0));
     for (const auto& component : versions) {
-        if (component.Name == "SQLCipher" && !SqlCipherAvailable())
-            continue; // a sanitizer build cannot load it, and says so
+        if (component.Name == "Qt" || (component.Name == "SQLCipher" && !SqlCipherAvailable()))
+            continue; // a sanitizer build cannot load SQLCipher, and says so
         EXPECT_TRUE(std::regex_search(component.Version, std::regex("^[0-9]+\\.[0-9]+")))
             << component.Name << ": " << component.Version;
     }
+}
+
+TEST(ComponentVersionsTest, UnixOdbcVersionIsTheInstalledDriverManagers) {
+    const std::string package = PackageVersion("libodbc2");
+    if (package.empty())
+        GTEST_SKIP() << "unixODBC is not installed as a package here";
+    const std::string version = GetUnixOdbcVersion();
+    EXPECT_TRUE(package.starts_with(version + "-")) << version << " of " << package;
 }
 
 TEST(ComponentVersionsTest, FreeTdsVersionIsTheInstalledDriverPackages) {

@@ -31,39 +31,41 @@ protected:
     std::string Home, OldHome, OldConfig;
 };
 
-TEST_F(FoldersTest, AppDataFolderIsCreatedUnderTheConfigHome) {
-    EXPECT_EQ(GetAppDataFolder("Zandolin"), Home + "/.config/Zandolin/");
-    EXPECT_TRUE(fs::is_directory(Home + "/.config/Zandolin"));
+TEST_F(FoldersTest, ConfigFolderIsCreatedUnderTheConfigHome) {
+    EXPECT_EQ(GetConfigFolder(), Home + "/.config/zandolin/");
+    EXPECT_TRUE(fs::is_directory(Home + "/.config/zandolin"));
 
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(GetAppDataFolder("zandolin"), Home + "/.config/zandolin/");
+    setenv("HOME", (Home + "/other").c_str(), 1);
+    EXPECT_EQ(GetConfigFolder(), Home + "/other/.config/zandolin/");
+    setenv("HOME", Home.c_str(), 1);
 }
 
-// They hold saved logons and session dumps: folders the program creates are its owner's alone,
+// It holds saved logons and session dumps: folders the program creates are its owner's alone,
 // while a folder the user made keeps the mode the user gave it.
-TEST_F(FoldersTest, CreatedAppDataFoldersAreOwnerOnly) {
+TEST_F(FoldersTest, CreatedConfigFoldersAreOwnerOnly) {
     const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
     setenv("XDG_CONFIG_HOME", (Home + "/new/config").c_str(), 1);
-    GetAppDataFolder("Pellucor");
-    for (const char* folder : {"/new", "/new/config", "/new/config/Pellucor"})
+    GetConfigFolder();
+    for (const char* folder : {"/new", "/new/config", "/new/config/zandolin"})
         EXPECT_EQ(mode(Home + folder), fs::perms::owner_all) << folder;
 
     fs::create_directories(Home + "/mine");
     fs::permissions(Home + "/mine", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     setenv("XDG_CONFIG_HOME", (Home + "/mine").c_str(), 1);
-    GetAppDataFolder("Zandolin");
+    GetConfigFolder();
     EXPECT_EQ(mode(Home + "/mine"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    EXPECT_EQ(mode(Home + "/mine/Zandolin"), fs::perms::owner_all);
+    EXPECT_EQ(mode(Home + "/mine/zandolin"), fs::perms::owner_all);
 }
 
-TEST_F(FoldersTest, UncreatableAppDataFolderRaises) {
+TEST_F(FoldersTest, UncreatableConfigFolderRaises) {
     std::ofstream(Home + "/blocker") << "a file where a folder should be";
     setenv("XDG_CONFIG_HOME", (Home + "/blocker").c_str(), 1);
     try {
-        GetAppDataFolder("Zandolin");
+        GetConfigFolder();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot create \"" + Home + "/blocker/Zandolin/\"");
+        EXPECT_EQ(e.Message(), "Cannot create \"" + Home + "/blocker/zandolin/\"");
     }
 }
 

@@ -16,7 +16,7 @@ protected:
 };
 
 TEST_F(RegistryTest, StoreLivesInTheConfigHomeWithMode0600) {
-    const std::string expected = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Pellucor/registry.ini";
+    const std::string expected = std::string(std::getenv("XDG_CONFIG_HOME")) + "/zandolin/registry.ini";
     EXPECT_EQ(TRegistry::DefaultFileName(), expected);
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey("Software\\Pellucor\\Zandolin", true));

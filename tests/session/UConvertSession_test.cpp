@@ -258,7 +258,7 @@ TEST_F(ConvertSessionTest, DumpsTheModelsOfTheSessionRunLast) {
     auto session = FilledSession("QueryToTable");
     session->DumpToRecentFile();
     const std::string dump = session->RecentDumpFileName();
-    EXPECT_EQ(dump, std::string(std::getenv("XDG_CONFIG_HOME")) + "/Zandolin/recent.ulq");
+    EXPECT_EQ(dump, std::string(std::getenv("XDG_CONFIG_HOME")) + "/zandolin/recent.ulq");
     EXPECT_EQ(TMyIniFile(dump).ReadString("Load", "Sql", ""), "select a, c{<br>}from t{<br>}where a > 1");
     EXPECT_TRUE(session->FileName.empty()) << "a dump is not a save";
     EXPECT_TRUE(session->RecentList.Items().empty());

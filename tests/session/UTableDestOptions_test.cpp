@@ -153,7 +153,7 @@ TEST_F(TableDestOptionsTest, ScriptFileTakesTheStatementsInsteadOfTheDatabase) {
     EXPECT_EQ(RowsOfT(), "1:Ann") << "the database is not touched";
     std::ifstream file(Dir.File("out.sql"), std::ios::binary);
     const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(script.rfind("delete from [t];\r\ninsert into [t] ([ID],[Name],[Born],[Amount])", 0), 0u)
+    EXPECT_EQ(script.rfind("delete from [t];\ninsert into [t] ([ID],[Name],[Born],[Amount])", 0), 0u)
         << script;
     EXPECT_NE(script.find("'Bob'"), std::string::npos) << script;
 }

@@ -176,7 +176,7 @@ TEST_F(SqliteTableCreatorTest, NamesNeverChangeTheStatement) {
 }
 
 TEST_F(SqliteTableCreatorTest, ConfiguredDefaultFieldTypeTypesUntypedColumns) {
-    const std::string configFile = GetAppDataFolder("Zandolin") + "config.ini";
+    const std::string configFile = GetConfigFolder() + "config.ini";
     WriteFileAtomic(configFile, "[DBImport]\r\nDefaultFieldType=TEXT\r\n");
     TDBImportSettings::Load();
     TSqliteTableCreator creator;

@@ -69,7 +69,7 @@ TEST(ExceptionInSlotTest, DISABLED_WindowRunInChildProcess) {
     EXPECT_EQ(app.ReportedMessage, Failure);
     EXPECT_TRUE(app.ReportedSystemInfo.contains("System Language: ")) << app.ReportedSystemInfo.toStdString();
     EXPECT_TRUE(app.LoopWentOn);
-    const std::string log = ReadFile(GetAppDataFolder(app.AppName()) + "exception.log");
+    const std::string log = ReadFile(GetConfigFolder() + "exception.log");
     EXPECT_NE(log.find(Failure), std::string::npos) << log;
     std::fflush(stdout);
     std::_Exit(testing::Test::HasFailure() ? 1 : 0);

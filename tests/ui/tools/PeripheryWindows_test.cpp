@@ -36,14 +36,14 @@ TEST(LogFormTest, ShowsTheLoggedLinesReadOnly) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST(AboutDlgTest, ListsTheProgramsVersionAndTheFiveComponents) {
+TEST(AboutDlgTest, ListsTheProgramsVersionAndTheComponents) {
     TAboutDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "About Zandolin");
     EXPECT_TRUE(dialog.findChild<QLabel*>("lblVersion")->text().contains(ZANDOLIN_VERSION));
     auto* list = dialog.findChild<QTreeWidget*>("lvComponents");
     ASSERT_NE(list, nullptr);
-    const QStringList expected{"Qt", "SQLite", "SQLCipher", "FreeTDS", "libssh"};
+    const QStringList expected{"Qt", "SQLite", "SQLCipher", "FreeTDS", "unixODBC", "libssh"};
     ASSERT_EQ(list->topLevelItemCount(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
         EXPECT_EQ(list->topLevelItem(row)->text(0), expected[row]);
