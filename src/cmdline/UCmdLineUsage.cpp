@@ -20,7 +20,7 @@ std::string Entry(const std::string& prefix, std::string_view name, size_t nameW
 std::string ParamEntries() {
     std::string text;
     for (const TCmdLineParam& param : CmdLineParams)
-        text += Entry("  ", std::string(param.Name) + "=FILE", 19, param.Help);
+        text += Entry("  ", std::string(param.Name) + "=" + std::string(param.Value), 19, param.Help);
     return text;
 }
 

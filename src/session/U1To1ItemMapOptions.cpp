@@ -1,5 +1,6 @@
 #include "session/U1To1ItemMapOptions.h"
 
+#include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "session/UColumnPairing.h"
 #include "session/UDestSetOptions.h"
@@ -22,13 +23,17 @@ TDBObjectFactory* T1To1ItemMapOptions::DefaultSourceFactory() {
 }
 
 void T1To1ItemMapOptions::SaveToFile(std::string_view fileName, std::string_view section) const {
-    (void)fileName;
-    (void)section;
+    TMyIniFile ini{std::string(fileName)};
+    WritePairsByPosition(ini, section, PairsByPosition);
 }
 
 void T1To1ItemMapOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
-    (void)fileName;
-    (void)section;
+    PairsByPosition = ReadPairsByPosition(TMyIniFile(std::string(fileName)), section);
+}
+
+bool T1To1ItemMapOptions::IsSame(const TDataConvertModel& other) const {
+    const auto* same = dynamic_cast<const T1To1ItemMapOptions*>(&other);
+    return same && ClassName() == other.ClassName() && PairsByPosition == same->PairsByPosition;
 }
 
 void T1To1ItemMapOptions::SelectItem(int index) {
@@ -50,7 +55,7 @@ void T1To1ItemMapOptions::PrepareDest() {
     if (dest->GetSaveToSqlFile().empty() && !dest->TableExists())
         CreateDestTable(source, *dest);
     if (dest->GetDestItemCount() == 0 && !dest->GetTableFieldNames().IsEmpty())
-        MapDestItemsByName(source, *dest, "");
+        MapDestItemsByName(source, *dest, "", PairsByPosition);
 }
 
 void T1To1ItemMapOptions::CreateDestTable(TSourceOptions& source, TTableDestOptions& dest) {

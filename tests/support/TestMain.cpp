@@ -1,21 +1,68 @@
 // Test entry: every test program runs with a private HOME and XDG folders, so no test reads or
-// writes the developer's own settings, registry store or documents.
+// writes the developer's own settings, registry store or documents. A write into the real home's
+// registry store all the same fails the test after which it was seen, and the program.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// The registry store of the home the tests were started in.
+std::string RealRegistryStore() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/Pellucor/registry.ini";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0])
+        if (const passwd* user = getpwuid(getuid()))
+            home = user->pw_dir;
+    return std::string(home ? home : "") + "/.config/Pellucor/registry.ini";
+}
+
+// What a write changes: existence, size and modification time.
+std::string FileState(const std::string& fileName) {
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) != 0)
+        return "missing";
+    return std::to_string(info.st_size) + "@" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
 void UsePrivateHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zandolin-test-home-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return;
+    if (!mkdtemp(pattern.data())) {
+        std::perror("zandolin tests: cannot make a private HOME");
+        std::exit(1);
+    }
     setenv("HOME", pattern.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
 }
+
+// Fails the test after which the real home's registry store changed.
+class TRealHomeGuard : public testing::EmptyTestEventListener {
+public:
+    explicit TRealHomeGuard(std::string store) : Store(std::move(store)), State(FileState(Store)) {}
+    void OnTestEnd(const testing::TestInfo& test) override {
+        if (FileState(Store) == State)
+            return;
+        State = FileState(Store);
+        Changed = true;
+        std::fprintf(stderr, "%s.%s wrote into the real home's registry store %s\n", test.test_suite_name(),
+                     test.name(), Store.c_str());
+    }
+    bool HasChanged() const { return Changed; }
+
+private:
+    std::string Store;
+    std::string State;
+    bool Changed = false;
+};
 
 // When a suite's set-up fails, gtest skips its tests and prints "[  SKIPPED ]", which ctest takes for
 // a skipped test even though the program fails. Each such test fails instead, so that ctest sees it.
@@ -30,9 +77,12 @@ class TSuiteSetUpFailureListener : public testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
+    auto* guard = new TRealHomeGuard(RealRegistryStore());
     UsePrivateHome();
     testing::InitGoogleTest(&argc, argv);
     // Appended after the result printer, as gtest asks of listeners that raise failures.
     testing::UnitTest::GetInstance()->listeners().Append(new TSuiteSetUpFailureListener);
-    return RUN_ALL_TESTS();
+    testing::UnitTest::GetInstance()->listeners().Append(guard);
+    const int result = RUN_ALL_TESTS();
+    return guard->HasChanged() ? 1 : result;
 }
