@@ -21,7 +21,19 @@ void TConsoleLogAppender::Append(std::string_view text) {
             text.remove_prefix(end + 2);
         }
     }
+    if (WasShown(text))
+        return;
     TConsole::WriteLine(line + std::string(text));
+}
+
+// An error travels up through several layers, and the next one may log it again (with context or
+// without): standard error shows it once.
+bool TConsoleLogAppender::WasShown(std::string_view text) {
+    std::lock_guard lock(LastLock);
+    if (!Last.empty() && Last.find(text) != std::string::npos)
+        return true;
+    Last = text;
+    return false;
 }
 
 } // namespace zandolin

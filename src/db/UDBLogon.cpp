@@ -99,7 +99,8 @@ bool TDBLogon::LogonByCmd(const TStringList& params) {
 std::string TDBLogon::LogonFailure(std::string_view how, std::string_view where) const {
     const std::string& database = Connection->Database();
     if (database.empty())
-        return fmt::format("Can not via {} login: no {} database given {}. ", how, DBType, where);
+        return fmt::format("Can not via {} login: no {} database given {}. ", how, Connection->ProviderName(),
+                           where);
     return fmt::format("Can not via {} login database {}. ", how, database);
 }
 

@@ -39,12 +39,15 @@ TBadFileCreator::TBadFileCreator() : Writer(std::make_unique<TTxtWriter>()) {
 
 TBadFileCreator::~TBadFileCreator() = default;
 
+std::string TBadFileCreator::DatabaseFolderName(std::string_view destDatabase) {
+    const fs::path database = fs::absolute(fs::path(destDatabase)).lexically_normal();
+    return database.filename().string() + fmt::format("-{:08x}", Fnv1a(database.string()));
+}
+
 std::string TBadFileCreator::FolderFor(std::string_view destDatabase) {
     if (destDatabase.empty())
         return GetDocumentsAppFolder();
-    const fs::path database = fs::absolute(fs::path(destDatabase)).lexically_normal();
-    return GetDocumentsAppFolder() + database.filename().string() +
-           fmt::format("-{:08x}/", Fnv1a(database.string()));
+    return GetDocumentsAppFolder() + DatabaseFolderName(destDatabase) + "/";
 }
 
 std::string TBadFileCreator::FileNameFor(std::string_view destTable, std::string_view destDatabase) {

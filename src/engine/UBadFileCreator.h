@@ -25,9 +25,11 @@ public:
     TBadFileCreator();
     ~TBadFileCreator() override;
 
-    // The folder of the rejected-row files of a destination database (its file name and a mark of
-    // its full path: "Zandolin/shop.sqlite-1a2b3c4d/"); "Zandolin/" itself without a database. Makes
-    // the folder "Zandolin" of the documents folder, not the database's.
+    // The name of the folder of a destination database's files: its file name and a mark of its
+    // full path ("shop.sqlite-1a2b3c4d").
+    static std::string DatabaseFolderName(std::string_view destDatabase);
+    // That folder in the folder "Zandolin" of the documents folder; "Zandolin/" itself without a
+    // database. Makes the folder "Zandolin", not the database's.
     static std::string FolderFor(std::string_view destDatabase);
     // The file of the destination table of that database.
     static std::string FileNameFor(std::string_view destTable, std::string_view destDatabase = {});

@@ -1,5 +1,6 @@
 #include "session/U1To1ItemMapOptions.h"
 
+#include "app/UException.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "session/UColumnPairing.h"
@@ -8,6 +9,7 @@
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
+#include "session/UTableSourceOptions.h"
 
 namespace zandolin {
 
@@ -52,6 +54,9 @@ void T1To1ItemMapOptions::PrepareDest() {
     if (dest == nullptr || Trim(dest->GetTable()).empty())
         return;
     TSourceOptions& source = SourceSet->GetSourceOptions();
+    if (const auto* table = dynamic_cast<const TTableSourceOptions*>(&source);
+        table && Trim(table->GetTable()).empty())
+        throw Exception("The session names no source table: give SourceTable in its [Load] section.");
     if (dest->GetSaveToSqlFile().empty() && !dest->TableExists())
         CreateDestTable(source, *dest);
     if (dest->GetDestItemCount() == 0 && !dest->GetTableFieldNames().IsEmpty())

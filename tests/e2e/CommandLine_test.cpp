@@ -448,11 +448,14 @@ TEST_F(CommandLineTest, SqlFilesRunOnTheSideTheyName) {
     test::WriteCrLfFile(toTarget,
                         "create table words (id integer, word text);\ninsert into words values (9, 'x');\n");
 
-    // source_sql wins over dest_sql; "sql" runs on the source.
+    // One script runs: a second is refused, naming it, and neither runs. "sql" runs on the source.
     test::TRunResult run =
         RunZandolin(WithLogonKeys({"dest_sql=" + toTarget, "source_sql=" + toSource, "logfile=" + Log}));
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find("dest_sql= would not run"), std::string::npos) << run.Err;
     EXPECT_EQ(SqliteRows(Target, "select count(*) from sqlite_master where name = 'words'"), (TRows{{"0"}}));
+    run = RunZandolin(WithLogonKeys({"source_sql=" + toSource, "logfile=" + Log}));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
     run = RunZandolin(WithLogonKeys({"dest_sql=" + toTarget, "logfile=" + Log}));
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(SqliteRows(Target, "select id, word from words"), (TRows{{"9", "x"}}));

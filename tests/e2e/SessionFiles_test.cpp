@@ -3,6 +3,7 @@
 // of docs/session-files.md, batches run again, sessions without field maps, destination tables that
 // do not exist yet, quoted names, refused values, rejected-row files and workspaces.
 #include "e2e/E2EInspect.h"
+#include "engine/UBadFileCreator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -353,7 +354,8 @@ private:
 };
 
 // The rejected rows of each session go to a file named after its destination table: 0600, in a
-// folder the program makes 0700, with or without a documents folder. A later run keeps an earlier
+// folder of its destination database that the program makes 0700, with or without a documents
+// folder. A later run keeps an earlier
 // file until it writes a new one, which keeps the earlier one as ".bak".
 TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
     for (const bool documents : {true, false}) {
@@ -361,7 +363,8 @@ TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
         const std::string home = File(documents ? "home with documents" : "home");
         fs::create_directories(documents ? home + "/Documents" : home);
         const THomeScope scope(home);
-        const std::string folder = home + (documents ? "/Documents/Zandolin" : "/Zandolin");
+        const std::string appFolder = home + (documents ? "/Documents/Zandolin" : "/Zandolin");
+        const std::string folder = appFolder + "/" + TBadFileCreator::DatabaseFolderName(Target);
         fs::remove(Target);
         Exec("create table towns (Id integer, City text not null)");
         Exec("create table mails (Id integer, Email text not null)");
@@ -379,6 +382,7 @@ TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
         const std::string townsFile = folder + "/towns_bad.csv";
         EXPECT_EQ(ReadFileBytes(townsFile), "\xEF\xBB\xBF\"5\",\r\n");
         EXPECT_EQ(ReadFileBytes(folder + "/mails_bad.csv"), "\xEF\xBB\xBF\"3\",\r\n");
+        EXPECT_EQ(test::ModeOf(appFolder), 0700u);
         EXPECT_EQ(test::ModeOf(folder), 0700u);
         EXPECT_EQ(test::ModeOf(townsFile), 0600u);
         EXPECT_EQ(test::ModeOf(folder + "/mails_bad.csv"), 0600u);
