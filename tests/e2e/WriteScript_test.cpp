@@ -4,6 +4,7 @@
 #include "e2e/E2ETestSupport.h"
 #include "platform/uni/UniTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -53,7 +54,9 @@ TEST(WriteScriptTest, OneCommandPreparesARunThatWorksWithoutAnyEnvironment) {
     EXPECT_EQ(ModeOf(session), 0600);
     EXPECT_EQ(ModeOf(script), 0700);
 
-    const test::TRunResult run = test::RunProcess("/usr/bin/env", {"-i", script}, "/");
+    // As cron starts it: nothing of this environment but HOME (the test's own private one).
+    const test::TRunResult run =
+        test::RunProcess("/usr/bin/env", {"-i", "HOME=" + std::string(std::getenv("HOME")), script}, "/");
     EXPECT_EQ(run.ExitCode, 0) << run.Err << ::testing::PrintToString(test::LogLines(log));
     EXPECT_EQ(test::SqliteRows(target, "select name from Customers order by CustomerId"),
               (test::TRows{{"Zoë"}, {"O'Brien"}, {"山田"}}));

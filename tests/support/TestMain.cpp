@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -44,24 +45,25 @@ void UsePrivateHome() {
     unsetenv("XDG_DOCUMENTS_DIR");
 }
 
-// Fails the test after which the real home's registry store changed.
+// Fails the test after which the real home's registry store changed (its end event comes before
+// the result printer's, so the printer reports the failure), and the program for a change after the
+// last test.
 class TRealHomeGuard : public testing::EmptyTestEventListener {
 public:
     explicit TRealHomeGuard(std::string store) : Store(std::move(store)), State(FileState(Store)) {}
-    void OnTestEnd(const testing::TestInfo& test) override {
-        if (FileState(Store) == State)
-            return;
-        State = FileState(Store);
-        Changed = true;
-        std::fprintf(stderr, "%s.%s wrote into the real home's registry store %s\n", test.test_suite_name(),
-                     test.name(), Store.c_str());
+    void OnTestEnd(const testing::TestInfo&) override {
+        if (Changed())
+            ADD_FAILURE() << "the test wrote into the real home's registry store " << Store;
     }
-    bool HasChanged() const { return Changed; }
+    // Whether the store changed since the last look.
+    bool Changed() {
+        const std::string state = FileState(Store);
+        return std::exchange(State, state) != state;
+    }
 
 private:
     std::string Store;
     std::string State;
-    bool Changed = false;
 };
 
 // When a suite's set-up fails, gtest skips its tests and prints "[  SKIPPED ]", which ctest takes for
@@ -84,5 +86,9 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(new TSuiteSetUpFailureListener);
     testing::UnitTest::GetInstance()->listeners().Append(guard);
     const int result = RUN_ALL_TESTS();
-    return guard->HasChanged() ? 1 : result;
+    if (guard->Changed()) {
+        std::fprintf(stderr, "The real home's registry store changed after the last test.\n");
+        return 1;
+    }
+    return result;
 }
