@@ -170,7 +170,11 @@ TEST_F(RunsAsWrittenTest, RunFailingBeforeAnyTableRemovesTheFileItCreated) {
         Session("empty.ula", "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
                              "DestType=TableSet\nSourceSchema=dbo\nLoadType=Replace\n");
     const test::TRunResult run = Run({"session=" + session});
-    EXPECT_NE(run.ExitCode, 0) << Dump();
+    EXPECT_EQ(run.ExitCode, 2) << Dump();
+    EXPECT_TRUE(HasLine(LogLines(Log),
+                        "[error]\tThe session names no tables: give SelectedItems or TableMaps in "
+                        "its [Load] section."))
+        << Dump();
     EXPECT_FALSE(fs::exists(Target)) << Dump();
 }
 

@@ -44,9 +44,8 @@ TEST(WriteScriptTest, OneCommandPreparesARunThatWorksWithoutAnyEnvironment) {
         << "nothing converted yet";
 
     const std::string stored = ReadFileBytes(session);
-    for (const std::string& line :
-         {"[SourceDB]", "Server=127.0.0.1", "Authentication=SQL Server Authentication", "PasswordEncrypted=1",
-          "[TargetDB]"})
+    for (const char* line : {"[SourceDB]", "Server=127.0.0.1", "Authentication=SQL Server Authentication",
+                             "PasswordEncrypted=1", "[TargetDB]"})
         EXPECT_NE(stored.find(line), std::string::npos) << line << " in\n" << stored;
     EXPECT_NE(stored.find("Database=" + target), std::string::npos) << "the file by its full path";
     EXPECT_EQ(stored.find(server.Password()), std::string::npos) << "the password is stored protected";

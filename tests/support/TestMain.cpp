@@ -1,13 +1,14 @@
 // Test entry: every test program runs with a private HOME and XDG folders, so no test reads or
-// writes the developer's own settings, registry store or documents. A write into the real home's
-// registry store all the same fails the test after which it was seen, and the program.
+// writes the developer's own settings, registry store or documents. A test's write into the real
+// home's registry store all the same fails the test after which it was seen, and the program.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <set>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,13 +26,17 @@ std::string RealRegistryStore() {
     return std::string(home ? home : "") + "/.config/Pellucor/registry.ini";
 }
 
-// What a write changes: existence, size and modification time.
-std::string FileState(const std::string& fileName) {
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) != 0)
-        return "missing";
-    return std::to_string(info.st_size) + "@" + std::to_string(info.st_mtim.tv_sec) + "." +
-           std::to_string(info.st_mtim.tv_nsec);
+// The lines of the store that name a test's temporary files ("/tmp/zandolin-..."): what a test that
+// wrote into it would leave, while the developer's own use of the program, say during a test run,
+// leaves none.
+std::set<std::string> TestLinesOf(const std::string& store) {
+    const std::string mark = (std::filesystem::temp_directory_path() / "zandolin-").string();
+    std::set<std::string> lines;
+    std::ifstream file(store);
+    for (std::string line; std::getline(file, line);)
+        if (line.find(mark) != std::string::npos)
+            lines.insert(line);
+    return lines;
 }
 
 void UsePrivateHome() {
@@ -45,25 +50,28 @@ void UsePrivateHome() {
     unsetenv("XDG_DOCUMENTS_DIR");
 }
 
-// Fails the test after which the real home's registry store changed (its end event comes before
-// the result printer's, so the printer reports the failure), and the program for a change after the
-// last test.
+// Fails the test after which the real home's registry store holds a new line naming a test's
+// temporary files (its end event comes before the result printer's, so the printer reports the
+// failure), and the program for one that came after the last test.
 class TRealHomeGuard : public testing::EmptyTestEventListener {
 public:
-    explicit TRealHomeGuard(std::string store) : Store(std::move(store)), State(FileState(Store)) {}
+    explicit TRealHomeGuard(std::string store) : Store(std::move(store)), Known(TestLinesOf(Store)) {}
     void OnTestEnd(const testing::TestInfo&) override {
-        if (Changed())
-            ADD_FAILURE() << "the test wrote into the real home's registry store " << Store;
+        if (const std::string line = NewTestLine(); !line.empty())
+            ADD_FAILURE() << "the test wrote into the real home's registry store " << Store << ": " << line;
     }
-    // Whether the store changed since the last look.
-    bool Changed() {
-        const std::string state = FileState(Store);
-        return std::exchange(State, state) != state;
+    // A line naming a test's files that the store did not hold at the last look; empty when none.
+    std::string NewTestLine() {
+        std::string found;
+        for (const std::string& line : TestLinesOf(Store))
+            if (Known.insert(line).second && found.empty())
+                found = line;
+        return found;
     }
 
 private:
     std::string Store;
-    std::string State;
+    std::set<std::string> Known;
 };
 
 // When a suite's set-up fails, gtest skips its tests and prints "[  SKIPPED ]", which ctest takes for
@@ -79,15 +87,17 @@ class TSuiteSetUpFailureListener : public testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
-    auto* guard = new TRealHomeGuard(RealRegistryStore());
+    const std::string store = RealRegistryStore();
+    auto* guard = new TRealHomeGuard(store);
     UsePrivateHome();
     testing::InitGoogleTest(&argc, argv);
     // Appended after the result printer, as gtest asks of listeners that raise failures.
     testing::UnitTest::GetInstance()->listeners().Append(new TSuiteSetUpFailureListener);
     testing::UnitTest::GetInstance()->listeners().Append(guard);
     const int result = RUN_ALL_TESTS();
-    if (guard->Changed()) {
-        std::fprintf(stderr, "The real home's registry store changed after the last test.\n");
+    if (const std::string line = guard->NewTestLine(); !line.empty()) {
+        std::fprintf(stderr, "The real home's registry store %s gained a test's line: %s\n", store.c_str(),
+                     line.c_str());
         return 1;
     }
     return result;
