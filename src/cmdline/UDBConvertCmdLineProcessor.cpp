@@ -21,12 +21,14 @@
 #include "platform/UTextFile.h"
 #include "platform/uni/UUniConnection.h"
 #include "session/UConvertSessionObjectFactory.h"
+#include "session/USessionKeys.h"
 
 #include <array>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace zandolin {
 
@@ -372,11 +374,30 @@ bool TDBConvertCmdLineProcessor::LogonForSession() {
 void TDBConvertCmdLineProcessor::RunSession() {
     if (!IsRunnableSessionFile())
         return;
-    for (const std::string& warning : CheckSessionKeys(SessionFile, SessionSection))
+    for (const std::string& warning : SessionKeyWarnings())
         Warn(warning);
     WarnOfOtherTarget();
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     NoteExitCode(handler.Run(SessionFile, LogFileName));
+}
+
+// Raises for a misspelt key of the session's [Load] section, or of a logon section it logs on from,
+// naming each; a warning for each other unknown key.
+std::vector<std::string> TDBConvertCmdLineProcessor::SessionKeyWarnings() const {
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> sections = {
+        {SessionSection, {SessionLoadKeys.begin(), SessionLoadKeys.end()}}};
+    if (!HasCmdLogonParams())
+        for (std::string_view section : {"SourceDB", "TargetDB"})
+            sections.push_back({section, {SessionLogonKeys.begin(), SessionLogonKeys.end()}});
+    TSessionKeyFindings all;
+    for (const auto& [section, known] : sections) {
+        TSessionKeyFindings findings = CheckSessionKeys(SessionFile, section, known);
+        all.Misspelt.insert(all.Misspelt.end(), findings.Misspelt.begin(), findings.Misspelt.end());
+        all.Unknown.insert(all.Unknown.end(), findings.Unknown.begin(), findings.Unknown.end());
+    }
+    if (!all.Misspelt.empty())
+        throw Exception(fmt::format("{}", fmt::join(all.Misspelt, "\r\n")));
+    return all.Unknown;
 }
 
 // Logon keys replace the session's own sections: a session that names another target file is told so.

@@ -60,6 +60,7 @@ private:
     bool LogonForSession();
     void RunSession();
     void WarnOfOtherTarget();
+    std::vector<std::string> SessionKeyWarnings() const;
     // Logs the session file, or why it cannot run.
     bool IsRunnableSessionFile();
     void WriteScript();

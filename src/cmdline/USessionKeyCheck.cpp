@@ -1,21 +1,18 @@
 #include "cmdline/USessionKeyCheck.h"
 
-#include "app/UException.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "cmdline/UCmdLineParams.h"
-#include "session/USessionKeys.h"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 namespace zandolin {
 
 namespace {
 
-bool IsKnownKey(std::string_view name) {
-    return std::any_of(SessionLoadKeys.begin(), SessionLoadKeys.end(),
+bool IsKnownKey(std::string_view name, const std::vector<std::string_view>& known) {
+    return std::any_of(known.begin(), known.end(),
                        [name](std::string_view key) { return SameText(name, key); });
 }
 
@@ -25,25 +22,23 @@ bool IsNearMiss(std::string_view name, std::string_view known) {
     return EditDistance(name, known) <= std::max<size_t>(1, known.size() / 4);
 }
 
-std::vector<std::string> CheckSessionKeys(const std::string& fileName, std::string_view section) {
+TSessionKeyFindings CheckSessionKeys(const std::string& fileName, std::string_view section,
+                                     const std::vector<std::string_view>& known) {
     std::vector<std::string> keys;
     TMyIniFile(fileName).ReadSection(section, keys);
-    const std::vector<std::string_view> known(SessionLoadKeys.begin(), SessionLoadKeys.end());
-    std::vector<std::string> misspelt, warnings;
+    TSessionKeyFindings findings;
     for (const std::string& key : keys) {
-        if (IsKnownKey(key))
+        if (IsKnownKey(key, known))
             continue;
         const std::string_view closest = ClosestName(key, known);
         if (IsNearMiss(key, closest))
-            misspelt.push_back(fmt::format("Unknown key \"{}\" in [{}] of {}: did you mean \"{}\"?", key,
-                                           section, fileName, closest));
+            findings.Misspelt.push_back(fmt::format("Unknown key \"{}\" in [{}] of {}: did you mean \"{}\"?",
+                                                    key, section, fileName, closest));
         else
-            warnings.push_back(
+            findings.Unknown.push_back(
                 fmt::format("Unknown key \"{}\" in [{}] of {}: it is ignored.", key, section, fileName));
     }
-    if (!misspelt.empty())
-        throw Exception(fmt::format("{}", fmt::join(misspelt, "\r\n")));
-    return warnings;
+    return findings;
 }
 
 } // namespace zandolin

@@ -1,6 +1,7 @@
 #pragma once
 // The keys that sessions of any kind read or write in their [Load] section, older names included,
-// so that a key no kind knows can be told from one that another kind reads.
+// so that a key no kind knows can be told from one that another kind reads; and those of the logon
+// sections.
 
 #include <array>
 #include <string_view>
@@ -21,6 +22,35 @@ inline constexpr std::array<std::string_view, 35> SessionLoadKeys = {
     "SaveToSqlFile", "SqlToSqlEncoding", "DestFields",      "Fields",
     "SelectedItems", "Tables",           "Collections",     "SelectedTables",
     "TableMaps",     "FieldsMaps",       PairByPositionKey,
+};
+
+// The keys of the logon sections [SourceDB] and [TargetDB], of both databases.
+inline constexpr std::array<std::string_view, 25> SessionLogonKeys = {
+    "DBType",
+    "Server",
+    "Port",
+    "Database",
+    "Authentication",
+    "Username",
+    "Password",
+    "PasswordEncrypted",
+    "SavePassword",
+    "UseUnicode",
+    "Driver",
+    "Encrypt",
+    "TrustServerCertificate",
+    "CAFile",
+    "LoginTimeout",
+    "QueryTimeout",
+    "ApplicationName",
+    "UseSSH",
+    "SSHHost",
+    "SSHPort",
+    "SSHUserName",
+    "SSHPassword",
+    "SSHPasswordEncrypted",
+    "SSHSavePassword",
+    "SSHAcceptNewHostKey",
 };
 
 } // namespace zandolin

@@ -73,10 +73,13 @@ protected:
 };
 
 // A misspelt key would be ignored and the run would do something else: a near miss of a known key
-// is refused before anything is written; any other unknown key is reported and the run goes on.
-// Keys of other kinds of session stay quiet.
+// (of [Load], or of a logon section the run logs on from) is refused before anything is written; any other
+// unknown key is reported and the run goes on. Keys of other kinds of session stay quiet.
 TEST_F(RunsAsWrittenTest, KeysThatNoKindKnowsAreRefusedOrReported) {
-    const std::string misspelt = Session("nightly.uld", CustomersTable + "LoadTyp=Replace\nSkipRow=2\n");
+    const std::string misspelt = File("nightly.uld");
+    test::WriteCrLfFile(misspelt, CustomersTable + "LoadTyp=Replace\nSkipRow=2\n" +
+                                      test::SourceDBSection(*Server) + "QueryTimout=0\n" +
+                                      test::TargetDBSection(Target));
     for (const bool withLog : {true, false}) {
         SCOPED_TRACE(withLog ? "with a log" : "without a log");
         const test::TRunResult run =
@@ -87,6 +90,10 @@ TEST_F(RunsAsWrittenTest, KeysThatNoKindKnowsAreRefusedOrReported) {
         EXPECT_NE((withLog ? ReadFileBytes(Log) : run.Err).find(message), std::string::npos)
             << run.Err << Dump();
         EXPECT_NE((withLog ? ReadFileBytes(Log) : run.Err).find("did you mean \"SkipRows\"?"),
+                  std::string::npos);
+        EXPECT_NE((withLog ? ReadFileBytes(Log) : run.Err)
+                      .find("Unknown key \"QueryTimout\" in [SourceDB] of " + misspelt +
+                            ": did you mean \"QueryTimeout\"?"),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(Target)) << "nothing was written";
     }
