@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <utility>
 
 namespace zandolin {
 
@@ -184,7 +185,8 @@ std::vector<std::string> TDBConvertCmdLineProcessor::ParamErrors() const {
     if (std::string tables = TablesParamsError(); !tables.empty())
         errors.push_back(std::move(tables));
     else if (!HasSomethingToRun())
-        errors.push_back("Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=.");
+        errors.push_back(
+            "Nothing to run: give session=, workspace=, tables=, source_sql=, dest_sql= or sql=.");
     else if (!ScriptFile.empty() && (SessionFile.empty() || HasOtherRunThanSession()))
         errors.push_back("write_script= writes the script of one session: give session=, and no workspace=, "
                          "source_sql=, dest_sql= or sql=.");
@@ -261,10 +263,11 @@ void TDBConvertCmdLineProcessor::RefuseParams(const std::vector<std::string>& er
 bool TDBConvertCmdLineProcessor::Logon() {
     if (!SourceDBObjectFactory && !DestDBObjectFactory)
         return true;
-    // A workspace without a logon of its own: each session logs on from its own sections.
-    if (!WorkspaceFile.empty() && SessionFile.empty() && !HasCmdLogonParams())
-        return true;
+    LogonFile.clear();
     const bool byCmd = HasCmdLogonParams();
+    // A workspace without a logon of its own: each session logs on when it runs.
+    if (!WorkspaceFile.empty() && SessionFile.empty() && !byCmd)
+        return true;
     const TDBLogon* current = nullptr;
     try {
         if (SourceDBObjectFactory && !LogonSource(byCmd, current))
@@ -277,7 +280,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         return false;
     }
     LogLogons();
-    LoggedOn = true;
+    LogonFile = byCmd ? std::string() : SessionFile;
     return true;
 }
 
@@ -348,27 +351,30 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 // A session of a workspace that holds its own logon sections runs over them, unless logon keys are
-// given on the command line; one without them runs over the logon made at the start (from the
-// keys, or from the sections of the file that session= names).
+// given on the command line; one without them runs over the logon of the keys, or of the sections
+// of the file that session= names.
 bool TDBConvertCmdLineProcessor::LogonForSession() {
     if (HasCmdLogonParams() || !FileExists(SessionFile))
         return true;
-    if (!SessionFileHasSection("SourceDB") && !SessionFileHasSection("TargetDB")) {
-        if (LoggedOn)
-            return true;
+    const bool ownLogon = SessionFileHasSection("SourceDB") || SessionFileHasSection("TargetDB");
+    const std::string logonFile = ownLogon ? SessionFile : GetParamValue(SessionParam.Name);
+    if (logonFile.empty()) {
         Log().Error("Can not logon for session file " + SessionFile +
                     ": it has no [SourceDB] and [TargetDB] sections, and neither logon keys nor session= "
                     "give a logon.");
         NoteExitCode(ceSetupFailed);
         return false;
     }
+    if (logonFile == LogonFile)
+        return true;
     if (GetExitCode() != ceSuccess)
         DiscardNewTarget();
-    LoggedOn = false;
-    if (Logon())
-        return true;
-    NoteExitCode(ceSetupFailed);
-    return false;
+    const std::string session = std::exchange(SessionFile, logonFile);
+    const bool loggedOn = Logon();
+    SessionFile = session;
+    if (!loggedOn)
+        NoteExitCode(ceSetupFailed);
+    return loggedOn;
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {

@@ -77,7 +77,7 @@ private:
     std::string Tables; // the value of tables=
     std::string SqlFile;
     std::string SqlSide;
-    bool LoggedOn = false; // both sides are logged on
+    std::string LogonFile; // the session file whose sections made the current logon
     TDBObjectFactory* SourceDBObjectFactory = nullptr;
     TDBObjectFactory* DestDBObjectFactory = nullptr;
     TDBConvertObjectFactory* SourceConvertObjectFactory = nullptr;

@@ -5,13 +5,40 @@
 #include "app/UStrUtil.h"
 #include "session/UColumnPairing.h"
 #include "session/UDestSetOptions.h"
+#include "session/UQuerySourceOptions.h"
 #include "session/URunLog.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
 #include "session/UTableSourceOptions.h"
 
+#include <fmt/format.h>
+
 namespace zandolin {
+
+namespace {
+
+// Without the name of its source or its destination a pair would fail on a statement that names
+// nothing ("Invalid object name ''"): the key to give is named instead.
+void CheckNamesBothItems(const TSourceOptions& source, const TDestOptions& dest) {
+    const auto* table = dynamic_cast<const TTableSourceOptions*>(&source);
+    const auto* query = dynamic_cast<const TQuerySourceOptions*>(&source);
+    const auto* destTable = dynamic_cast<const TTableDestOptions*>(&dest);
+    const struct {
+        bool Missing;
+        std::string_view What, Key;
+    } names[] = {
+        {table && Trim(table->GetTable()).empty(), "source table", "SourceTable"},
+        {query && Trim(query->GetSql()).empty(), "query", "Sql"},
+        {destTable && Trim(destTable->GetTable()).empty(), "destination table", "DestTable"},
+    };
+    for (const auto& name : names)
+        if (name.Missing)
+            throw Exception(
+                fmt::format("The session names no {}: give {} in its [Load] section.", name.What, name.Key));
+}
+
+} // namespace
 
 T1To1ItemMapOptions::T1To1ItemMapOptions(TDBObjectFactory* destFactory, TDBObjectFactory* sourceFactory)
     : NewTable(destFactory, sourceFactory) {}
@@ -50,13 +77,11 @@ void T1To1ItemMapOptions::AfterConvertOne(int index) {
 
 // A script file names a table it does not create: that one is left to fail as missing.
 void T1To1ItemMapOptions::PrepareDest() {
-    auto* dest = dynamic_cast<TTableDestOptions*>(&DestSet->GetDestOptions());
-    if (dest == nullptr || Trim(dest->GetTable()).empty())
-        return;
     TSourceOptions& source = SourceSet->GetSourceOptions();
-    if (const auto* table = dynamic_cast<const TTableSourceOptions*>(&source);
-        table && Trim(table->GetTable()).empty())
-        throw Exception("The session names no source table: give SourceTable in its [Load] section.");
+    CheckNamesBothItems(source, DestSet->GetDestOptions());
+    auto* dest = dynamic_cast<TTableDestOptions*>(&DestSet->GetDestOptions());
+    if (dest == nullptr)
+        return;
     if (dest->GetSaveToSqlFile().empty() && !dest->TableExists())
         CreateDestTable(source, *dest);
     if (dest->GetDestItemCount() == 0 && !dest->GetTableFieldNames().IsEmpty())

@@ -113,7 +113,7 @@ TEST_F(RunsAsWrittenTest, KeysThatNoKindKnowsAreRefusedOrReported) {
 TEST_F(RunsAsWrittenTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
     const std::string first = File("a.sqlite"), second = File("b.sqlite"), keys = File("c.sqlite");
     const std::string workspace = File("nightly.txt");
-    test::WriteCrLfFile(workspace, Session("a.uld", CustomersTable, first) + "\n" +
+    test::WriteCrLfFile(workspace, Session("a.uld", CustomersTable + "LoadType=Replace\n", first) + "\n" +
                                        Session("b.ulq",
                                                "[Load]\nConvertType=QueryToTable\nSourceType=Query\n"
                                                "DestType=Table\nDestTable=ones\nSql=select 1 as one\n",
@@ -148,13 +148,19 @@ TEST_F(RunsAsWrittenTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
               std::string::npos)
         << run.Err;
 
-    // A session without sections and nothing else to log on with.
-    test::WriteCrLfFile(workspace, File("bare.uld") + "\n");
-    test::WriteCrLfFile(File("bare.uld"), CustomersTable);
+    // A session without sections runs over the logon of session=, also after one with its own; with
+    // nothing to log on with it is refused.
+    const std::string bare = File("bare.ulq"), logonTarget = File("d.sqlite");
+    test::WriteCrLfFile(bare, "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                              "DestTable=twos\nSql=select 2 as two\n");
+    test::WriteCrLfFile(workspace, File("a.uld") + "\n" + bare + "\n");
+    run = Run({"workspace=" + workspace, "session=" + Session("logon.uld", "[Load]\n", logonTarget)});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err << Dump();
+    EXPECT_EQ(SqliteRows(logonTarget, "select two from twos"), (TRows{{"2"}}));
+    EXPECT_EQ(SqliteRows(first, "select count(*) from sqlite_master where name = 'twos'"), (TRows{{"0"}}));
     run = Run({"workspace=" + workspace});
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_TRUE(HasLineContaining(LogLines(Log), "Can not logon for session file " + File("bare.uld")))
-        << Dump();
+    EXPECT_TRUE(HasLineContaining(LogLines(Log), "Can not logon for session file " + bare)) << Dump();
 }
 
 // The session's own LogFile receives the run's results too, with or without logfile=.
@@ -250,13 +256,20 @@ TEST_F(RunsAsWrittenTest, MessagesNameTheirSubjectOnce) {
         EXPECT_EQ(Occurrences(run.Err, error), 1u) << run.Err;
     }
 
-    // A table session without its source table.
-    run = RunZandolin(
-        {"session=" + Session("nameless.uld", "[Load]\nConvertType=TableToTable\nSourceType=Table\n"
-                                              "DestType=Table\nDestTable=people\n")});
-    EXPECT_NE(run.ExitCode, 0);
-    EXPECT_EQ(run.Err.find("Invalid object name ''"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("SourceTable"), std::string::npos) << run.Err;
+    // A session without the name of its source or its destination names the key to give.
+    const std::string table = "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n";
+    for (const auto& [load, missing] : std::vector<std::pair<std::string, std::string>>{
+             {table + "DestTable=people\n", "source table: give SourceTable"},
+             {table + "SourceTable=Customers\n", "destination table: give DestTable"},
+             {"[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nDestTable=people\n",
+              "query: give Sql"}}) {
+        run = RunZandolin({"session=" + Session("nameless.uld", load)});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err.find("Invalid object name"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("The session names no " + missing + " in its [Load] section."),
+                  std::string::npos)
+            << run.Err;
+    }
 }
 
 // tables= copies the chosen tables of a schema, each into a table of its own name; save_session=
