@@ -29,9 +29,9 @@ inline constexpr TCmdLineParam SessionParam{
                "tables into one, .ula batch of tables). Without logon keys, both\n"
                "databases log on from its [SourceDB] and [TargetDB] sections"};
 inline constexpr TCmdLineParam WorkspaceParam{
-    "workspace", "a text file with one session file per line, all run over one\n"
-                 "logon (taken from the logon keys, or from the sections of the\n"
-                 "file that session= names)"};
+    "workspace", "a text file with one session file per line, each run over\n"
+                 "its own [SourceDB] and [TargetDB] sections, else over the logon\n"
+                 "keys or the sections of the file that session= names"};
 inline constexpr TCmdLineParam SourceSqlParam{"source_sql",
                                               "a SQL script to run against the SQL Server database"};
 inline constexpr TCmdLineParam DestSqlParam{"dest_sql", "a SQL script to run against the SQLite database"};

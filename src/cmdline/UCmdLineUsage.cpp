@@ -52,7 +52,8 @@ Copies SQL Server data into SQLite files by running saved sessions without a win
 Parameters are name=value; names are not case-sensitive. Quote a value that holds blanks.
 A name that is neither a parameter nor a logon key is refused.
 
-{1}One thing runs: write_script (with session), workspace (session= beside it gives the
+{1}
+One thing runs: write_script (with session), workspace (session= beside it gives the
 logon), session, tables, or one of source_sql, dest_sql, sql; anything else given to run
 is refused. A workspace's session file that holds [SourceDB] and [TargetDB] sections runs
 over them, unless logon keys are given; one without them runs over the logon of the keys
