@@ -323,6 +323,10 @@ TEST_F(RunsAsWrittenTest, TablesCopiesTheChosenTablesOfASchema) {
         EXPECT_TRUE(HasLine(LogLines(Log), "[error]\t" + refusal.Message)) << Dump();
         EXPECT_FALSE(fs::exists(Target));
     }
+    EXPECT_EQ(Run({"tables=*", "session=" + File("none.ula")}).ExitCode, 2);
+    EXPECT_TRUE(HasLine(LogLines(Log), "[error]\ttables= logs on with the logon keys of both databases "
+                                       "(mssql_server=, mssql_database=, sqlite_database= ...; see --help)."))
+        << Dump();
 }
 
 } // namespace
