@@ -25,21 +25,6 @@ std::pair<std::string, std::string> SplitSchema(const std::string& entry) {
     return {Trim(entry.substr(0, dot)), Trim(entry.substr(dot + 1))};
 }
 
-bool MatchesFrom(std::string_view name, std::string_view pattern) {
-    if (pattern.empty())
-        return name.empty();
-    if (pattern.front() == '*') {
-        for (size_t skip = 0; skip <= name.size(); ++skip)
-            if (MatchesFrom(name.substr(skip), pattern.substr(1)))
-                return true;
-        return false;
-    }
-    if (name.empty())
-        return false;
-    const bool same = pattern.front() == '?' || SameText(name.substr(0, 1), pattern.substr(0, 1));
-    return same && MatchesFrom(name.substr(1), pattern.substr(1));
-}
-
 } // namespace
 
 TTableChoice ParseTableChoice(std::string_view value) {
@@ -54,7 +39,8 @@ TTableChoice ParseTableChoice(std::string_view value) {
         if (!first && !SameText(schema, choice.Schema))
             throw Exception(fmt::format("tables= takes the tables of one schema: \"{}\" and \"{}\" differ.",
                                         choice.Schema, schema));
-        choice.Schema = schema;
+        if (first)
+            choice.Schema = schema;
         choice.Patterns.push_back(pattern);
         first = false;
     }
@@ -64,7 +50,18 @@ TTableChoice ParseTableChoice(std::string_view value) {
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
-    return MatchesFrom(name, pattern);
+    if (pattern.empty())
+        return name.empty();
+    if (pattern.front() == '*') {
+        for (size_t skip = 0; skip <= name.size(); ++skip)
+            if (MatchesPattern(name.substr(skip), pattern.substr(1)))
+                return true;
+        return false;
+    }
+    if (name.empty())
+        return false;
+    const bool same = pattern.front() == '?' || SameText(name.substr(0, 1), pattern.substr(0, 1));
+    return same && MatchesPattern(name.substr(1), pattern.substr(1));
 }
 
 std::vector<std::string> ChooseTables(const TStringList& tables, const TTableChoice& choice,
