@@ -26,11 +26,12 @@ void TConsoleLogAppender::Append(std::string_view text) {
     TConsole::WriteLine(line + std::string(text));
 }
 
-// An error travels up through several layers, and the next one may log it again (with context or
-// without): standard error shows it once.
+// An error travels up through several layers, and the next one may log it again without the
+// context the first gave it: standard error shows it once.
 bool TConsoleLogAppender::WasShown(std::string_view text) {
     std::lock_guard lock(LastLock);
-    if (!Last.empty() && Last.find(text) != std::string::npos)
+    // The same message again is another failure (of the next item, say), and is shown.
+    if (Last.size() > text.size() && Last.find(text) != std::string::npos)
         return true;
     Last = text;
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Error lines of a command-line run without a log file: each message goes to standard error as
-// "zandolin: error: " + text, so a script or cron mail still learns why a run failed; the message
-// just written (alone or within a longer one) is not written again at once.
+// "zandolin: error: " + text, so a script or cron mail still learns why a run failed; a message
+// that the one just written holds with more context is not written again.
 
 #include "app/ULogAppender.h"
 
