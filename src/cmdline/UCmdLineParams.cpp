@@ -41,17 +41,6 @@ std::vector<std::string_view> KnownNames(const std::vector<TLogonKeySet>& logons
     return names;
 }
 
-std::string_view ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
-    std::string_view closest;
-    size_t best = std::string_view::npos;
-    for (std::string_view candidate : known)
-        if (const size_t distance = EditDistance(name, candidate); distance < best) {
-            best = distance;
-            closest = candidate;
-        }
-    return closest;
-}
-
 bool IsKnown(std::string_view name, const std::vector<std::string_view>& known) {
     return std::any_of(known.begin(), known.end(), [name](std::string_view k) { return SameText(name, k); });
 }
@@ -110,6 +99,17 @@ std::string UnusedLogonKeysError(const TStringList& params, const std::vector<TL
                        "sqlite_database); otherwise both logons come from the session file's [SourceDB] and "
                        "[TargetDB] sections.",
                        fmt::join(unused, ", "));
+}
+
+std::string_view ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
+    std::string_view closest;
+    size_t best = std::string_view::npos;
+    for (std::string_view candidate : known)
+        if (const size_t distance = EditDistance(name, candidate); distance < best) {
+            best = distance;
+            closest = candidate;
+        }
+    return closest;
 }
 
 size_t EditDistance(std::string_view a, std::string_view b) {

@@ -17,7 +17,8 @@ class TStringList;
 
 struct TCmdLineParam {
     std::string_view Name;
-    std::string_view Help; // for --help; "\n" starts a further line
+    std::string_view Help;           // for --help; "\n" starts a further line
+    std::string_view Value = "FILE"; // what the value is, for --help
 };
 
 inline constexpr TCmdLineParam LogFileParam{"logfile",
@@ -28,9 +29,9 @@ inline constexpr TCmdLineParam SessionParam{
                "tables into one, .ula batch of tables). Without logon keys, both\n"
                "databases log on from its [SourceDB] and [TargetDB] sections"};
 inline constexpr TCmdLineParam WorkspaceParam{
-    "workspace", "a text file with one session file per line, all run over one\n"
-                 "logon (taken from the logon keys, or from the sections of the\n"
-                 "file that session= names)"};
+    "workspace", "a text file with one session file per line, each run over\n"
+                 "its own [SourceDB] and [TargetDB] sections, else over the logon\n"
+                 "keys or the sections of the file that session= names"};
 inline constexpr TCmdLineParam SourceSqlParam{"source_sql",
                                               "a SQL script to run against the SQL Server database"};
 inline constexpr TCmdLineParam DestSqlParam{"dest_sql", "a SQL script to run against the SQLite database"};
@@ -41,9 +42,25 @@ inline constexpr TCmdLineParam WriteScriptParam{
                     "it with logfile= (default: the session's path with .log) from\n"
                     "cron or any shell"};
 
+inline constexpr TCmdLineParam TablesParam{
+    "tables",
+    "copies these tables of the SQL Server database, each into a\n"
+    "table of its name (created when missing): * (every table of the\n"
+    "default schema), dbo.*, names and patterns with * and ?, joined\n"
+    "by commas (\"Order Lines\" quoted); one schema. Needs the logon keys",
+    "LIST"};
+inline constexpr TCmdLineParam LoadTypeParam{"load_type",
+                                             "with tables=: Replace (default: each table emptied first),\n"
+                                             "Append, or Struct Only (the tables created, no rows)",
+                                             "TYPE"};
+inline constexpr TCmdLineParam SaveSessionParam{
+    "save_session", "with tables=: keeps the batch as this .ula session file with\n"
+                    "both logons (passwords protected), which session= runs again"};
+
 // In the order --help lists them.
-inline constexpr std::array<TCmdLineParam, 7> CmdLineParams{
-    LogFileParam, SessionParam, WorkspaceParam, SourceSqlParam, DestSqlParam, SqlParam, WriteScriptParam};
+inline constexpr std::array<TCmdLineParam, 10> CmdLineParams{
+    LogFileParam, SessionParam,     WorkspaceParam, SourceSqlParam, DestSqlParam,
+    SqlParam,     WriteScriptParam, TablesParam,    LoadTypeParam,  SaveSessionParam};
 
 // The command-line logon keys of one database.
 struct TLogonKeySet {
@@ -66,6 +83,9 @@ std::vector<std::string> UnknownParamErrors(const TStringList& params,
 // When no name switches to the command-line logon, the logon keys given are not read: a message
 // naming them and the rule; empty when every given logon key is read.
 std::string UnusedLogonKeysError(const TStringList& params, const std::vector<TLogonKeySet>& logons);
+
+// Of the known names, the one with the least edit distance to name (the first of equals).
+std::string_view ClosestName(std::string_view name, const std::vector<std::string_view>& known);
 
 // The number of single-character insertions, deletions and substitutions that turn a into b, in any
 // letter case.

@@ -4,6 +4,7 @@
 #include "app/UFileLogAppender.h"
 #include "app/ULog.h"
 #include "app/UStrUtil.h"
+#include "cmdline/UConsole.h"
 #include "cmdline/UConsoleLogAppender.h"
 #include "platform/UFolders.h"
 
@@ -64,6 +65,11 @@ std::string TCmdLineProcessor::GetParamValue(std::string_view name) const {
 std::string TCmdLineProcessor::ParamValue(const TStringList& params, std::string_view name) {
     int index = params.IndexOfName(name);
     return index < 0 ? std::string() : Trim(params.ValueFromIndex(index));
+}
+
+void TCmdLineProcessor::Warn(std::string_view text) {
+    Log().Log(llWarn, text);
+    TConsole::WriteLine(ProgramName() + ": warning: " + std::string(text));
 }
 
 void TCmdLineProcessor::NoteExitCode(int code) {

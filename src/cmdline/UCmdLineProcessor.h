@@ -53,6 +53,8 @@ protected:
     virtual bool DoExecute() { return false; }
     // Keeps the most serious outcome of the run.
     void NoteExitCode(int code);
+    // A warning goes to the log and always to standard error: the run goes on, but not quite as written.
+    void Warn(std::string_view text);
     TLogger& Log() const { return *Logger; }
 
     TStringList Params;

@@ -20,7 +20,7 @@ std::string Entry(const std::string& prefix, std::string_view name, size_t nameW
 std::string ParamEntries() {
     std::string text;
     for (const TCmdLineParam& param : CmdLineParams)
-        text += Entry("  ", std::string(param.Name) + "=FILE", 19, param.Help);
+        text += Entry("  ", std::string(param.Name) + "=" + std::string(param.Value), 19, param.Help);
     return text;
 }
 
@@ -42,6 +42,7 @@ std::string LogonKeyEntries(const std::vector<TLogonKeySet>& logons) {
 std::string CmdLineHelpText(std::string_view program, const std::vector<TLogonKeySet>& logons) {
     return fmt::format(
         R"(Usage: {0} session=FILE [logfile=FILE] [LOGON KEYS]
+       {0} tables=LIST [load_type=TYPE] [save_session=FILE] [logfile=FILE] LOGON KEYS
        {0} workspace=FILE [session=FILE] [logfile=FILE] [LOGON KEYS]
        {0} source_sql=FILE | dest_sql=FILE | sql=FILE [logfile=FILE] [LOGON KEYS]
        {0} session=FILE write_script=FILE [logfile=FILE] [LOGON KEYS]
@@ -51,8 +52,12 @@ Copies SQL Server data into SQLite files by running saved sessions without a win
 Parameters are name=value; names are not case-sensitive. Quote a value that holds blanks.
 A name that is neither a parameter nor a logon key is refused.
 
-{1}Only one of them runs: write_script, else workspace, else session, else the first of
-source_sql, dest_sql, sql.
+{1}
+One thing runs: write_script (with session), workspace (session= beside it gives the
+logon), session, tables, or one of source_sql, dest_sql, sql; anything else given to run
+is refused. A workspace's session file that holds [SourceDB] and [TargetDB] sections runs
+over them, unless logon keys are given; one without them runs over the logon of the keys
+or of session=.
 
 Logon keys. Any key whose name contains "server" or "database" makes both databases log on
 from the command line instead of the session file; without one, logon keys are refused. The
@@ -64,6 +69,9 @@ Exit status: 0 when every item converted, 1 when an item failed or was only part
 2 when the logon, a file or the parameters failed.
 
 Examples:
+  {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
+      mssql_password=secret sqlite_database=/data/shop.sqlite tables='dbo.*' \
+      save_session=/data/shop.ula logfile=/data/shop.log    # then: session=/data/shop.ula
   {0} session=$HOME/Documents/Zandolin/shop.ula logfile=/tmp/shop.log
   {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
       mssql_password=secret sqlite_database=/data/shop.sqlite session=shop.ula logfile=shop.log

@@ -21,7 +21,20 @@ void TConsoleLogAppender::Append(std::string_view text) {
             text.remove_prefix(end + 2);
         }
     }
+    if (WasShown(text))
+        return;
     TConsole::WriteLine(line + std::string(text));
+}
+
+// An error travels up through several layers, and the next one may log it again without the
+// context the first gave it: standard error shows it once.
+bool TConsoleLogAppender::WasShown(std::string_view text) {
+    std::lock_guard lock(LastLock);
+    // The same message again is another failure (of the next item, say), and is shown.
+    if (Last.size() > text.size() && Last.find(text) != std::string::npos)
+        return true;
+    Last = text;
+    return false;
 }
 
 } // namespace zandolin

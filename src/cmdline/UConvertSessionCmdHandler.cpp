@@ -1,10 +1,12 @@
 #include "cmdline/UConvertSessionCmdHandler.h"
 
+#include "app/UStrUtil.h"
 #include "cmdline/UCmdLineProcessor.h"
 #include "cmdline/UConsole.h"
 #include "cmdline/UConsoleConvertOutputer.h"
 #include "execute/UConvertOutputer.h"
 #include "execute/UConvertSessionExecutor.h"
+#include "session/UConvertMiscOptions.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USourceOptions.h"
@@ -33,6 +35,7 @@ TConvertSessionCmdHandler::TConvertSessionCmdHandler(TConvertSessionObjectFactor
 int TConvertSessionCmdHandler::Run(std::string_view sessionFile, std::string_view logFile) {
     std::unique_ptr<TConvertSession> session = Factory.LoadSession(sessionFile);
     std::unique_ptr<TOutputer> outputer = Factory.NewOutputer(sessionFile, logFile);
+    outputer->SessionLogFile = Trim(session->GetMiscOptions().LogFile);
     if (ShowProgress)
         outputer = WithProgress(std::move(outputer), *session);
     TConvertSessionExecutor executor;

@@ -1,14 +1,19 @@
 #include "cmdline/UDBConvertCmdLineProcessor.h"
 
+#include "app/UException.h"
 #include "app/UFileUtil.h"
 #include "app/ULogger.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
+#include "app/UStringList.h"
 #include "cmdline/UCmdLineParams.h"
 #include "cmdline/UCmdLineUsage.h"
 #include "cmdline/UConsole.h"
 #include "cmdline/UConvertSessionCmdHandler.h"
 #include "cmdline/ULogonBatchOptions.h"
+#include "cmdline/USessionKeyCheck.h"
+#include "cmdline/UTablesSession.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
@@ -16,11 +21,15 @@
 #include "platform/UTextFile.h"
 #include "platform/uni/UUniConnection.h"
 #include "session/UConvertSessionObjectFactory.h"
+#include "session/USessionKeys.h"
 
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <utility>
 
 namespace zandolin {
 
@@ -37,6 +46,9 @@ constexpr std::array<TSqlFileParam, 3> SqlFileParams = {{
     {DestSqlParam.Name, "dest"},
     {SqlParam.Name, "check"},
 }};
+
+// The section that holds the conversion in every kind of session file.
+constexpr std::string_view SessionSection = "Load";
 
 std::string FullPath(const std::string& path) {
     return std::filesystem::absolute(path).lexically_normal().string();
@@ -65,6 +77,32 @@ TDBLogonOption* LogonToStore(const TDBLogon& logon, bool byCmd) {
     return option;
 }
 
+// A folder of the run's own under the temporary folder, removed with everything in it at the end;
+// nothing when not wanted.
+class TTempFolder {
+public:
+    explicit TTempFolder(bool wanted) {
+        if (!wanted)
+            return;
+        std::string pattern = (std::filesystem::temp_directory_path() / "zandolin-tables-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw Exception("Cannot create a temporary folder in " +
+                            std::filesystem::temp_directory_path().string());
+        Folder = pattern;
+    }
+    ~TTempFolder() {
+        std::error_code ignored; // a folder left in /tmp is no reason to fail a run that worked
+        if (!Folder.empty())
+            std::filesystem::remove_all(Folder, ignored);
+    }
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    std::string File(std::string_view name) const { return Folder + "/" + std::string(name); }
+
+private:
+    std::string Folder;
+};
+
 TStringList ReadLines(const std::string& fileName) {
     TStringList lines;
     lines.SetText(ReadTextFile(fileName));
@@ -81,6 +119,7 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     SessionFile = GetParamValue(SessionParam.Name);
     WorkspaceFile = GetParamValue(WorkspaceParam.Name);
     ScriptFile = GetParamValue(WriteScriptParam.Name);
+    Tables = GetParamValue(TablesParam.Name);
     if (!CheckParams()) {
         NoteExitCode(ceSetupFailed);
         return false;
@@ -90,17 +129,30 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
         DiscardNewTarget();
         return false;
     }
+    try {
+        RunWhatWasAsked();
+    } catch (const std::exception&) {
+        // A session that cannot be loaded ends the run: the file it created goes too.
+        NoteExitCode(ceSetupFailed);
+        DiscardNewTarget();
+        throw;
+    }
+    if (GetExitCode() != ceSuccess)
+        DiscardNewTarget();
+    return true;
+}
+
+void TDBConvertCmdLineProcessor::RunWhatWasAsked() {
     if (!ScriptFile.empty())
         WriteScript();
     else if (!WorkspaceFile.empty())
         RunWorkspace();
     else if (!SessionFile.empty())
         RunSession();
+    else if (!Tables.empty())
+        RunTables();
     else
         RunSqlFile();
-    if (GetExitCode() != ceSuccess)
-        DiscardNewTarget();
-    return true;
 }
 
 void TDBConvertCmdLineProcessor::DiscardNewTarget() {
@@ -130,12 +182,58 @@ std::vector<std::string> TDBConvertCmdLineProcessor::ParamErrors() const {
         errors.push_back(std::move(unused));
     if (!errors.empty())
         return errors;
-    if (!HasSomethingToRun())
-        errors.push_back("Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=.");
+    if (std::string tables = TablesParamsError(); !tables.empty())
+        errors.push_back(std::move(tables));
+    else if (!HasSomethingToRun())
+        errors.push_back(
+            "Nothing to run: give session=, workspace=, tables=, source_sql=, dest_sql= or sql=.");
     else if (!ScriptFile.empty() && (SessionFile.empty() || HasOtherRunThanSession()))
         errors.push_back("write_script= writes the script of one session: give session=, and no workspace=, "
                          "source_sql=, dest_sql= or sql=.");
+    else if (ScriptFile.empty())
+        for (std::string_view unused : UnusedRunParams())
+            errors.push_back(fmt::format(
+                "{}= would not run: a run runs one of workspace=, session=, tables=, "
+                "source_sql=, dest_sql= or sql= (beside workspace=, session= only gives the logon).",
+                unused));
     return errors;
+}
+
+// Of the names of what to run, the first given runs; session= beside workspace= gives its logon
+// when no logon keys do. Every other one given would be skipped.
+std::vector<std::string_view> TDBConvertCmdLineProcessor::UnusedRunParams() const {
+    std::vector<std::string_view> given;
+    for (std::string_view name : {WorkspaceParam.Name, SessionParam.Name, TablesParam.Name,
+                                  SourceSqlParam.Name, DestSqlParam.Name, SqlParam.Name})
+        if (!GetParamValue(name).empty())
+            given.push_back(name);
+    if (given.size() < 2)
+        return {};
+    const bool sessionGivesLogon =
+        given[0] == WorkspaceParam.Name && given[1] == SessionParam.Name && !HasCmdLogonParams();
+    return {given.begin() + (sessionGivesLogon ? 2 : 1), given.end()};
+}
+
+// tables= and the parameters that go with it, as far as they can be checked before the logon.
+std::string TDBConvertCmdLineProcessor::TablesParamsError() const {
+    const std::string loadType = GetParamValue(LoadTypeParam.Name);
+    const std::string saveAs = GetParamValue(SaveSessionParam.Name);
+    if (Tables.empty())
+        return loadType.empty() && saveAs.empty() ? std::string()
+                                                  : "load_type= and save_session= go with tables=.";
+    try {
+        ParseTableChoice(Tables);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    if (BatchLoadType(loadType).empty())
+        return fmt::format("Invalid value \"{}\" of load_type: it takes {}", loadType, BatchLoadTypes);
+    if (!saveAs.empty() && ExtractFileExt(saveAs) != ".ula")
+        return "save_session= names a .ula session file: " + saveAs;
+    if ((SourceDBObjectFactory || DestDBObjectFactory) && !HasCmdLogonParams())
+        return "tables= logs on with the logon keys of both databases (mssql_server=, mssql_database=, "
+               "sqlite_database= ...; see --help).";
+    return {};
 }
 
 bool TDBConvertCmdLineProcessor::HasSomethingToRun() const {
@@ -143,7 +241,7 @@ bool TDBConvertCmdLineProcessor::HasSomethingToRun() const {
 }
 
 bool TDBConvertCmdLineProcessor::HasOtherRunThanSession() const {
-    if (!WorkspaceFile.empty())
+    if (!WorkspaceFile.empty() || !Tables.empty())
         return true;
     for (const TSqlFileParam& param : SqlFileParams)
         if (!GetParamValue(param.Name).empty())
@@ -165,7 +263,11 @@ void TDBConvertCmdLineProcessor::RefuseParams(const std::vector<std::string>& er
 bool TDBConvertCmdLineProcessor::Logon() {
     if (!SourceDBObjectFactory && !DestDBObjectFactory)
         return true;
+    LogonFile.clear();
     const bool byCmd = HasCmdLogonParams();
+    // A workspace without a logon of its own: each session logs on when it runs.
+    if (!WorkspaceFile.empty() && SessionFile.empty() && !byCmd)
+        return true;
     const TDBLogon* current = nullptr;
     try {
         if (SourceDBObjectFactory && !LogonSource(byCmd, current))
@@ -178,6 +280,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         return false;
     }
     LogLogons();
+    LogonFile = byCmd ? std::string() : SessionFile;
     return true;
 }
 
@@ -242,15 +345,77 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         if (Trim(line).empty() || Trim(line).starts_with('#'))
             continue;
         SessionFile = line;
-        RunSession();
+        if (LogonForSession())
+            RunSession();
     }
+}
+
+// A session of a workspace that holds its own logon sections runs over them, unless logon keys are
+// given on the command line; one without them runs over the logon of the keys, or of the sections
+// of the file that session= names.
+bool TDBConvertCmdLineProcessor::LogonForSession() {
+    if (HasCmdLogonParams() || !FileExists(SessionFile))
+        return true;
+    const bool ownLogon = SessionFileHasSection("SourceDB") || SessionFileHasSection("TargetDB");
+    const std::string logonFile = ownLogon ? SessionFile : GetParamValue(SessionParam.Name);
+    if (logonFile.empty()) {
+        Log().Error("Can not logon for session file " + SessionFile +
+                    ": it has no [SourceDB] and [TargetDB] sections, and neither logon keys nor session= "
+                    "give a logon.");
+        NoteExitCode(ceSetupFailed);
+        return false;
+    }
+    if (logonFile == LogonFile)
+        return true;
+    if (GetExitCode() != ceSuccess)
+        DiscardNewTarget();
+    const std::string session = std::exchange(SessionFile, logonFile);
+    const bool loggedOn = Logon();
+    SessionFile = session;
+    if (!loggedOn)
+        NoteExitCode(ceSetupFailed);
+    return loggedOn;
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
     if (!IsRunnableSessionFile())
         return;
+    for (const std::string& warning : SessionKeyWarnings())
+        Warn(warning);
+    WarnOfOtherTarget();
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     NoteExitCode(handler.Run(SessionFile, LogFileName));
+}
+
+// Raises for a misspelt key of the session's [Load] section, or of a logon section it logs on from,
+// naming each; a warning for each other unknown key.
+std::vector<std::string> TDBConvertCmdLineProcessor::SessionKeyWarnings() const {
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> sections = {
+        {SessionSection, {SessionLoadKeys.begin(), SessionLoadKeys.end()}}};
+    if (!HasCmdLogonParams())
+        for (std::string_view section : {"SourceDB", "TargetDB"})
+            sections.push_back({section, {SessionLogonKeys.begin(), SessionLogonKeys.end()}});
+    TSessionKeyFindings all;
+    for (const auto& [section, known] : sections) {
+        TSessionKeyFindings findings = CheckSessionKeys(SessionFile, section, known);
+        all.Misspelt.insert(all.Misspelt.end(), findings.Misspelt.begin(), findings.Misspelt.end());
+        all.Unknown.insert(all.Unknown.end(), findings.Unknown.begin(), findings.Unknown.end());
+    }
+    if (!all.Misspelt.empty())
+        throw Exception(fmt::format("{}", fmt::join(all.Misspelt, "\r\n")));
+    return all.Unknown;
+}
+
+// Logon keys replace the session's own sections: a session that names another target file is told so.
+void TDBConvertCmdLineProcessor::WarnOfOtherTarget() {
+    if (!HasCmdLogonParams() || !DestDBObjectFactory || DestDBObjectFactory == SourceDBObjectFactory)
+        return;
+    const std::string named = Trim(TMyIniFile(SessionFile).ReadString("TargetDB", "Database", ""));
+    const std::string used = DestDBObjectFactory->GetConnection()->Database();
+    if (named.empty() || FullPath(named) == FullPath(used))
+        return;
+    Warn("The session file " + SessionFile + " names the target database " + named +
+         "; the logon keys of the command line write into " + used + " instead.");
 }
 
 bool TDBConvertCmdLineProcessor::IsRunnableSessionFile() {
@@ -290,6 +455,38 @@ void TDBConvertCmdLineProcessor::WriteScript() {
     options.WriteBatchFile();
     Log().Info("File " + options.BatchFile + " Created. It runs " + options.SessionFile + " with the log " +
                options.LogFile + ".");
+}
+
+// The batch of the chosen tables, run from a session file made for it: the one save_session= names
+// (with both logons, so that it runs again), else a temporary one.
+void TDBConvertCmdLineProcessor::RunTables() {
+    if (!SourceDBObjectFactory || !DestDBObjectFactory) {
+        Log().Error("tables= copies from the SQL Server database into the SQLite database: both are needed.");
+        NoteExitCode(ceSetupFailed);
+        return;
+    }
+    const TTableChoice choice = ParseTableChoice(Tables);
+    TDBDictionary& dictionary = *SourceDBObjectFactory->GetDictionary();
+    const std::string schema = choice.Schema.empty() ? dictionary.GetDefaultSchema() : choice.Schema;
+    std::vector<std::string> tables;
+    try {
+        tables = ChooseTables(*dictionary.GetTables(schema), choice, schema);
+    } catch (const std::exception& e) {
+        Log().Error(e.what());
+        NoteExitCode(ceSetupFailed);
+        return;
+    }
+    const std::string saveAs = GetParamValue(SaveSessionParam.Name);
+    const TTempFolder scratch(saveAs.empty());
+    SessionFile = saveAs.empty() ? scratch.File("tables.ula") : FullPath(saveAs);
+    std::filesystem::remove(SessionFile);
+    WriteTablesSession(SessionFile, schema, tables, BatchLoadType(GetParamValue(LoadTypeParam.Name)));
+    if (!saveAs.empty()) {
+        StoreLogons(SessionFile, LogonToStore(*SourceDBObjectFactory->GetLogon(), true),
+                    LogonToStore(*DestDBObjectFactory->GetLogon(), true));
+        Log().Info("Session file " + SessionFile + " written: session=" + SessionFile + " runs it again.");
+    }
+    RunSession();
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {

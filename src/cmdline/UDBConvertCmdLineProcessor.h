@@ -36,9 +36,15 @@ protected:
 
 private:
     bool CheckParams();
+    // write_script, else workspace, else session, else the SQL file.
+    void RunWhatWasAsked();
     // Unknown names, unused logon keys, nothing or too much to run: one message each.
     std::vector<std::string> ParamErrors() const;
     bool HasSomethingToRun() const;
+    // Why tables= (with load_type= and save_session=) cannot run; empty when it can or is not given.
+    std::string TablesParamsError() const;
+    // The names of what to run that were given but would not run.
+    std::vector<std::string_view> UnusedRunParams() const;
     bool HasOtherRunThanSession() const;
     void RefuseParams(const std::vector<std::string>& errors);
     bool Logon();
@@ -49,10 +55,16 @@ private:
     bool HasCmdLogonParams() const;
     bool SessionFileHasSection(std::string_view section) const;
     void RunWorkspace();
+    // Logs on for the workspace's session in SessionFile when it names its own logons; false when
+    // it cannot run.
+    bool LogonForSession();
     void RunSession();
+    void WarnOfOtherTarget();
+    std::vector<std::string> SessionKeyWarnings() const;
     // Logs the session file, or why it cannot run.
     bool IsRunnableSessionFile();
     void WriteScript();
+    void RunTables();
     void RunSqlFile();
     // A failed run removes a destination file it created that still holds no table.
     void DiscardNewTarget();
@@ -62,8 +74,10 @@ private:
     std::string WorkspaceFile;
     std::string SessionFile;
     std::string ScriptFile;
+    std::string Tables; // the value of tables=
     std::string SqlFile;
     std::string SqlSide;
+    std::string LogonFile; // the session file whose sections made the current logon
     TDBObjectFactory* SourceDBObjectFactory = nullptr;
     TDBObjectFactory* DestDBObjectFactory = nullptr;
     TDBConvertObjectFactory* SourceConvertObjectFactory = nullptr;

@@ -21,11 +21,15 @@ bool TLogonBatchOptions::Validate() {
 }
 
 void TLogonBatchOptions::WriteBatchFile() {
-    if (SourceLogonOption)
-        SourceLogonOption->SaveToIni(SessionFile, "SourceDB");
-    if (TargetLogonOption)
-        TargetLogonOption->SaveToIni(SessionFile, "TargetDB");
+    StoreLogons(SessionFile, SourceLogonOption, TargetLogonOption);
     TBatchOptions::WriteBatchFile();
+}
+
+void StoreLogons(const std::string& sessionFile, TDBLogonOption* source, TDBLogonOption* target) {
+    if (source)
+        source->SaveToIni(sessionFile, "SourceDB");
+    if (target)
+        target->SaveToIni(sessionFile, "TargetDB");
 }
 
 } // namespace zandolin

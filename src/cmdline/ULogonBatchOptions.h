@@ -5,6 +5,8 @@
 
 #include "cmdline/UBatchOptions.h"
 
+#include <string>
+
 namespace zandolin {
 
 class TDBLogonOption;
@@ -19,5 +21,9 @@ public:
     TDBLogonOption* SourceLogonOption = nullptr; // not owned; may be absent
     TDBLogonOption* TargetLogonOption = nullptr; // not owned; may be absent
 };
+
+// Stores the present logons in the session file's "SourceDB" and "TargetDB" sections (passwords
+// protected, the file made 0600), so that the command line runs the session as it stands.
+void StoreLogons(const std::string& sessionFile, TDBLogonOption* source, TDBLogonOption* target);
 
 } // namespace zandolin

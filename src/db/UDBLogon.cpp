@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fmt/format.h>
 #include <utility>
 
 namespace zandolin {
@@ -59,7 +60,8 @@ bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
     Logoff();
     LogonOption->LoadFromIni(fileName, section);
     ApplyLogonOption();
-    std::string failure = "Can not via ini login database " + Connection->Database() + ". ";
+    const std::string failure =
+        LogonFailure("ini", "in [" + std::string(section) + "] of " + std::string(fileName));
     TunnelUsed = LogonOption->UseSSH;
     if (TunnelUsed) {
         try {
@@ -86,11 +88,20 @@ bool TDBLogon::LogonByCmd(const TStringList& params) {
     try {
         Connection->Connect();
     } catch (const std::exception& e) {
-        throw ELogonError("Can not via cmd login database " + Connection->Database() + ". " + e.what());
+        throw ELogonError(LogonFailure("cmd", "on the command line") + e.what());
     }
     LogonOption->AfterConnect(*Connection);
     LoggedOn = IsConnected();
     return LoggedOn;
+}
+
+// The start of a logon's failure message: the database it logged on to, or that none was given.
+std::string TDBLogon::LogonFailure(std::string_view how, std::string_view where) const {
+    const std::string& database = Connection->Database();
+    if (database.empty())
+        return fmt::format("Can not via {} login: no {} database given {}. ", how, Connection->ProviderName(),
+                           where);
+    return fmt::format("Can not via {} login database {}. ", how, database);
 }
 
 void TDBLogon::ApplyLogonOption() {

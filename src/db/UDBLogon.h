@@ -85,6 +85,7 @@ public:
 
 private:
     void ApplyLogonOption();
+    std::string LogonFailure(std::string_view how, std::string_view where) const;
     bool HoldsNoTable(const std::string& file) const;
     void OpenTunnel();
     void Reconnect();

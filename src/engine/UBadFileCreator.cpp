@@ -1,5 +1,6 @@
 #include "engine/UBadFileCreator.h"
 
+#include "app/UFileUtil.h"
 #include "app/ULog.h"
 #include "app/UStrUtil.h"
 #include "engine/UDataReader.h"
@@ -8,8 +9,28 @@
 #include "platform/UTextFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fmt/format.h>
+#include <sys/stat.h>
 
 namespace zandolin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stable short mark of a text (32-bit FNV-1a), so that each destination file has a folder of its own.
+uint32_t Fnv1a(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+} // namespace
 
 TBadFileCreator::TBadFileCreator() : Writer(std::make_unique<TTxtWriter>()) {
     Writer->Encoding = "UTF-8 + BOM";
@@ -18,16 +39,28 @@ TBadFileCreator::TBadFileCreator() : Writer(std::make_unique<TTxtWriter>()) {
 
 TBadFileCreator::~TBadFileCreator() = default;
 
-std::string TBadFileCreator::FileNameFor(std::string_view destTable) {
+std::string TBadFileCreator::DatabaseFolderName(std::string_view destDatabase) {
+    const fs::path database = fs::absolute(fs::path(destDatabase)).lexically_normal();
+    return database.filename().string() + fmt::format("-{:08x}", Fnv1a(database.string()));
+}
+
+std::string TBadFileCreator::FolderFor(std::string_view destDatabase) {
+    if (destDatabase.empty())
+        return GetDocumentsAppFolder();
+    return GetDocumentsAppFolder() + DatabaseFolderName(destDatabase) + "/";
+}
+
+std::string TBadFileCreator::FileNameFor(std::string_view destTable, std::string_view destDatabase) {
     // A "/" in a table name would point into another folder.
     std::string name = LowerCase(Trim(destTable));
     std::replace(name.begin(), name.end(), '/', '_');
-    return GetDocumentsAppFolder() + name + "_bad.csv";
+    return FolderFor(destDatabase) + name + "_bad.csv";
 }
 
-void TBadFileCreator::SetReader(TDataReader* reader, std::string_view destTable) {
+void TBadFileCreator::SetReader(TDataReader* reader, std::string_view destTable,
+                                std::string_view destDatabase) {
     Reader = reader;
-    const std::string fileName = FileNameFor(destTable);
+    const std::string fileName = FileNameFor(destTable, destDatabase);
     if (fileName != FileName)
         CloseFile();
     FileName = fileName;
@@ -69,6 +102,8 @@ void TBadFileCreator::WriteCurrentRow() {
 
 void TBadFileCreator::Open() {
     try {
+        // The folder of a destination holds source rows: only its owner may enter it.
+        ::mkdir(ExtractFilePath(FileName).c_str(), 0700);
         Writer->FileName = FileName;
         Writer->BeforeWork();
         Opened = true;

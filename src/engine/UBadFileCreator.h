@@ -2,8 +2,9 @@
 // The rejected-row file of a conversion: every row that could not be written is copied, value by
 // value as the reader gives it, into a delimited text file (UTF-8 with byte order mark) that the user
 // can fix and load again. It is named after the destination table (its lower-case name followed by
-// "_bad.csv") in the folder "Zandolin" of the documents folder, and holds source data: the file is
-// made 0600, the folder 0700. The file is opened at the first rejected row, and an earlier file of
+// "_bad.csv") in a folder of the destination database within the folder "Zandolin" of the documents
+// folder, so tables of the same name in two databases never share a file. It holds source data: the
+// file is made 0600, the folders 0700. The file is opened at the first rejected row, and an earlier file of
 // that name is kept as its ".bak" copy then; a conversion without rejected rows writes nothing and
 // leaves an earlier file as it is.
 
@@ -24,12 +25,18 @@ public:
     TBadFileCreator();
     ~TBadFileCreator() override;
 
-    // The file of the destination table. Also makes the folder "Zandolin" of the documents folder.
-    static std::string FileNameFor(std::string_view destTable);
+    // The name of the folder of a destination database's files: its file name and a mark of its
+    // full path ("shop.sqlite-1a2b3c4d").
+    static std::string DatabaseFolderName(std::string_view destDatabase);
+    // That folder in the folder "Zandolin" of the documents folder; "Zandolin/" itself without a
+    // database. Makes the folder "Zandolin", not the database's.
+    static std::string FolderFor(std::string_view destDatabase);
+    // The file of the destination table of that database.
+    static std::string FileNameFor(std::string_view destTable, std::string_view destDatabase = {});
 
     // Takes the reader's header choice and columns (reader not owned) and names the file after the
-    // destination table.
-    void SetReader(TDataReader* reader, std::string_view destTable);
+    // destination table and database.
+    void SetReader(TDataReader* reader, std::string_view destTable, std::string_view destDatabase = {});
     // Several sources loaded into one table share its file: it stays open from the first of them to
     // the last instead of each replacing the one before. Set before each conversion: whether an
     // earlier source of the set wrote into the file, and whether a later one will.

@@ -90,7 +90,7 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {
-    BadFileCreator->SetReader(DataReader, DestOptions->GetItemName());
+    BadFileCreator->SetReader(DataReader, DestOptions->GetItemName(), DestOptions->GetDatabaseName());
     CheckSkipRows();
     CheckColumnCount();
 }

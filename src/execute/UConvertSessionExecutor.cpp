@@ -15,6 +15,7 @@
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/UItemMapOptions.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 
@@ -114,7 +115,7 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
             RestoreConnections();
     } catch (const std::exception& e) {
         ReportFailure(fmt::format("RestoreConnections({})", index), e);
-        itemName = fmt::format("Item on index: {}", index);
+        itemName = PairName(index);
         return false;
     }
     try {
@@ -123,7 +124,7 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
     } catch (const std::exception& e) {
         ReportFailure(fmt::format("ConvertSession.ConfigOne({})", index), e);
         if (itemName.empty())
-            itemName = fmt::format("Item on index: {}", index);
+            itemName = PairName(index);
         return false;
     }
     if (!ConvertSession->GetItem().LoadsData())
@@ -140,6 +141,12 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         return false;
     }
     return true;
+}
+
+// A pair that failed before its source was configured is named by the item map.
+std::string TConvertSessionExecutor::PairName(int index) const {
+    std::string name = ConvertSession->GetItemMapOptions().GetItemName(index);
+    return name.empty() ? fmt::format("Item on index: {}", index) : name;
 }
 
 void TConvertSessionExecutor::RestoreConnections() const {

@@ -55,6 +55,7 @@ private:
     // Checks both sides' connections after a failed pair and reopens a broken one, so a lost
     // connection costs one pair, not the rest of the run.
     void RestoreConnections() const;
+    std::string PairName(int index) const;
     void FinishPair(int index, const std::string& itemName);
     bool AfterConvertOne(int index);
     void ReportSummary(int begun, const std::string& word);

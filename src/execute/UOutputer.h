@@ -1,6 +1,6 @@
 #pragma once
 // Where the report lines of a run go: each line is appended, time-stamped, to FileName (nothing
-// while it is empty); a window outputer also shows it on its page.
+// while it is empty) and to the session's own log file; a window outputer also shows it on its page.
 
 #include "app/UObject.h"
 
@@ -18,6 +18,8 @@ public:
     virtual void Output(std::string_view text);
 
     std::string FileName;
+    // The session's "LogFile", which receives the lines too (once when it is FileName).
+    std::string SessionLogFile;
 };
 
 } // namespace zandolin

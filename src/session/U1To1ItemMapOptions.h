@@ -1,5 +1,6 @@
 #pragma once
-// The map of a session of one source and one destination: nothing to pair, nothing stored. Before
+// The map of a session of one source and one destination: nothing to pair; it stores only whether
+// columns may be paired by position. Before
 // the pair runs it makes the destination ready for the source: a table that does not exist yet is
 // created from the source (its indexes follow the rows), and without a field map in the session the
 // columns are paired by name.
@@ -23,8 +24,7 @@ public:
 
     void SaveToFile(std::string_view fileName, std::string_view section) const override;
     void LoadFromFile(std::string_view fileName, std::string_view section) override;
-    // Two maps of the same class are always the same.
-    bool IsSame(const TDataConvertModel& other) const override { return ClassName() == other.ClassName(); }
+    bool IsSame(const TDataConvertModel& other) const override;
     void SelectItem(int index) override;
     // After the last pair: the indexes of a table that the run created.
     void AfterConvertOne(int index) override;
@@ -41,6 +41,8 @@ private:
     bool PairWithResultColumns(const TSourceOptions& source, TTableDestOptions& dest);
 
     TNewDestTable NewTable;
+    // Without a field map, columns whose names find no field may go by position (asked for on purpose).
+    bool PairsByPosition = false;
 };
 
 } // namespace zandolin

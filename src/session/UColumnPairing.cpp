@@ -1,8 +1,10 @@
 #include "session/UColumnPairing.h"
 
 #include "app/UException.h"
+#include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "session/URunLog.h"
+#include "session/USessionKeys.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"
 
@@ -72,20 +74,38 @@ TStringList ReadColumnNames(const TSourceOptions& source) {
     return source.SelectedColumnCount() > 0 ? source.GetSelectedColumnNames() : source.OriginColumns;
 }
 
-void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat) {
+void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat,
+                        bool pairsByPosition) {
     const std::vector<TColumnPair> pairs =
         PairColumns(ReadColumnNames(source), dest.GetTableFieldNames(), dest.GetItemName());
-    dest.ClearDestItems();
     std::vector<std::string> byPosition;
-    for (const TColumnPair& pair : pairs) {
-        dest.AddDestItem({pair.Field, std::string(dateFormat), "", false});
+    for (const TColumnPair& pair : pairs)
         if (pair.ByPosition)
             byPosition.push_back(pair.Source + " -> " + pair.Field);
-    }
+    if (!byPosition.empty() && !pairsByPosition)
+        throw Exception(fmt::format(
+            "No field map for the table {} and no column of the same name for some source columns: pairing "
+            "them by position ({}) could put their values into other columns. Name the columns as the "
+            "table's, give a field map, or set {}=1 to pair them by position.",
+            dest.GetItemName(), fmt::join(byPosition, ", "), PairByPositionKey));
+    dest.ClearDestItems();
+    for (const TColumnPair& pair : pairs)
+        dest.AddDestItem({pair.Field, std::string(dateFormat), "", false});
     if (!byPosition.empty())
         LogRunInfo(fmt::format(
             "Warning: no field map for the table {} and no column of the same name: paired by position {}",
             dest.GetItemName(), fmt::join(byPosition, ", ")));
+}
+
+bool ReadPairsByPosition(const TMyIniFile& ini, std::string_view section) {
+    return ini.ReadBool(section, PairByPositionKey, false);
+}
+
+void WritePairsByPosition(TMyIniFile& ini, std::string_view section, bool pairsByPosition) {
+    if (pairsByPosition)
+        ini.WriteBool(section, PairByPositionKey, true);
+    else if (ini.ValueExists(section, PairByPositionKey))
+        ini.DeleteKey(section, PairByPositionKey);
 }
 
 } // namespace zandolin

@@ -12,6 +12,7 @@
 
 namespace zandolin {
 
+class TMyIniFile;
 class TSourceOptions;
 class TTableDestOptions;
 
@@ -33,7 +34,13 @@ std::vector<TColumnPair> PairColumns(const TStringList& sourceColumns, const TSt
 TStringList ReadColumnNames(const TSourceOptions& source);
 
 // Gives the destination one item per column the source reads, paired as above, each with the date
-// format, and logs a warning naming the columns paired by position.
-void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat);
+// format. Columns paired by position are refused, naming them, unless the session asks for that
+// (pairsByPosition); then a warning names them.
+void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat,
+                        bool pairsByPosition);
+
+// The session's "PairByPosition" flag; written only when set, so other files stay as they were.
+bool ReadPairsByPosition(const TMyIniFile& ini, std::string_view section);
+void WritePairsByPosition(TMyIniFile& ini, std::string_view section, bool pairsByPosition);
 
 } // namespace zandolin

@@ -1,6 +1,8 @@
 #include "session/UDestOptions.h"
 
+#include "db/UDBObjectFactory.h"
 #include "engine/UTableStruct.h"
+#include "platform/uni/UUniConnection.h"
 
 namespace zandolin {
 
@@ -28,6 +30,12 @@ TDBObjectFactory* TDestOptions::SideFactory() {
 
 TDBConvertObjectFactory* TDestOptions::SideConvertFactory() {
     return DestSideConvertFactory;
+}
+
+std::string TDestOptions::GetDatabaseName() const {
+    if (!Factory || !Factory->GetConnection())
+        return {};
+    return Factory->GetConnection()->Database();
 }
 
 bool TDestOptions::IsSame(const TDataConvertModel& other) const {

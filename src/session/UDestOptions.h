@@ -49,6 +49,9 @@ public:
     // One destination item per field of the destination.
     virtual void InitDestItems() = 0;
 
+    // The name of the database written to (a SQLite file's path); empty without a connection.
+    std::string GetDatabaseName() const;
+
     // The structure read again, then the writer configured for it.
     void PrepareConvert();
     TDataWriter* GetDataWriter() const { return DataWriter; }

@@ -4,6 +4,8 @@
 
 #include "session/UDataConvertModel.h"
 
+#include <string>
+
 namespace zandolin {
 
 class TDestSetOptions;
@@ -17,6 +19,11 @@ public:
     virtual void SetDestSet(TDestSetOptions* set) { DestSet = set; }
     // The number of pairs of a run.
     virtual int GetItemCount() const;
+    // The name of the pair of the index (its source), for messages; empty when the map has none.
+    virtual std::string GetItemName(int index) const {
+        (void)index;
+        return {};
+    }
     // Points both sets at the pair of the index.
     virtual void SelectItem(int index) = 0;
     // Called after the pair of the index has been converted.

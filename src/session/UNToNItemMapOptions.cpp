@@ -51,6 +51,10 @@ void TNToNItemMapOptions::SetDestSet(TDestSetOptions* set) {
     DestColumns->SetDestSet(set);
 }
 
+std::string TNToNItemMapOptions::GetItemName(int index) const {
+    return index >= 0 && index < GetItemCount() ? Items[GetOriginIndex(index)].SourceName : std::string();
+}
+
 int TNToNItemMapOptions::GetItemCount() const {
     return static_cast<int>(
         std::count_if(Items.begin(), Items.end(), [](const TItemMapItem& item) { return item.Include; }));

@@ -32,6 +32,7 @@ public:
     void SetDestSet(TDestSetOptions* set) override;
     // The included pairs.
     int GetItemCount() const override;
+    std::string GetItemName(int index) const override;
     // Selects the n-th included pair: the source table, then its destination table, created when
     // new and named after the source when it is "To Be Created" (or not named at all).
     void SelectItem(int index) override;

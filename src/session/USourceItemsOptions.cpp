@@ -1,6 +1,8 @@
 #include "session/USourceItemsOptions.h"
 
+#include "app/UException.h"
 #include "app/UMyIniFile.h"
+#include "app/UStrUtil.h"
 #include "session/UItemMapItem.h"
 
 #include <array>
@@ -75,7 +77,12 @@ void TSourceItemsOptions::LoadFromFile(std::string_view fileName, std::string_vi
         }
     }
     SelectedItems.Clear();
-    for (const TItemMapItem& item : ReadTableMaps(ini.ReadString(section, "TableMaps", ""), 2))
+    const std::string maps = ini.ReadString(section, "TableMaps", "");
+    // Nothing to read would make a run that converts nothing and says it succeeded.
+    if (Trim(maps).empty())
+        throw EItemMapError("The session names no tables: give SelectedItems or TableMaps in its [" +
+                            std::string(section) + "] section.");
+    for (const TItemMapItem& item : ReadTableMaps(maps, 2))
         if (item.Include)
             SelectedItems.Add(item.SourceName);
 }

@@ -59,6 +59,7 @@ void TTableItemMapDestColumnOptions::SaveToFile(std::string_view fileName, std::
     TIniUpdate update(ini);
     ini.WriteString(section, "TableMaps", WriteTableMaps(*Items));
     ini.WriteString(section, "FieldsMaps", FieldsMaps.CommaText());
+    WritePairsByPosition(ini, section, PairsByPosition);
 }
 
 void TTableItemMapDestColumnOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
@@ -69,11 +70,12 @@ void TTableItemMapDestColumnOptions::LoadFromFile(std::string_view fileName, std
         *Items = std::move(items);
     }
     ReadFieldsMaps(NormalizeMapSeparators(ini.ReadRawValue(section, "FieldsMaps").value_or("")), FieldsMaps);
+    PairsByPosition = ReadPairsByPosition(ini, section);
 }
 
 bool TTableItemMapDestColumnOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TTableItemMapDestColumnOptions*>(&other);
-    return same && FieldsMaps == same->FieldsMaps;
+    return same && FieldsMaps == same->FieldsMaps && PairsByPosition == same->PairsByPosition;
 }
 
 std::string TTableItemMapDestColumnOptions::GetDestName(int index) const {
@@ -119,7 +121,7 @@ void TTableItemMapDestColumnOptions::AfterSelect(std::string_view sourceName) {
 void TTableItemMapDestColumnOptions::MapByName(std::string_view sourceName) {
     TSourceOptions& source = *Translator.SourceOptions;
     auto* dest = TRttiUtil::Cast<TTableDestOptions>(Translator.DestOptions);
-    MapDestItemsByName(source, *dest, "auto detect");
+    MapDestItemsByName(source, *dest, "auto detect", PairsByPosition);
     if (source.SelectedColumnCount() == 0)
         source.SelectAllColumns();
     FieldsMaps.SetValue(sourceName, Translator.Write());

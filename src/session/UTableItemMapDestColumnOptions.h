@@ -50,6 +50,8 @@ private:
     void MapByName(std::string_view sourceName);
 
     bool IsNewTable = false;
+    // Without a field map, columns whose names find no field may go by position (asked for on purpose).
+    bool PairsByPosition = false;
     TNewDestTable NewTable;
     TFieldsMapStringTranslator Translator;
 };

@@ -3,6 +3,7 @@
 #include "app/UApp.h"
 #include "app/UConvertApp.h"
 #include "cmdline/ULogonBatchFileCreator.h"
+#include "cmdline/ULogonBatchOptions.h"
 #include "platform/UMruList.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
@@ -42,6 +43,16 @@ TSessionManager SessionManager() {
         if (TLogonBatchFileCreator* creator = TConvertApp::Instance().GetLogonBatchFileCreator())
             creator->ShowDialogForSession(sessionFile);
     });
+}
+
+// A saved session runs from the command line as it stands: it carries both logons, stored as the
+// batch file dialog stores them.
+bool SaveSessionWithLogons(TTaskSession& session, TSessionSaveDialog& dialog) {
+    if (!SessionManager().SaveSession(session, dialog))
+        return false;
+    if (TLogonBatchFileCreator* creator = TConvertApp::Instance().GetLogonBatchFileCreator())
+        StoreLogons(session.FileName, creator->SourceLogonOption, creator->TargetLogonOption);
+    return true;
 }
 
 // The recent sessions of each kind, as the start dialog lists them.
@@ -197,7 +208,7 @@ bool TConvertSessionViewConfiguration::SaveSession() {
         return false;
     SaveAll();
     TSessionSaveDlg dialog(ConvertPage);
-    const bool saved = SessionManager().SaveSession(Session, dialog);
+    const bool saved = SaveSessionWithLogons(Session, dialog);
     if (saved)
         RememberSession();
     return saved;
@@ -221,7 +232,7 @@ bool TConvertSessionViewConfiguration::CanClose() {
         result = ValidateAll();
         if (result) {
             TSessionSaveDlg dialog(ConvertPage);
-            if (SessionManager().SaveSession(Session, dialog))
+            if (SaveSessionWithLogons(Session, dialog))
                 RememberSession();
         }
     } catch (const std::exception&) {

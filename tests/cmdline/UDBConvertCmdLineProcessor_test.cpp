@@ -3,6 +3,7 @@
 #include "platform/uni/UniTestSupport.h"
 #include "session/UDBToDBSessionObjectFactory.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace zandolin {
@@ -28,22 +29,30 @@ protected:
     int ExitCode = -1;
 };
 
-TEST_F(DBConvertCmdLineProcessorTest, WorkspaceWinsOverSessionWhichWinsOverSqlFiles) {
+// One thing runs: a name of another thing to run beside it is refused, naming it, before anything
+// runs (session= beside workspace= gives the workspace its logon).
+TEST_F(DBConvertCmdLineProcessorTest, WhatWouldNotRunIsRefused) {
     const std::string workspace = Dir.File("w.txt");
     const std::string session = Dir.File("s.ula");
+    const auto refused = [](std::string_view name) {
+        return fmt::format(
+            "[error]\t{}= would not run: a run runs one of workspace=, session=, tables=, "
+            "source_sql=, dest_sql= or sql= (beside workspace=, session= only gives the logon).",
+            name);
+    };
     struct TCase {
         Strings Parameters;
-        std::string Line;
+        Strings Lines;
     };
     for (const TCase& c : std::vector<TCase>{
-             {{"sql=a.sql", "session=" + session, "workspace=" + workspace},
-              "[error]\tworkspace file: " + workspace + " not exists."},
-             {{"sql=a.sql", "session=" + session}, "[error]\tsession file: " + session + " not exists."},
-             {{"sql=c.sql", "dest_sql=b.sql", "source_sql=a.sql"},
-              "[error]\tcan not execute sql file, check your parameter sql/source_sql/dest_sql."},
+             {{"sql=a.sql", "session=" + session, "workspace=" + workspace}, {refused("sql")}},
+             {{"session=" + session, "dest_sql=a.sql"}, {refused("dest_sql")}},
+             {{"sql=c.sql", "dest_sql=b.sql", "source_sql=a.sql"}, {refused("dest_sql"), refused("sql")}},
+             {{"session=" + session, "workspace=" + workspace},
+              {"[error]\tworkspace file: " + workspace + " not exists."}},
          }) {
         std::remove(Log.c_str());
-        EXPECT_EQ(Run(c.Parameters), (Strings{c.Line}));
+        EXPECT_EQ(Run(c.Parameters), c.Lines);
         EXPECT_EQ(ExitCode, ceSetupFailed);
     }
 }

@@ -279,7 +279,8 @@ TEST_F(CommandLineTest, ParametersThatCannotWorkAreRefused) {
          {"Logon keys that this run does not use: sqlite_password" + rule}},
         {{"session=" + session, "password=S", "Port=1433"},
          {"Logon keys that this run does not use: password, Port" + rule}},
-        {WithLogonKeys({}), {"Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=."}},
+        {WithLogonKeys({}),
+         {"Nothing to run: give session=, workspace=, tables=, source_sql=, dest_sql= or sql=."}},
         {WithLogonKeys({"session=" + session, "write_script=" + File("x.sh"), "dest_sql=" + File("x.sql")}),
          {"write_script= writes the script of one session: give session=, and no workspace=, source_sql=, "
           "dest_sql= or sql=."}},
@@ -299,9 +300,10 @@ TEST_F(CommandLineTest, ParametersThatCannotWorkAreRefused) {
             const test::TRunResult run = RunZandolin(arguments);
             EXPECT_EQ(run.ExitCode, 2);
             EXPECT_EQ(run.Err, err + usage);
-            if (withLog)
+            if (withLog) {
                 for (const std::string& error : refusal.Errors)
                     EXPECT_TRUE(HasLine(LogLines(Log), "[error]\t" + error)) << error;
+            }
             EXPECT_FALSE(fs::exists(Target)) << "nothing logged on, nothing written";
             EXPECT_FALSE(fs::exists(File("x.sh")));
         }
@@ -448,11 +450,14 @@ TEST_F(CommandLineTest, SqlFilesRunOnTheSideTheyName) {
     test::WriteCrLfFile(toTarget,
                         "create table words (id integer, word text);\ninsert into words values (9, 'x');\n");
 
-    // source_sql wins over dest_sql; "sql" runs on the source.
+    // One script runs: a second is refused, naming it, and neither runs. "sql" runs on the source.
     test::TRunResult run =
         RunZandolin(WithLogonKeys({"dest_sql=" + toTarget, "source_sql=" + toSource, "logfile=" + Log}));
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find("dest_sql= would not run"), std::string::npos) << run.Err;
     EXPECT_EQ(SqliteRows(Target, "select count(*) from sqlite_master where name = 'words'"), (TRows{{"0"}}));
+    run = RunZandolin(WithLogonKeys({"source_sql=" + toSource, "logfile=" + Log}));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
     run = RunZandolin(WithLogonKeys({"dest_sql=" + toTarget, "logfile=" + Log}));
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(SqliteRows(Target, "select id, word from words"), (TRows{{"9", "x"}}));

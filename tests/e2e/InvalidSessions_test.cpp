@@ -33,7 +33,7 @@ protected:
         test::CreateEmptyFile(Target);
         auto connection = test::SqliteConnection(Target);
         connection->Connect();
-        connection->ExecSQL("create table people (id integer, name text, city text)");
+        connection->ExecSQL("create table people (CustomerId integer, name text, city text)");
     }
 
     std::string File(const std::string& name) const { return Dir.File(name); }

@@ -21,7 +21,7 @@ void AddMatch(TNames& names, const std::smatch& match) {
 // "  name=FILE" lines, and the keys of the logon key block: a name at the column after the
 // database's caption, with its short name in brackets.
 TNames NamesOfHelp(const std::string& help) {
-    static const std::regex param(R"(^  ([a-z_]+)=FILE\b)");
+    static const std::regex param(R"(^  ([a-z_]+)=[A-Z]+\b)");
     static const std::regex key(R"(^  .{12}([a-z_]+)(?: \(([a-z_]+)\))?(?: |$))");
     TNames names;
     bool inKeys = false;

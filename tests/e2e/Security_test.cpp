@@ -7,6 +7,7 @@
 #include "db/USSHConnection.h"
 #include "db/USSHConnectionOption.h"
 #include "e2e/E2EInspect.h"
+#include "engine/UBadFileCreator.h"
 #include "platform/UFolders.h"
 #include "platform/uni/USqliteApi.h"
 #include "plugins/mssql/UMsSqlConvertClassInit.h"
@@ -236,7 +237,8 @@ TEST_F(SecurityTest, NamesCannotMoveWrittenFilesOutOfTheirFolders) {
     connection->ExecSQL("create table " + test::DoubleQuoteName(attacher) + " (id integer, word text)");
     connection->Disconnect();
 
-    const std::string badFolder = GetDocumentsFolder() + "/Zandolin/";
+    const std::string badFolder =
+        GetDocumentsFolder() + "/Zandolin/" + TBadFileCreator::DatabaseFolderName(target) + "/";
     const TStrings badFiles = {badFolder + ".._.._escape_bad.csv",
                                badFolder + "_tmp_zandolin-escape_bad.csv"};
     const TStrings outside = {fs::weakly_canonical(badFolder + "../../escape_bad.csv").string(),

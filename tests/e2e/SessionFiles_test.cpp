@@ -3,6 +3,7 @@
 // of docs/session-files.md, batches run again, sessions without field maps, destination tables that
 // do not exist yet, quoted names, refused values, rejected-row files and workspaces.
 #include "e2e/E2EInspect.h"
+#include "engine/UBadFileCreator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,22 +131,24 @@ TEST_F(SessionFilesTest, DocumentationExamplesRunTwice) {
                         "columns mapped by name"));
 }
 
-// Without a field map the columns meet their namesakes whatever their order and letter case; only
-// the columns whose names find nothing go by position, and the log names them.
+// Without a field map the columns meet their namesakes whatever their order and letter case; the
+// columns whose names find nothing go by position only when the session asks for it, and the log
+// names them.
 TEST_F(SessionFilesTest, NoFieldMapPairsColumnsByName) {
     struct TCase {
         std::string What;
-        std::string Sql;
+        std::string Keys;
         TRows Rows;
         std::string Warning; // empty: none
     };
     const std::vector<TCase> cases = {
         {"swapped order, other letter case",
-         "select [Full Name] as NAME, CustomerId as id from dbo.Customers",
+         "Sql=select [Full Name] as NAME, CustomerId as id from dbo.Customers\n",
          {{"1", "Zoë Lefèvre", "<null>"}, {"2", "Björn Ærøskøbing", "<null>"}},
          ""},
-        {"one name without a match",
-         "select City as Place, [Full Name] as Name, CustomerId as Id from dbo.Customers",
+        {"one name without a match, pairing by position asked for",
+         "Sql=select City as Place, [Full Name] as Name, CustomerId as Id from dbo.Customers\n"
+         "PairByPosition=1\n",
          {{"1", "Zoë Lefèvre", "Genève"}, {"2", "Björn Ærøskøbing", "København"}},
          "[info]\tWarning: no field map for the table contacts and no column of the same name: "
          "paired by position Place -> Town"},
@@ -156,8 +159,8 @@ TEST_F(SessionFilesTest, NoFieldMapPairsColumnsByName) {
         Exec("create table contacts (Id integer, Name text, Town text)");
         const std::string session =
             Session("contacts.ulq", "[Load]\nConvertType=QueryToTable\nSourceType=Query\n"
-                                    "DestType=Table\nDestTable=contacts\nLoadType=0\nSql=" +
-                                        test.Sql + "\n");
+                                    "DestType=Table\nDestTable=contacts\nLoadType=0\n" +
+                                        test.Keys);
         const test::TRunResult run = Run(session);
         EXPECT_EQ(run.ExitCode, 0) << ::testing::PrintToString(LogLines(Log));
         EXPECT_EQ(SqliteRows(Target, "select * from contacts where Id <= 2 order by Id"), test.Rows);
@@ -166,6 +169,22 @@ TEST_F(SessionFilesTest, NoFieldMapPairsColumnsByName) {
             EXPECT_TRUE(HasLine(LogLines(Log), test.Warning)) << ::testing::PrintToString(LogLines(Log));
         }
     }
+
+    // Names that differ, not asked to go by position: the item fails before a row is written, and
+    // standard error says why when there is no log.
+    fs::remove(Target);
+    Exec("create table people (Name text, City text)");
+    const std::string swapped =
+        Session("people.ulq", "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                              "DestTable=people\nSql=select City as Town, [Full Name] as FullName from "
+                              "dbo.Customers\n");
+    const test::TRunResult refused = RunZandolin({"session=" + swapped});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("pairing them by position (Town -> Name, FullName -> City) could put their "
+                               "values into other columns"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from people"), (TRows{{"0"}}));
 
     // More source columns than the table has: the pair fails, naming the columns left over.
     fs::remove(Target);
@@ -335,7 +354,8 @@ private:
 };
 
 // The rejected rows of each session go to a file named after its destination table: 0600, in a
-// folder the program makes 0700, with or without a documents folder. A later run keeps an earlier
+// folder of its destination database that the program makes 0700, with or without a documents
+// folder. A later run keeps an earlier
 // file until it writes a new one, which keeps the earlier one as ".bak".
 TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
     for (const bool documents : {true, false}) {
@@ -343,7 +363,8 @@ TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
         const std::string home = File(documents ? "home with documents" : "home");
         fs::create_directories(documents ? home + "/Documents" : home);
         const THomeScope scope(home);
-        const std::string folder = home + (documents ? "/Documents/Zandolin" : "/Zandolin");
+        const std::string appFolder = home + (documents ? "/Documents/Zandolin" : "/Zandolin");
+        const std::string folder = appFolder + "/" + TBadFileCreator::DatabaseFolderName(Target);
         fs::remove(Target);
         Exec("create table towns (Id integer, City text not null)");
         Exec("create table mails (Id integer, Email text not null)");
@@ -361,6 +382,7 @@ TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
         const std::string townsFile = folder + "/towns_bad.csv";
         EXPECT_EQ(ReadFileBytes(townsFile), "\xEF\xBB\xBF\"5\",\r\n");
         EXPECT_EQ(ReadFileBytes(folder + "/mails_bad.csv"), "\xEF\xBB\xBF\"3\",\r\n");
+        EXPECT_EQ(test::ModeOf(appFolder), 0700u);
         EXPECT_EQ(test::ModeOf(folder), 0700u);
         EXPECT_EQ(test::ModeOf(townsFile), 0600u);
         EXPECT_EQ(test::ModeOf(folder + "/mails_bad.csv"), 0600u);

@@ -4,6 +4,7 @@
 #include "e2e/E2ETestSupport.h"
 #include "platform/uni/UniTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -43,9 +44,8 @@ TEST(WriteScriptTest, OneCommandPreparesARunThatWorksWithoutAnyEnvironment) {
         << "nothing converted yet";
 
     const std::string stored = ReadFileBytes(session);
-    for (const std::string& line :
-         {"[SourceDB]", "Server=127.0.0.1", "Authentication=SQL Server Authentication", "PasswordEncrypted=1",
-          "[TargetDB]"})
+    for (const char* line : {"[SourceDB]", "Server=127.0.0.1", "Authentication=SQL Server Authentication",
+                             "PasswordEncrypted=1", "[TargetDB]"})
         EXPECT_NE(stored.find(line), std::string::npos) << line << " in\n" << stored;
     EXPECT_NE(stored.find("Database=" + target), std::string::npos) << "the file by its full path";
     EXPECT_EQ(stored.find(server.Password()), std::string::npos) << "the password is stored protected";
@@ -53,7 +53,9 @@ TEST(WriteScriptTest, OneCommandPreparesARunThatWorksWithoutAnyEnvironment) {
     EXPECT_EQ(ModeOf(session), 0600);
     EXPECT_EQ(ModeOf(script), 0700);
 
-    const test::TRunResult run = test::RunProcess("/usr/bin/env", {"-i", script}, "/");
+    // As cron starts it: nothing of this environment but HOME (the test's own private one).
+    const test::TRunResult run =
+        test::RunProcess("/usr/bin/env", {"-i", "HOME=" + std::string(std::getenv("HOME")), script}, "/");
     EXPECT_EQ(run.ExitCode, 0) << run.Err << ::testing::PrintToString(test::LogLines(log));
     EXPECT_EQ(test::SqliteRows(target, "select name from Customers order by CustomerId"),
               (test::TRows{{"Zoë"}, {"O'Brien"}, {"山田"}}));

@@ -186,9 +186,14 @@ TEST_F(ConvertItemTest, SkippingEveryRowFailsUnlessTheSourceIsEmpty) {
     EXPECT_EQ(Convert(), Strings{});
 }
 
+// In a folder of the destination database: tables of one name in two databases never share a file.
 TEST_F(ConvertItemTest, RejectedRowFileIsNamedAfterTheDestinationTable) {
     Convert();
-    EXPECT_EQ(Item.GetBadFileCreator().GetFileName(), GetDocumentsFolder() + "/Zandolin/t_bad.csv");
+    const std::string folder = TBadFileCreator::DatabaseFolderName(Dir.File("target.db"));
+    EXPECT_TRUE(folder.starts_with("target.db-")) << folder;
+    EXPECT_NE(folder, TBadFileCreator::DatabaseFolderName(Dir.File("other/target.db")));
+    EXPECT_EQ(Item.GetBadFileCreator().GetFileName(),
+              GetDocumentsFolder() + "/Zandolin/" + folder + "/t_bad.csv");
 }
 
 TEST_F(ConvertItemTest, SetIntoOneTablePreparesTheDestinationOnce) {

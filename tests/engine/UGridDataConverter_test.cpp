@@ -1,5 +1,6 @@
 #include "app/ULog.h"
 #include "engine/ConverterTestSupport.h"
+#include "engine/UBadFileCreator.h"
 #include "engine/UFilterDataReader.h"
 #include "engine/URowFetcher.h"
 #include "engine/UUniDBReader.h"
@@ -54,7 +55,10 @@ protected:
 
     // A query source has no table name: its rejected-row file is "_bad.csv".
     // Named after the destination table.
-    static std::string BadFile() { return GetDocumentsFolder() + "/Zandolin/t_bad.csv"; }
+    std::string BadFile() const {
+        return GetDocumentsFolder() + "/Zandolin/" +
+               TBadFileCreator::DatabaseFolderName(Dir.File("dest.db")) + "/t_bad.csv";
+    }
 
     std::vector<std::vector<std::string>> DestRows() {
         TUniQuery query;
@@ -355,7 +359,7 @@ TEST(TGridDataConverterFetchTest, EachEndingLeavesTheSameResultWithAndWithoutThe
             EXPECT_EQ(conversion.Status().TotalRows, c.Total);
             EXPECT_EQ(test::ScalarText(source->Connection(), "select count(*) from dbo.TypeInt"), "5")
                 << "the source connection serves the next statement";
-            fs::remove(GetDocumentsFolder() + "/Zandolin/numbers_bad.csv");
+            fs::remove(TBadFileCreator::FileNameFor("numbers", dest->Connection().Database()));
         }
     }
 }

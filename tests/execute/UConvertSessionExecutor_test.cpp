@@ -126,7 +126,7 @@ TEST_F(ConvertSessionExecutorTest, FailedPairIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(*(failure + 1), "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(1) Exception");
     EXPECT_EQ(Tail(lines, 8), (Strings{"Total Convert Records: 3", "End Convert", "Total 3 tables",
                                        "Converted 3 tables", "Succeeded 2 tables", "Failed (partly) 1 tables",
-                                       "Failed (partly) tables:", "Item on index: 1"}));
+                                       "Failed (partly) tables:", "missing"}));
     EXPECT_EQ(TargetCount("a"), 2);
     EXPECT_EQ(TargetCount("c"), 1);
     EXPECT_EQ(batch.Calls.front(), "clear");

@@ -2,6 +2,7 @@
 // Tables" with tables to be created, names that need quoting and a destination that rejects a row,
 // "Similar Tables To 1 Table", and what the command line makes of the sessions they save.
 #include "e2e/E2ETestSupport.h"
+#include "engine/UBadFileCreator.h"
 #include "platform/UFolders.h"
 #include "platform/UMruList.h"
 #include "session/UConvertSession.h"
@@ -225,10 +226,10 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     EXPECT_EQ(converted,
               "kunden|1|Zoë|NULL\nkunden|2|山田 太郎|NULL\nlines|1|Crème brûlée|2\nlines|2|Café|NULL\n"
               "plain|a|1|FR\nplain|c|3|CH\nplain|kept|100|XX\n");
-    const std::string rejected = FileText(GetDocumentsAppFolder() + "plain_bad.csv");
+    const std::string rejected = FileText(TBadFileCreator::FileNameFor("plain", TargetFile));
     EXPECT_NE(rejected.find("DE"), std::string::npos) << rejected << [] {
         std::string names;
-        for (const auto& entry : fs::directory_iterator(GetDocumentsAppFolder()))
+        for (const auto& entry : fs::recursive_directory_iterator(GetDocumentsAppFolder()))
             names += entry.path().string() + "\n";
         return names;
     }();
@@ -241,7 +242,7 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     EXPECT_EQ(TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skAllTables)).front(),
               sessionFile);
     EXPECT_EQ(RunFromCommandLine(sessionFile, BatchRows), converted);
-    EXPECT_EQ(FileText(GetDocumentsAppFolder() + "plain_bad.csv"), rejected);
+    EXPECT_EQ(FileText(TBadFileCreator::FileNameFor("plain", File("cmdline.db"))), rejected);
     for (const char* line :
          {"Total 3 tables", "Succeeded 2 tables", "Failed (partly) 1 tables", "Total Convert Records: 6"}) {
         EXPECT_NE(FileText(File("run.log")).find(line), std::string::npos) << line;

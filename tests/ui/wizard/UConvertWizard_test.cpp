@@ -1,4 +1,5 @@
-#include "e2e/E2ETestSupport.h"
+#include "e2e/E2EInspect.h"
+#include "engine/UBadFileCreator.h"
 #include "platform/UFolders.h"
 #include "platform/UMruList.h"
 #include "session/UConvertRowsSelectOptions.h"
@@ -311,6 +312,15 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Rows(commandLineTarget, "select * from Customers order by 1"), converted);
 
+    // The saved session carries both logons (the password protected): it runs as it stands, into
+    // the window's target.
+    EXPECT_EQ(test::ModeOf(sessionFile), 0600u);
+    EXPECT_FALSE(test::FileHolds(sessionFile, Server->Password()));
+    Exec(TargetFile, "delete from Customers");
+    run = test::RunZandolin({"session=" + sessionFile});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Rows(TargetFile, "select * from Customers order by 1"), converted);
+
     Wizard.reset();
     Wizard = std::make_unique<T1To1Wizard>("TableToTable");
     Wizard->OpenSession(sessionFile);
@@ -352,7 +362,7 @@ TEST_F(ConvertWizardTest, ErrorLimitEndsTheRunAndWritesTheRejectedRows) {
     EXPECT_TRUE(On<QLabel>(3, "lblNotify")->text().contains("2 rows can not convert."))
         << On<QLabel>(3, "lblNotify")->text().toStdString();
     EXPECT_EQ(Rows(TargetFile, "select CustomerId from Customers order by 1"), "1\n");
-    std::ifstream bad(GetDocumentsAppFolder() + "customers_bad.csv");
+    std::ifstream bad(TBadFileCreator::FileNameFor("customers", TargetFile));
     ASSERT_TRUE(bad.good());
     std::stringstream text;
     text << bad.rdbuf();
