@@ -102,6 +102,15 @@ bool TDBHelper::CanCountRecords(TUniConnection*, std::string_view) const {
 
 void TDBHelper::AdjustFieldTypes(TStringList&) const {}
 
+TStringList TDBHelper::Assignments(const TStringList& values, const TStringList& fields,
+                                   const TStringList& skipped) const {
+    TStringList assignments;
+    for (int i = 0; i < fields.Count() && i < values.Count(); ++i)
+        if (!skipped.Contains(fields[i]))
+            assignments.Add(QuoteIdentifier(fields[i]) + "=" + values[i]);
+    return assignments;
+}
+
 std::string TDBHelper::KeyCondition(const TStringList& values, const TStringList& fields,
                                     const TStringList& keyFields) const {
     std::string condition;

@@ -32,6 +32,10 @@ public:
                                             const TStringList& values, const TStringList& fields,
                                             const TStringList& keyFields) const = 0;
     virtual std::string GetParamExpression(std::string_view paramName, std::string_view typeName) const;
+    // "[a]=va" for each column of `fields` that `skipped` does not hold, with the value expressions
+    // of `values`.
+    TStringList Assignments(const TStringList& values, const TStringList& fields,
+                            const TStringList& skipped) const;
     // "[k1]=v1 and [k2]=v2" for the key columns, with the value expressions of `values`. Raises
     // naming a key column that is not one of `fields`.
     std::string KeyCondition(const TStringList& values, const TStringList& fields,

@@ -2,7 +2,7 @@
 // empty and long texts, nullable and NOT NULL columns, keys of one or several columns in any order,
 // identities inside and outside the key, unique and plain indexes with descending columns, names
 // with blanks, quotes, brackets, dots, slashes and mixed case) are copied by every session kind and
-// load type, each run twice as a nightly run would, on the test server in both of its catalog modes.
+// load type, each run twice as a nightly run would, on the test server in each of its catalog modes.
 // The generator knows every value it wrote, so each destination value is compared with the value
 // the source holds, and each created table's types, key and indexes with the source's description.
 // The only differences tolerated are those of the table below.
@@ -83,6 +83,23 @@ struct TTable {
 class TGenerator {
 public:
     explicit TGenerator(unsigned seed) : Random(seed) {}
+
+    // Two tables of one structure, without key or identity, whose rows follow each other (rid goes
+    // on): what a session of similar tables loads into one.
+    std::pair<TTable, TTable> Twins(int number) {
+        TTable first = Table(number);
+        std::erase_if(first.Columns, [](const TColumn& column) { return column.Type.Identity; });
+        first.Key.clear();
+        first.Indexes.clear();
+        first.Name = "Twin A" + std::to_string(number);
+        first.Rows.clear();
+        TTable second = first;
+        second.Name = "Twin B" + std::to_string(number);
+        const int rows = Between(1, 4);
+        for (int r = 1; r <= 2 * rows; ++r)
+            (r <= rows ? first : second).Rows.push_back(Row(first, r));
+        return {first, second};
+    }
 
     TTable Table(int number) {
         TTable table;
@@ -544,20 +561,30 @@ bool Holds(const TStored& stored, const TValue& value, TCompare compare) {
     return false;
 }
 
-class DifferentialTest : public testing::TestWithParam<bool> {
+// The catalog modes of the test server: names as declared, sys views in lower case, sys views in
+// code page 1252 ("?" for letters outside it).
+enum class TCatalogMode { Declared, LowerCase, CodePage };
+
+class DifferentialTest : public testing::TestWithParam<TCatalogMode> {
 protected:
     void SetUp() override {
         const char* seedText = std::getenv("ZANDOLIN_DIFF_SEED");
         const char* tablesText = std::getenv("ZANDOLIN_DIFF_TABLES");
         Seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261214u;
         const int count = tablesText ? std::atoi(tablesText) : 10;
-        TGenerator generator(Seed + (GetParam() ? 1 : 0));
+        TGenerator generator(Seed + static_cast<unsigned>(GetParam()));
         for (int i = 1; i <= count; ++i)
             Tables.push_back(generator.Table(i));
+        auto [first, second] = generator.Twins(count + 1);
         std::vector<std::string> arguments;
-        if (GetParam())
+        if (GetParam() == TCatalogMode::LowerCase)
             arguments.push_back("--lower-case-catalog");
-        const std::string fixture = FixtureOf(Tables);
+        if (GetParam() == TCatalogMode::CodePage)
+            arguments.push_back("--code-page-catalog");
+        Twins = {first, second};
+        std::vector<TTable> all = Tables;
+        all.insert(all.end(), Twins.begin(), Twins.end());
+        const std::string fixture = FixtureOf(all);
         Server = std::make_unique<test::TestSqlServer>(test::FixtureText{fixture}, arguments);
         fs::create_directories(Folder);
     }
@@ -735,6 +762,7 @@ protected:
 
     unsigned Seed = 0;
     std::vector<TTable> Tables;
+    std::vector<TTable> Twins; // two similar tables, loaded into one
     std::unique_ptr<test::TestSqlServer> Server;
     test::TTempDir Dir;
     std::string Folder = Dir.File("diff");
@@ -802,15 +830,25 @@ TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
         selected += (selected.empty() ? "" : ",") + ("\"" + table.Name + "\"");
         maps += (maps.empty() ? "" : "|") + ("-1;" + table.Name + ";To Be Created");
     }
+    // A session of all tables: one file in the workspace.
+    const auto once = [](std::string load) {
+        return [load](size_t i) { return i == 0 ? load : std::string(); };
+    };
+    RunTwice("batch",
+             once("[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                  "SourceSchema=dbo\nLoadType=Replace\nSelectedItems=" +
+                  selected + "\nTableMaps=" + maps + "\n"),
+             "ula");
     RunTwice(
-        "batch",
-        [&](size_t i) {
-            return i != 0 ? std::string()
-                          : "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                            "SourceSchema=dbo\nLoadType=Replace\nSelectedItems=" +
-                                selected + "\nTableMaps=" + maps + "\n";
-        },
-        "ula");
+        "similar",
+        once("[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceSchema=dbo\n"
+             "SelectedItems=\"" +
+             Twins[0].Name + "\",\"" + Twins[1].Name + "\"\nDestTable=twins\nLoadType=Replace\n"),
+        "uls");
+    TTable both = Twins[0];
+    both.Rows.insert(both.Rows.end(), Twins[1].Rows.begin(), Twins[1].Rows.end());
+    ExpectCreatedLike(both, "twins");
+    ExpectRows(both, "twins", 1);
 
     for (size_t i = 0; i < Tables.size(); ++i) {
         const TTable& table = Tables[i];
@@ -828,10 +866,21 @@ TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CatalogModes, DifferentialTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "LowerCaseCatalog" : "DeclaredCaseCatalog";
-                         });
+std::string CatalogModeName(const testing::TestParamInfo<TCatalogMode>& info) {
+    switch (info.param) {
+    case TCatalogMode::LowerCase:
+        return "LowerCaseCatalog";
+    case TCatalogMode::CodePage:
+        return "CodePageCatalog";
+    default:
+        return "DeclaredCaseCatalog";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CatalogModes, DifferentialTest,
+                         testing::Values(TCatalogMode::Declared, TCatalogMode::LowerCase,
+                                         TCatalogMode::CodePage),
+                         CatalogModeName);
 
 } // namespace
 } // namespace zandolin

@@ -124,7 +124,7 @@ TEST_F(UniDBReaderTest, ValueTextsPerFieldKind) {
         {"time", "13:14:15"},
         {"time 7", "13:14:15.1234567"},
         {"negative offset", "2019-03-04 05:06:07.1234567 -05:30"},
-        {"positive offset", "2019-03-04 05:06:07.0 +01:00"},
+        {"positive offset", "2019-03-04 05:06:07 +01:00"}, // no fraction in, none out
         {"real max", "1.7976931348623157e+308"},
         {"real tenth", "0.1"},
         {"bigint", "9223372036854775807"},

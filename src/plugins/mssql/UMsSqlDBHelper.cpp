@@ -32,9 +32,7 @@ TStringList TMsSqlDBHelper::GetUpsertStatements(std::string_view schema, std::st
                                                 const TStringList& keyFields) const {
     const std::string target = QualifyName(schema, table);
     const std::string keyMatch = KeyCondition(values, fields, keyFields);
-    TStringList assignments;
-    for (int i = 0; i < fields.Count() && i < values.Count(); ++i)
-        assignments.Add(QuoteIdentifier(fields[i]) + "=" + values[i]);
+    const TStringList assignments = Assignments(values, fields, {});
     return {"if not exists (select 1 from " + target + " where " + keyMatch + ")\r\n" + //
             "\tinsert into " + target + " (" + QuoteList(fields) + ") values (" + JoinList(values) + ")\r\n" +
             "else\r\n" + //

@@ -26,10 +26,7 @@ TStringList TSqliteDBHelper::GetUpsertStatements(std::string_view schema, std::s
                                                  const TStringList& keyFields) const {
     const std::string target = QualifyName(schema, table);
     const std::string keyMatch = KeyCondition(values, fields, keyFields);
-    TStringList assignments;
-    for (int i = 0; i < fields.Count() && i < values.Count(); ++i)
-        if (!keyFields.Contains(fields[i]))
-            assignments.Add(QuoteIdentifier(fields[i]) + "=" + values[i]);
+    const TStringList assignments = Assignments(values, fields, keyFields);
     TStringList statements;
     if (!assignments.IsEmpty())
         statements.Add("UPDATE " + target + " SET " + JoinList(assignments) + "\r\nWHERE " + keyMatch);
