@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -197,6 +198,8 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     EXPECT_FALSE(existing->findItems("Plain", Qt::MatchExactly).isEmpty());
     EXPECT_TRUE(On<QRadioButton>(1, "rbConvertTypeReplace")->isChecked());
     ChooseImportType("rbConvertTypeAppend");
+    EXPECT_FALSE(On<QCheckBox>(1, "chkKeepNotNull")->isChecked());
+    On<QCheckBox>(1, "chkKeepNotNull")->setChecked(true);
 
     Click(1, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
@@ -239,6 +242,7 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     test::AnswerSaveSession(sessionFile);
     Click(4, "btnSaveConfig");
     ASSERT_TRUE(fs::exists(sessionFile));
+    EXPECT_NE(FileText(sessionFile).find("KeepNotNull=1"), std::string::npos);
     EXPECT_EQ(TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skAllTables)).front(),
               sessionFile);
     EXPECT_EQ(RunFromCommandLine(sessionFile, BatchRows), converted);
@@ -259,6 +263,7 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     EXPECT_EQ(MappedTo("O'Brien \"Kunden\""), "O'Brien \"Kunden\"");
     Click(2, "btnBack");
     EXPECT_TRUE(On<QRadioButton>(1, "rbConvertTypeAppend")->isChecked());
+    EXPECT_TRUE(On<QCheckBox>(1, "chkKeepNotNull")->isChecked());
 }
 
 // Back after Next shows what was entered; the map page explains what it refuses, and the column
