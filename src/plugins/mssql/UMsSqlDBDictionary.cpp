@@ -287,7 +287,7 @@ std::optional<TForeignKey> TMsSqlDBDictionary::DescribedForeignKey(const std::ve
 // Read once per table described, however many of its keys refer to it.
 const TMsSqlDBDictionary::TReferencedTable&
 TMsSqlDBDictionary::ReferencedTable(const TForeignKeyColumn& row, TReferencedTables& tables) const {
-    const std::string id = row.ReferencedSchema + "." + row.ReferencedTable;
+    const std::pair id{row.ReferencedSchema, row.ReferencedTable};
     auto found = tables.find(id);
     if (found != tables.end())
         return found->second;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zandolin {
@@ -42,7 +43,8 @@ private:
         std::unique_ptr<TTableInfo> Info;
         TColumnIds Ids;
     };
-    using TReferencedTables = std::map<std::string, TReferencedTable>;
+    using TReferencedTables =
+        std::map<std::pair<std::string, std::string>, TReferencedTable>; // schema, table
 
     void ReadForeignKeys(std::string_view schema, std::string_view table, const TColumnIds& ids,
                          TTableInfo& info) const;
