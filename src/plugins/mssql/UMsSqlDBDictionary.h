@@ -1,6 +1,7 @@
 #pragma once
 // SQL Server's dictionary: schemas, column types and table descriptions from INFORMATION_SCHEMA and
-// the catalog views, which know more than the generic metadata (identities, included columns).
+// the catalog views, which know more than the generic metadata (identities, included columns, foreign
+// keys).
 
 #include "db/UUniDBDictionary.h"
 #include "schema/UTableInfo.h"
