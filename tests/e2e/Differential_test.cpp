@@ -824,23 +824,13 @@ protected:
         return keys;
     }
 
-    TStrings ForeignKeys(const std::string& dest) const {
-        TStrings keys;
-        for (const TStrings& row : test::SqliteRows(Target, "select \"table\", \"from\", \"to\", on_update, "
-                                                            "on_delete from pragma_foreign_key_list(" +
-                                                                test::StringLiteral(dest) + ")"))
-            keys.push_back(fmt::format("{} | {} | {} | {} | {}", row[0], row[1], row[2], row[3], row[4]));
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
-
     void ExpectCreatedLike(const TTable& table, const std::string& dest) const {
         SCOPED_TRACE(fmt::format("table {} -> {}, seed {}", table.Name, dest, Seed));
         TStrings expected = ExpectedTypes(table);
         EXPECT_EQ(Types(dest), expected);
         EXPECT_EQ(test::SqliteKey(Target, dest), ExpectedKey(table));
         EXPECT_EQ(Indexes(dest), ExpectedIndexes(table));
-        EXPECT_EQ(ForeignKeys(dest), ExpectedForeignKeys(table, dest));
+        EXPECT_EQ(test::SqliteForeignKeys(Target, dest), ExpectedForeignKeys(table, dest));
     }
 
     std::string Section(const std::string& kind, const std::string& more) const {

@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::SqliteRows;
 using test::TRows;
+using test::TStrings;
 
 // dbo is consistent; Loose.Lines holds a line whose order is missing.
 constexpr std::string_view Fixture = R"(CREATE DATABASE Related
@@ -75,22 +76,9 @@ protected:
                                            schema + "\nLoadType=Replace\nSelectedItems=" + selected +
                                            "\nTableMaps=" + maps + "\n");
     }
-    // table | from | to | on update | on delete, one row per column of each key
-    TRows KeysOf(const std::string& table) const {
-        return SqliteRows(Target, "select \"table\", \"from\", \"to\", on_update, on_delete from "
-                                  "pragma_foreign_key_list(" +
-                                      test::StringLiteral(table) + ") order by \"table\", \"from\"");
-    }
-    std::string TableSql(const std::string& table) const {
-        return SqliteRows(Target,
-                          "select sql from sqlite_master where name = " + test::StringLiteral(table))[0][0];
-    }
-    std::string LogText() const {
-        std::string text;
-        for (const std::string& line : test::LogLines(Log))
-            text += line.substr(0, 300) + "\n";
-        return text;
-    }
+    TStrings KeysOf(const std::string& table) const { return test::SqliteForeignKeys(Target, table); }
+    std::string TableSql(const std::string& table) const { return test::SqliteTableSql(Target, table); }
+    std::string LogText() const { return test::LogExcerpt(Log); }
 
     static inline std::unique_ptr<test::TestSqlServer> Server;
     test::TTempDir Dir;
@@ -106,13 +94,13 @@ TEST_F(ForeignKeysTest, AWholeSchemaKeepsItsKeysAndChecksClean) {
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(RunBatch("dbo", tables), 0) << LogText();
 
-    EXPECT_EQ(KeysOf("Order_Heads"), (TRows{{"Cust 'O' Mers", "Code", "Code", "CASCADE", "SET NULL"},
-                                            {"Cust 'O' Mers", "Cust Id", "Id", "NO ACTION", "CASCADE"},
-                                            {"Cust 'O' Mers", "Region", "Region", "CASCADE", "SET NULL"},
-                                            {"Staff", "Clerk", "Id", "NO ACTION", "NO ACTION"}}));
-    EXPECT_EQ(KeysOf("Staff"), (TRows{{"Staff", "Boss", "Id", "NO ACTION", "NO ACTION"}}));
-    EXPECT_EQ(KeysOf("Notes"), (TRows{{"Order_Heads", "Order Id", "Order Id", "NO ACTION", "NO ACTION"}}));
-    EXPECT_EQ(KeysOf("Cust 'O' Mers"), TRows{});
+    EXPECT_EQ(KeysOf("Order_Heads"), (TStrings{"Cust 'O' Mers | Code | Code | CASCADE | SET NULL",
+                                               "Cust 'O' Mers | Cust Id | Id | NO ACTION | CASCADE",
+                                               "Cust 'O' Mers | Region | Region | CASCADE | SET NULL",
+                                               "Staff | Clerk | Id | NO ACTION | NO ACTION"}));
+    EXPECT_EQ(KeysOf("Staff"), (TStrings{"Staff | Boss | Id | NO ACTION | NO ACTION"}));
+    EXPECT_EQ(KeysOf("Notes"), (TStrings{"Order_Heads | Order Id | Order Id | NO ACTION | NO ACTION"}));
+    EXPECT_EQ(KeysOf("Cust 'O' Mers"), TStrings{});
     EXPECT_NE(TableSql("Order_Heads").find("CONSTRAINT [fk \"area\" 'x'] FOREIGN KEY ([Code],[Region])"),
               std::string::npos)
         << TableSql("Order_Heads");
@@ -138,8 +126,7 @@ TEST_F(ForeignKeysTest, RowsWithoutTheirParentAreLoaded) {
               0)
         << LogText();
     EXPECT_EQ(SqliteRows(Target, "select count(*) from [Notes Copy]"), (TRows{{"2"}}));
-    EXPECT_EQ(KeysOf("Notes Copy"),
-              (TRows{{"Order_Heads", "Order Id", "Order Id", "NO ACTION", "NO ACTION"}}));
+    EXPECT_EQ(KeysOf("Notes Copy"), (TStrings{"Order_Heads | Order Id | Order Id | NO ACTION | NO ACTION"}));
 }
 
 // A server that writes catalog names in lower case, or with "?" for letters outside its code page,
@@ -170,10 +157,10 @@ GO
                                          test::SourceDBSection(server) + test::TargetDBSection(target));
         const test::TRunResult run = test::RunZandolin({"session=" + session});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
-        const std::string keys = "select \"table\", \"from\", \"to\", on_delete from pragma_foreign_key_list";
-        EXPECT_EQ(SqliteRows(target, keys + "('Child')"), (TRows{{"Über Parent", "Ωx", "Ψ Id", "CASCADE"}}));
-        EXPECT_EQ(SqliteRows(target, keys + "('Über Parent')"),
-                  (TRows{{"Über Parent", "Up Ψ", "Ψ Id", "NO ACTION"}}));
+        EXPECT_EQ(test::SqliteForeignKeys(target, "Child"),
+                  (TStrings{"Über Parent | Ωx | Ψ Id | NO ACTION | CASCADE"}));
+        EXPECT_EQ(test::SqliteForeignKeys(target, "Über Parent"),
+                  (TStrings{"Über Parent | Up Ψ | Ψ Id | NO ACTION | NO ACTION"}));
         EXPECT_EQ(SqliteRows(target, "pragma foreign_key_check"), TRows{});
     }
 }
