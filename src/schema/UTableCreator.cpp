@@ -266,12 +266,56 @@ void TTableCreator::BuildCreateTableSql() {
     std::string keyList;
     for (const std::string& column : TableInfo->KeyColumns())
         keyList += (keyList.empty() ? "" : ",") + QuoteName(WrittenName(column));
-    if (!keyList.empty() && !keyDeclared) {
-        Sql += PrimaryKeyClause(keyList);
-    } else {
+    std::vector<std::string> constraints = ForeignKeyClauses();
+    if (!keyList.empty() && !keyDeclared)
+        constraints.insert(constraints.begin(), PrimaryKeyClause(keyList));
+    if (constraints.empty())
         Sql = DropTrailingChar(Trim(Sql), ',');
-    }
+    for (size_t i = 0; i < constraints.size(); ++i)
+        Sql += (i == 0 ? "" : "," + std::string(CRLF)) + constraints[i];
     Sql += std::string(CRLF) + ")" + GetTableSuffix();
+}
+
+// A key over a column the table does not have would fail the statement, so it is left out.
+std::vector<std::string> TTableCreator::ForeignKeyClauses() const {
+    std::vector<std::string> clauses;
+    for (const TForeignKey& key : TableInfo->ForeignKeys) {
+        const bool complete = std::all_of(key.Columns.begin(), key.Columns.end(), [&](const std::string& c) {
+            return FindColumn(TableInfo->FieldNames, c) >= 0;
+        });
+        if (SupportsForeignKeys() && complete && !key.Columns.empty()) {
+            clauses.push_back(ForeignKeyClause(key));
+            continue;
+        }
+        TLog::GetLogger().Info("TTableCreator: foreign key {} of {} is not created: {}", key.Name,
+                               TableInfo->TableName,
+                               complete ? "the database would check it on every row loaded"
+                                        : "a column of it is not in the table");
+    }
+    return clauses;
+}
+
+// The referenced table is named without a schema: SQLite, where keys are declared, allows none.
+std::string TTableCreator::ForeignKeyClause(const TForeignKey& key) const {
+    std::vector<std::string> columns;
+    for (const std::string& column : key.Columns)
+        columns.push_back(WrittenName(column));
+    std::string clause = key.Name.empty() ? std::string() : "CONSTRAINT " + QuoteName(key.Name) + " ";
+    clause += "FOREIGN KEY (" + QuotedList(columns) + ") REFERENCES " + QuoteName(key.ReferencedTable);
+    if (!key.ReferencedColumns.empty())
+        clause += " (" + QuotedList(key.ReferencedColumns) + ")";
+    if (key.OnDelete != TReferentialAction::NoAction)
+        clause += " ON DELETE " + std::string(ReferentialActionSql(key.OnDelete));
+    if (key.OnUpdate != TReferentialAction::NoAction)
+        clause += " ON UPDATE " + std::string(ReferentialActionSql(key.OnUpdate));
+    return clause;
+}
+
+std::string TTableCreator::QuotedList(const std::vector<std::string>& columns) const {
+    std::string list;
+    for (const std::string& column : columns)
+        list += (list.empty() ? "" : ",") + QuoteName(column);
+    return list;
 }
 
 std::string TTableCreator::PrimaryKeyClause(const std::string& keyList) const {

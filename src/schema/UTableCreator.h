@@ -11,12 +11,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandolin {
 
 class TDBHelper;
 class TSqlExecutor;
 class TTableInfo;
+struct TForeignKey;
 
 class TTableCreator : public TObject {
     ZANDOLIN_CLASS(TTableCreator)
@@ -43,6 +45,9 @@ public:
     virtual bool SupportsDefaultValue() const { return true; }
     virtual bool SupportsNotNull() const { return true; }
     virtual bool SupportsIndexes() const { return true; }
+    // Whether created tables declare the description's foreign keys: only where the database leaves
+    // them unchecked while rows are loaded, so that a key never fails a load.
+    virtual bool SupportsForeignKeys() const { return false; }
 
     // The description (not owned) that the next Build reads; Build rewrites its NotNulls.
     void SetTableInfo(TTableInfo* info) { TableInfo = info; }
@@ -104,6 +109,11 @@ private:
     void ReadCurrentField(int index);
     std::string ColumnLine() const;
     std::string PrimaryKeyClause(const std::string& keyList) const;
+    // The FOREIGN KEY clauses of the keys the table can declare; each other one is logged.
+    std::vector<std::string> ForeignKeyClauses() const;
+    std::string ForeignKeyClause(const TForeignKey& key) const;
+    // The quoted names of columns, joined by ",".
+    std::string QuotedList(const std::vector<std::string>& columns) const;
     std::string IndexName(std::string_view name, const TStringList& usedNames) const;
     // The quoted names, as written into the table, of the index's columns, each with its DESC.
     std::string IndexColumnList(const std::string& index) const;

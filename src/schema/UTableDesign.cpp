@@ -61,6 +61,7 @@ TTableCreator& TTableDesign::RequireCreator() const {
 void TTableDesign::Clear() {
     Columns.clear();
     Indexes.clear();
+    ForeignKeys.clear();
     DetectedTypes.Clear();
 }
 
@@ -110,12 +111,24 @@ void TTableDesign::FillFromTableInfo(const TTableInfo& info) {
     }
     if (Columns.empty())
         return;
+    for (const TForeignKey& key : info.ForeignKeys)
+        ForeignKeys.push_back(DesignedKey(key, info));
     for (int i = 0; i < info.IndexFields.Count(); ++i) {
         const std::string name = info.IndexFields.Names(i);
         Indexes.push_back({name, Creator->AdjustName(info.IndexFields.ValueFromIndex(i)),
                            SameText(info.IndexKinds.Values(name), UniqueKind) ? std::string(UniqueKind)
                                                                               : std::string(NonUniqueKind)});
     }
+}
+
+// The design's rows follow the description's columns one by one.
+TForeignKey TTableDesign::DesignedKey(TForeignKey key, const TTableInfo& info) const {
+    for (std::string& column : key.Columns) {
+        const int row = info.FieldNames.IndexOf(column);
+        if (row >= 0 && row < static_cast<int>(Columns.size()))
+            column = Columns[static_cast<size_t>(row)].Name;
+    }
+    return key;
 }
 
 void TTableDesign::ApplyFieldTypeMode(std::string_view mode) {
@@ -227,6 +240,7 @@ std::unique_ptr<TTableInfo> TTableDesign::Gather(std::string_view schema, std::s
         info->IndexFields.Add(name + "=" + IndexColumnList(index.Columns));
         info->IndexKinds.Add(name + "=" + std::string(index.Kind == UniqueKind ? UniqueKind : NonUniqueKind));
     }
+    info->ForeignKeys = ForeignKeys;
     return info;
 }
 

@@ -4,6 +4,7 @@
 // gathered into the description that the table creator builds its statements from.
 
 #include "app/UStringList.h"
+#include "schema/UTableInfo.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,6 @@
 namespace zandolin {
 
 class TTableCreator;
-class TTableInfo;
 
 struct TColumnDesign {
     std::string Name;
@@ -83,12 +83,17 @@ public:
 
     std::vector<TColumnDesign> Columns;
     std::vector<TIndexDesign> Indexes;
+    // Shown, not edited: the keys of the filled description, over the columns as the design names
+    // them. A key over a column the design no longer has is not created.
+    std::vector<TForeignKey> ForeignKeys;
 
 private:
     // The cleaned name, made unique among the rows filled before it.
     std::string UniqueColumnName(std::string_view name) const;
     bool ColumnNameTaken(std::string_view name) const;
     void AddFilledColumn(std::string_view name, std::string_view type);
+    // The key over the design's names of the description's columns.
+    TForeignKey DesignedKey(TForeignKey key, const TTableInfo& info) const;
     std::optional<TDesignProblem> ValidateColumn(int row);
     std::optional<TDesignProblem> ValidateIndex(int row) const;
     TTableCreator& RequireCreator() const;

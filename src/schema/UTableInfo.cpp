@@ -3,8 +3,40 @@
 #include "app/UStrUtil.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zandolin {
+
+namespace {
+
+struct TActionName {
+    TReferentialAction Action;
+    std::string_view Sql;
+};
+constexpr std::array<TActionName, 5> ActionNames{{{TReferentialAction::NoAction, "NO ACTION"},
+                                                  {TReferentialAction::Cascade, "CASCADE"},
+                                                  {TReferentialAction::SetNull, "SET NULL"},
+                                                  {TReferentialAction::SetDefault, "SET DEFAULT"},
+                                                  {TReferentialAction::Restrict, "RESTRICT"}}};
+
+} // namespace
+
+std::optional<TReferentialAction> ReferentialActionOf(std::string_view text) {
+    const std::string spoken = ReplaceAll(Trim(text), "_", " ");
+    if (spoken.empty())
+        return TReferentialAction::NoAction;
+    for (const TActionName& name : ActionNames)
+        if (SameText(name.Sql, spoken))
+            return name.Action;
+    return std::nullopt;
+}
+
+std::string_view ReferentialActionSql(TReferentialAction action) {
+    for (const TActionName& name : ActionNames)
+        if (name.Action == action)
+            return name.Sql;
+    return "NO ACTION";
+}
 
 TTableInfo::TTableInfo(std::string_view schemaName, std::string_view tableName)
     : SchemaName(schemaName), TableName(tableName) {}

@@ -5,11 +5,35 @@
 #include "app/UObject.h"
 #include "app/UStringList.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zandolin {
+
+// What a foreign key does to the rows that refer to a row that is deleted or whose key changes.
+enum class TReferentialAction { NoAction, Cascade, SetNull, SetDefault, Restrict };
+
+// The action of a catalog's text: "CASCADE", "SET_NULL" (SQL Server), "SET NULL" (SQLite) ...; an
+// empty text is NO ACTION; nullopt for a text that names no action.
+std::optional<TReferentialAction> ReferentialActionOf(std::string_view text);
+// The action as SQL writes it: "NO ACTION", "SET NULL" ...
+std::string_view ReferentialActionSql(TReferentialAction action);
+
+// Columns of a table that refer to a key of another table or of the table itself.
+struct TForeignKey {
+    std::string Name;                 // empty when the database gives keys no names
+    std::vector<std::string> Columns; // of this table, in key order
+    std::string ReferencedSchema;     // empty where the database has no schemas
+    std::string ReferencedTable;
+    // In the order of Columns; empty when the key refers to the referenced table's primary key.
+    std::vector<std::string> ReferencedColumns;
+    TReferentialAction OnDelete = TReferentialAction::NoAction;
+    TReferentialAction OnUpdate = TReferentialAction::NoAction;
+
+    bool operator==(const TForeignKey&) const = default;
+};
 
 class TTableInfo : public TObject {
     ZANDOLIN_CLASS(TTableInfo)
@@ -33,6 +57,7 @@ public:
     // index name = one flag per column of IndexFields, "1" for a descending one ("0,1"); an index
     // without an entry is ascending throughout.
     TStringList IndexDescending;
+    std::vector<TForeignKey> ForeignKeys;
 
     // Sets a column's default; a literal value clears a previous expression mark.
     void SetDefaultValue(std::string_view column, std::string_view value, bool isExpression = false);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace zandolin {
 
@@ -143,8 +144,9 @@ void TTableInfoMapper::MapTableInfo(TTableInfo& info, std::string_view sourceDBT
     DestDBText = destDBType;
     SourceKey = LowerCase(GetDBTypeName(sourceDBType));
     DestKey = LowerCase(GetDBTypeName(destDBType));
-    info.SchemaName = destSchema;
-    info.TableName = destTable;
+    const std::string sourceSchema = std::exchange(info.SchemaName, std::string(destSchema));
+    const std::string sourceTable = std::exchange(info.TableName, std::string(destTable));
+    ConvertForeignKeys(info, sourceSchema, sourceTable);
     ConvertDefaultValuesBySourceDBType(info);
     TypeMap.SetSourceDBType(SourceDBText);
     TypeMap.SetDestDBType(DestDBText);
@@ -285,6 +287,35 @@ void TTableInfoMapper::KeepKeyBesideIdentity(TTableInfo& info) const {
                 "created as a plain integer column, and new rows get no number of their own",
                 column, info.TableName);
         }
+    }
+}
+
+std::string TTableInfoMapper::DestTableName(std::string_view sourceTable) {
+    std::string name(sourceTable);
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; }, '_');
+    return name;
+}
+
+// The copies of the source's tables are the tables of one schema, each named as a run names the
+// table it creates from it; a key of the table on itself refers to the table under its new name. A
+// key that refers to a table of another schema could only name a table of the copy that happens to
+// have the same name, so it is left out.
+void TTableInfoMapper::ConvertForeignKeys(TTableInfo& info, std::string_view sourceSchema,
+                                          std::string_view sourceTable) const {
+    std::erase_if(info.ForeignKeys, [&](const TForeignKey& key) {
+        if (SameText(key.ReferencedSchema, sourceSchema))
+            return false;
+        TLog::GetLogger().Info(
+            "TTableInfoMapper: foreign key {} of {} is not carried over: it refers to {}.{} "
+            "of another schema",
+            key.Name, sourceTable, key.ReferencedSchema, key.ReferencedTable);
+        return true;
+    });
+    for (TForeignKey& key : info.ForeignKeys) {
+        const bool onItself = SameText(key.ReferencedTable, sourceTable);
+        key.ReferencedSchema = info.SchemaName;
+        key.ReferencedTable = onItself ? info.TableName : DestTableName(key.ReferencedTable);
     }
 }
 

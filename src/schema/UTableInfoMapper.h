@@ -36,6 +36,9 @@ public:
     // A stored default as a plain value: enclosing parentheses, casts, the N prefix and the quotes of a
     // string literal removed: ((0)) gives 0, (N'it''s') gives it's, (getdate()) gives getdate().
     static std::string SimplifyDefaultValue(std::string_view value);
+    // The name a run gives the table it creates from a source table by default: "/" and "\" become
+    // "_", as a batch's destination names. Foreign keys refer to their tables by it.
+    static std::string DestTableName(std::string_view sourceTable);
 
 private:
     void ConvertDefaultValuesBySourceDBType(TTableInfo& info) const;
@@ -45,6 +48,8 @@ private:
     void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
     void ConvertIndexesByDestDBType(TTableInfo& info) const;
     void KeepKeyBesideIdentity(TTableInfo& info) const;
+    void ConvertForeignKeys(TTableInfo& info, std::string_view sourceSchema,
+                            std::string_view sourceTable) const;
     bool CannotIndex(std::string_view type) const;
 
     TDBDictionary* SourceDictionary = nullptr;

@@ -35,7 +35,7 @@ namespace {
 
 const char* const ViewFormCaption = "View Form";
 const char* const ViewSqlCaption = "View SQL";
-enum TPage { tpColumns, tpIndexes };
+enum TPage { tpColumns, tpIndexes, tpForeignKeys };
 enum TView { tvForm, tvSql };
 
 QStringList ToQStringList(const TStringList& list) {
@@ -68,6 +68,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     pcTable->setObjectName("pcTable");
     pcTable->addTab(NewColumnsPage(), "&Columns");
     pcTable->addTab(NewIndexesPage(), "In&dexes");
+    pcTable->addTab(NewForeignKeysPage(), "&Foreign Keys");
     synSql = NewSqlViewer(this, "synSql");
     pnlViews = new QStackedWidget(this);
     pnlViews->setObjectName("pnlViews");
@@ -194,6 +195,21 @@ QWidget* TCreateTableDlg::NewIndexesPage() {
     return page;
 }
 
+// Shown for a table's keys; a design of new columns has none and hides the page.
+QWidget* TCreateTableDlg::NewForeignKeysPage() {
+    auto* page = new QWidget(this);
+    ForeignKeyModel = new TForeignKeyGridModel(Design, this);
+    grdForeignKeys = NewGrid(page, "grdForeignKeys", ForeignKeyModel);
+    grdForeignKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdForeignKeys->setColumnWidth(TForeignKeyGridModel::fcName, 160);
+    grdForeignKeys->setColumnWidth(TForeignKeyGridModel::fcColumns, 140);
+    grdForeignKeys->setColumnWidth(TForeignKeyGridModel::fcReferencedTable, 140);
+    grdForeignKeys->setColumnWidth(TForeignKeyGridModel::fcReferencedColumns, 140);
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(grdForeignKeys, 1);
+    return page;
+}
+
 QWidget* TCreateTableDlg::NewButtons() {
     auto* panel = new QWidget(this);
     btnChangeView = new QToolButton(panel);
@@ -298,6 +314,8 @@ void TCreateTableDlg::FillFromTableInfo(TTableInfo& info) {
 void TCreateTableDlg::AfterFill() {
     ColumnModel->Reload();
     IndexModel->Reload();
+    ForeignKeyModel->Reload();
+    pcTable->setTabVisible(tpForeignKeys, !Design.ForeignKeys.empty());
     cbbFieldTypeMode->setCurrentIndex(0);
     pcTable->setCurrentIndex(tpColumns);
 }

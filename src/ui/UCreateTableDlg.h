@@ -22,6 +22,7 @@ namespace zandolin {
 
 class TColumnGridModel;
 class TDesignGridModel;
+class TForeignKeyGridModel;
 class TIndexGridModel;
 class TPickListDelegate;
 class TSqlMessageForm;
@@ -54,6 +55,7 @@ private:
     QWidget* NewHeader();
     QWidget* NewColumnsPage();
     QWidget* NewIndexesPage();
+    QWidget* NewForeignKeysPage();
     QWidget* NewButtons();
     QTableView* NewGrid(QWidget* parent, const char* name, TDesignGridModel* model);
     QToolButton* NewGridButton(QWidget* parent, const char* name, const char* hint, const char* icon);
@@ -90,6 +92,8 @@ private:
     QTableView* grdIndexes = nullptr;
     TColumnGridModel* ColumnModel = nullptr;
     TIndexGridModel* IndexModel = nullptr;
+    QTableView* grdForeignKeys = nullptr;
+    TForeignKeyGridModel* ForeignKeyModel = nullptr;
     TPickListDelegate* TypeDelegate = nullptr;
     QToolButton* btnChangeView = nullptr;
     QsciScintilla* synSql = nullptr;

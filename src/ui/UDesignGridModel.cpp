@@ -187,4 +187,44 @@ void TIndexGridModel::DeleteDesignRow(int row) {
     Design.DeleteIndex(row);
 }
 
+TForeignKeyGridModel::TForeignKeyGridModel(TTableDesign& design, QObject* parent)
+    : TDesignGridModel(
+          design, {"Key Name", "Columns", "Referenced Table", "Referenced Columns", "On Delete", "On Update"},
+          parent) {
+    SetReadOnly(true);
+}
+
+int TForeignKeyGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Design.ForeignKeys.size());
+}
+
+QVariant TForeignKeyGridModel::data(const QModelIndex& index, int role) const {
+    if (!IsValidRow(index) || role != Qt::DisplayRole)
+        return {};
+    const TForeignKey& key = Design.ForeignKeys[static_cast<size_t>(index.row())];
+    const auto list = [](const std::vector<std::string>& names) {
+        QStringList items;
+        for (const std::string& name : names)
+            items << ToQString(name);
+        return items.join(", ");
+    };
+    switch (index.column()) {
+    case fcName:
+        return ToQString(key.Name);
+    case fcColumns:
+        return list(key.Columns);
+    case fcReferencedTable:
+        return ToQString(key.ReferencedSchema.empty() ? key.ReferencedTable
+                                                      : key.ReferencedSchema + "." + key.ReferencedTable);
+    case fcReferencedColumns:
+        return key.ReferencedColumns.empty() ? QString("(primary key)") : list(key.ReferencedColumns);
+    case fcOnDelete:
+        return ToQString(std::string(ReferentialActionSql(key.OnDelete)));
+    case fcOnUpdate:
+        return ToQString(std::string(ReferentialActionSql(key.OnUpdate)));
+    default:
+        return {};
+    }
+}
+
 } // namespace zandolin

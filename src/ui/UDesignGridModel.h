@@ -1,6 +1,7 @@
 #pragma once
-// The grids of the table designer: the column rows and the index rows of a table design, as
-// models of QTableView. Both can be made read-only to show an existing table's structure.
+// The grids of the table designer: the column rows, the index rows and the foreign keys of a table
+// design, as models of QTableView. Columns and indexes can be made read-only to show an existing
+// table's structure; foreign keys are only shown.
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -73,6 +74,23 @@ public:
 protected:
     int InsertDesignRow(int row) override;
     void DeleteDesignRow(int row) override;
+};
+
+// "Key Name", "Columns", "Referenced Table", "Referenced Columns", "On Delete", "On Update": always
+// read-only.
+class TForeignKeyGridModel : public TDesignGridModel {
+    Q_OBJECT
+public:
+    enum TColumn { fcName, fcColumns, fcReferencedTable, fcReferencedColumns, fcOnDelete, fcOnUpdate };
+
+    TForeignKeyGridModel(TTableDesign& design, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+protected:
+    int InsertDesignRow(int) override { return -1; }
+    void DeleteDesignRow(int) override {}
 };
 
 } // namespace zandolin

@@ -1,10 +1,12 @@
 // The differential test: generated source tables (every SQL Server type with its edge values, NULLs,
 // empty and long texts, nullable and NOT NULL columns, keys of one or several columns in any order,
-// identities inside and outside the key, unique and plain indexes with descending columns, names
-// with blanks, quotes, brackets, dots, slashes and mixed case) are copied by every session kind and
+// identities inside and outside the key, unique and plain indexes with descending columns, foreign
+// keys to an earlier table's key or to the table's own key, names with blanks, quotes, brackets,
+// dots, slashes and mixed case) are copied by every session kind and
 // load type, each run twice as a nightly run would, on the test server in each of its catalog modes.
 // The generator knows every value it wrote, so each destination value is compared with the value
-// the source holds, and each created table's types, key and indexes with the source's description.
+// the source holds, and each created table's types, key, indexes and foreign keys with the source's
+// description; the whole copy must pass SQLite's foreign-key check.
 // The only differences tolerated are those of the table below.
 //
 // Seeded: ZANDOLIN_DIFF_SEED picks the seed (a failure names it), ZANDOLIN_DIFF_TABLES the number of
@@ -21,6 +23,8 @@
 // - an identity column is a plain integer when it is not the whole key; NOT NULL is kept on key
 //   columns only (the default).
 // - SQLite index names carry "_" and the table's name.
+// - a foreign key refers to the table a batch creates from its referenced table (slashes as "_"); a
+//   key of a table on itself refers to the table under its new name.
 #include "e2e/E2EInspect.h"
 
 #include <algorithm>
@@ -72,11 +76,22 @@ struct TIndex {
     bool Unique = false;
 };
 
+// A foreign key onto the key of an earlier table or of the table itself.
+struct TReference {
+    std::string Name; // empty: the server names it
+    std::string Parent;
+    bool OnItself = false;
+    std::vector<int> Columns; // of the table, in the order of the parent's key
+    std::vector<std::string> ParentColumns;
+    std::string OnDelete = "NO ACTION", OnUpdate = "NO ACTION";
+};
+
 struct TTable {
     std::string Name;
     std::vector<TColumn> Columns; // Columns[0] is "rid", the row number
     std::vector<int> Key;         // column positions in key order
     std::vector<TIndex> Indexes;
+    std::vector<TReference> References;
     std::vector<std::vector<TValue>> Rows;
 };
 
@@ -87,10 +102,11 @@ public:
     // Two tables of one structure, without key or identity, whose rows follow each other (rid goes
     // on): what a session of similar tables loads into one.
     std::pair<TTable, TTable> Twins(int number) {
-        TTable first = Table(number);
+        TTable first = Table(number, {});
         std::erase_if(first.Columns, [](const TColumn& column) { return column.Type.Identity; });
         first.Key.clear();
         first.Indexes.clear();
+        first.References.clear();
         first.Name = "Twin A" + std::to_string(number);
         first.Rows.clear();
         TTable second = first;
@@ -101,7 +117,8 @@ public:
         return {first, second};
     }
 
-    TTable Table(int number) {
+    // Foreign keys refer to tables made earlier.
+    TTable Table(int number, const std::vector<TTable>& earlier) {
         TTable table;
         table.Name = Decorated("T" + std::to_string(number), TableDecorations);
         table.Columns.push_back({"rid", {"int", "integer"}, true});
@@ -120,6 +137,7 @@ public:
             table.Rows.push_back(Row(table, r));
         DropDuplicateKeys(table);
         NumberIdentities(table);
+        ChooseReferences(table, earlier);
         ChooseIndexes(table);
         return table;
     }
@@ -224,6 +242,65 @@ private:
         table.Key = candidates;
         for (int column : table.Key)
             table.Columns[column].NotNull = true;
+    }
+
+    // A key whose values a reference can copy: one without an identity, whose values the server makes.
+    static bool Referable(const TTable& table) {
+        return !table.Key.empty() && std::none_of(table.Key.begin(), table.Key.end(), [&](int column) {
+            return table.Columns[static_cast<size_t>(column)].Type.Identity;
+        });
+    }
+
+    void ChooseReferences(TTable& table, const std::vector<TTable>& earlier) {
+        std::vector<const TTable*> parents;
+        for (const TTable& other : earlier)
+            if (Referable(other))
+                parents.push_back(&other);
+        if (!parents.empty() && Chance(2))
+            Refer(table, *Pick(parents), false);
+        // SQL Server takes no action on a key of a table on itself.
+        if (Referable(table) && Chance(4))
+            Refer(table, table, true);
+    }
+
+    // New columns of the parent key's types, each row holding the key of a parent row or NULLs, so
+    // the source is consistent. The parent is read before the table grows: it may be the table.
+    void Refer(TTable& table, const TTable& parent, bool onItself) {
+        TReference reference;
+        // Constraint names are unique in the database.
+        if (Chance(2))
+            reference.Name =
+                Decorated(fmt::format("FK {} {}", table.Name, table.References.size()), {" 'q'", " [x]"});
+        reference.Parent = parent.Name;
+        reference.OnItself = onItself;
+        std::vector<TColumnType> types;
+        for (int column : parent.Key) {
+            TColumnType type = parent.Columns[static_cast<size_t>(column)].Type;
+            types.push_back(type);
+            reference.ParentColumns.push_back(parent.Columns[static_cast<size_t>(column)].Name);
+        }
+        std::vector<std::vector<TValue>> keys;
+        for (const auto& row : parent.Rows) {
+            keys.emplace_back();
+            for (int column : parent.Key)
+                keys.back().push_back(row[static_cast<size_t>(column)]);
+        }
+        if (!onItself) {
+            reference.OnDelete = Pick(std::vector<std::string>{"NO ACTION", "CASCADE", "SET NULL"});
+            reference.OnUpdate = Pick(std::vector<std::string>{"NO ACTION", "CASCADE"});
+        }
+        for (size_t k = 0; k < types.size(); ++k) {
+            reference.Columns.push_back(static_cast<int>(table.Columns.size()));
+            const std::string name = (onItself ? "up" : "to") + std::to_string(k + 1);
+            table.Columns.push_back({Decorated(name, ColumnDecorations), types[k], false});
+        }
+        for (auto& row : table.Rows) {
+            const bool none = keys.empty() || Chance(4);
+            const auto& key = none ? std::vector<TValue>{} : Pick(keys);
+            for (size_t k = 0; k < types.size(); ++k)
+                row.push_back(none ? TValue{"NULL", "", true} : key[k]);
+        }
+        table.References.push_back(reference);
     }
 
     void ChooseIndexes(TTable& table) {
@@ -480,6 +557,17 @@ std::string Bracket(const std::string& name) {
     return "[" + ReplaceAll(name, "]", "]]") + "]";
 }
 
+std::string ForeignKeyClause(const TTable& table, const TReference& reference) {
+    std::string columns, parentColumns;
+    for (size_t k = 0; k < reference.Columns.size(); ++k) {
+        columns += (k ? ", " : "") + Bracket(table.Columns[static_cast<size_t>(reference.Columns[k])].Name);
+        parentColumns += (k ? ", " : "") + Bracket(reference.ParentColumns[k]);
+    }
+    return (reference.Name.empty() ? std::string(", ") : ", CONSTRAINT " + Bracket(reference.Name) + " ") +
+           "FOREIGN KEY (" + columns + ") REFERENCES dbo." + Bracket(reference.Parent) + " (" +
+           parentColumns + ") ON DELETE " + reference.OnDelete + " ON UPDATE " + reference.OnUpdate;
+}
+
 std::string FixtureOf(const std::vector<TTable>& tables) {
     std::string sql = "CREATE DATABASE Diff\nGO\nUSE Diff\n"
                       "CREATE LOGIN differ WITH PASSWORD = 'Differ-Pass-1', DEFAULT_DATABASE = Diff\nGO\n";
@@ -496,6 +584,8 @@ std::string FixtureOf(const std::vector<TTable>& tables) {
                 sql += (k ? ", " : "") + Bracket(table.Columns[table.Key[k]].Name);
             sql += ")";
         }
+        for (const TReference& reference : table.References)
+            sql += ForeignKeyClause(table, reference);
         sql += ")\n";
         for (const TIndex& index : table.Indexes) {
             sql += std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " + Bracket(index.Name) +
@@ -574,7 +664,7 @@ protected:
         const int count = tablesText ? std::atoi(tablesText) : 10;
         TGenerator generator(Seed + static_cast<unsigned>(GetParam()));
         for (int i = 1; i <= count; ++i)
-            Tables.push_back(generator.Table(i));
+            Tables.push_back(generator.Table(i, Tables));
         auto [first, second] = generator.Twins(count + 1);
         std::vector<std::string> arguments;
         if (GetParam() == TCatalogMode::LowerCase)
@@ -748,12 +838,27 @@ protected:
         return indexes;
     }
 
+    // parent | column | parent column | on update | on delete, one per column of each key
+    static TStrings ExpectedForeignKeys(const TTable& table, const std::string& dest) {
+        TStrings keys;
+        for (const TReference& reference : table.References)
+            for (size_t k = 0; k < reference.Columns.size(); ++k)
+                keys.push_back(fmt::format("{} | {} | {} | {} | {}",
+                                           reference.OnItself ? dest : ReplaceAll(reference.Parent, "/", "_"),
+                                           table.Columns[static_cast<size_t>(reference.Columns[k])].Name,
+                                           reference.ParentColumns[k], reference.OnUpdate,
+                                           reference.OnDelete));
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
     void ExpectCreatedLike(const TTable& table, const std::string& dest) const {
         SCOPED_TRACE(fmt::format("table {} -> {}, seed {}", table.Name, dest, Seed));
         TStrings expected = ExpectedTypes(table);
         EXPECT_EQ(Types(dest), expected);
         EXPECT_EQ(test::SqliteKey(Target, dest), ExpectedKey(table));
         EXPECT_EQ(Indexes(dest), ExpectedIndexes(table));
+        EXPECT_EQ(test::SqliteForeignKeys(Target, dest), ExpectedForeignKeys(table, dest));
     }
 
     std::string Section(const std::string& kind, const std::string& more) const {
@@ -864,6 +969,8 @@ TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
         ExpectCreatedLike(table, batchName);
         ExpectRows(table, batchName, 1);
     }
+    // Every copy refers to the batch's tables or to itself, and holds the source's rows.
+    EXPECT_EQ(test::SqliteRows(Target, "pragma foreign_key_check"), TRows{}) << "seed " << Seed;
 }
 
 std::string CatalogModeName(const testing::TestParamInfo<TCatalogMode>& info) {

@@ -5,6 +5,7 @@
 #include "e2e/E2ETestSupport.h"
 #include "platform/uni/UniTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -74,6 +75,34 @@ inline TStrings SqliteIndexes(const std::string& fileName, std::string_view tabl
     for (const TStrings& row : rows)
         indexes.push_back(row[0] + " | " + row[1] + " | " + row[2]);
     return indexes;
+}
+
+// "parent | column | parent column | on update | on delete" for each column of each foreign key,
+// sorted.
+inline TStrings SqliteForeignKeys(const std::string& fileName, std::string_view table) {
+    TStrings keys;
+    for (const TStrings& row :
+         SqliteRows(fileName, "select \"table\", \"from\", \"to\", on_update, on_delete from "
+                              "pragma_foreign_key_list(" +
+                                  StringLiteral(table) + ")"))
+        keys.push_back(row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " | " + row[4]);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The CREATE statement SQLite keeps for a table.
+inline std::string SqliteTableSql(const std::string& fileName, std::string_view table) {
+    const TRows rows =
+        SqliteRows(fileName, "select sql from sqlite_master where name = " + StringLiteral(table));
+    return rows.empty() ? "" : rows[0][0];
+}
+
+// A run's log for a failure message: each line cut to 300 characters.
+inline std::string LogExcerpt(const std::string& logFile) {
+    std::string text;
+    for (const std::string& line : LogLines(logFile))
+        text += line.substr(0, 300) + "\n";
+    return text;
 }
 
 // Every file under folder (recursively), as full paths.

@@ -170,6 +170,66 @@ TEST_F(TableCreatorRunTest, NullableUniqueColumnKeepsItsNulls) {
     EXPECT_THROW(Connection->ExecSQL("insert into w (id, email) values (4, 'a@b')"), Exception);
 }
 
+// Foreign keys follow the key clause as table constraints, on the columns as written into the table;
+// a key over a column the table lacks is left out rather than fail the statement.
+TEST(TableCreatorBuildTest, ForeignKeysAreDeclaredAfterTheKey) {
+    using A = TReferentialAction;
+    struct TCase {
+        std::string_view Title;
+        TForeignKey Key;
+        std::string_view Clauses; // what follows the column lines
+    };
+    const TCase cases[] = {
+        {"composite, named, both actions",
+         {"fk \"area\" 'x'",
+          {"Code", "Region"},
+          "",
+          "Cust 'O' Mers",
+          {"Code", "Region"},
+          A::SetNull,
+          A::Cascade},
+         "CONSTRAINT pk_t PRIMARY KEY([Id]),\r\nCONSTRAINT [fk \"area\" 'x'] FOREIGN KEY ([Code],[Region]) "
+         "REFERENCES [Cust 'O' Mers] ([Code],[Region]) ON DELETE SET NULL ON UPDATE CASCADE\r\n)"},
+        {"unnamed, to the referenced table's key",
+         {"", {"Up"}, "", "t", {}, A::SetDefault, A::Restrict},
+         "CONSTRAINT pk_t PRIMARY KEY([Id]),\r\nFOREIGN KEY ([Up]) REFERENCES [t] ON DELETE SET DEFAULT ON "
+         "UPDATE "
+         "RESTRICT\r\n)"},
+        {"brackets in names",
+         {"k]1", {"Up"}, "dbo", "a]b", {"x]y"}},
+         "CONSTRAINT pk_t PRIMARY KEY([Id]),\r\nCONSTRAINT \"k]1\" FOREIGN KEY ([Up]) REFERENCES \"a]b\" "
+         "(\"x]y\")\r\n)"},
+        {"a column the table lacks",
+         {"gone", {"Nope"}, "", "p", {"Id"}},
+         "CONSTRAINT pk_t PRIMARY KEY([Id])\r\n)"},
+    };
+    for (const TCase& c : cases) {
+        TSqliteTableCreator creator;
+        auto info = MakeTable(
+            "t", {{"Id", "integer", "", true}, {"Up", "integer"}, {"Code", "text"}, {"Region", "text"}});
+        info->ForeignKeys = {c.Key};
+        creator.SetTableInfo(info.get());
+        creator.Build();
+        const std::string& sql = creator.GetSql();
+        const size_t clauses = sql.find("CONSTRAINT pk_t");
+        ASSERT_NE(clauses, std::string::npos) << c.Title << ": " << sql;
+        EXPECT_EQ(sql.substr(clauses), c.Clauses) << c.Title;
+    }
+
+    // Without a key clause the keys follow the last column; a database that checks every row gets none.
+    auto info = MakeTable("t", {{"Id", "integer"}});
+    info->ForeignKeys = {{"", {"Id"}, "", "p", {"Id"}}};
+    TSqliteTableCreator sqlite;
+    sqlite.SetTableInfo(info.get());
+    sqlite.Build();
+    EXPECT_EQ(sqlite.GetSql(),
+              "create table [t] (\r\n[Id] integer,\r\nFOREIGN KEY ([Id]) REFERENCES [p] ([Id])\r\n)");
+    TMsSqlTableCreator msSql;
+    msSql.SetTableInfo(info.get());
+    msSql.Build();
+    EXPECT_EQ(msSql.GetSql(), "create table [t] (\r\n[Id] integer\r\n)");
+}
+
 TEST(TableCreatorBuildTest, WithoutDescriptionOrExecutorNothingRuns) {
     TSqliteTableCreator creator;
     EXPECT_THROW(creator.Build(), Exception);

@@ -221,5 +221,34 @@ TEST_F(TableDesignTest, TableInfoRoundTripsThroughTheDesign) {
     EXPECT_FALSE(Design.Gather("", "Orders")->IsDefaultExpression("Stamp")) << "the user's text is a value";
 }
 
+// The keys are shown over the columns as the design names them, and created with the table as long
+// as the design still has their columns.
+TEST_F(TableDesignTest, ForeignKeysFollowTheColumnsOfTheDesign) {
+    auto source = test::MakeTable("Lines", {{"Id", "INTEGER", "", true}, {"Order Id", "INTEGER"}});
+    source->ForeignKeys = {
+        {"fk order", {"Order Id"}, "", "Order Heads", {"Order Id"}, TReferentialAction::Cascade}};
+    Design.FillFromTableInfo(*source);
+    ASSERT_EQ(Design.ForeignKeys.size(), 1u);
+    EXPECT_EQ(Design.ForeignKeys[0].Columns, Strings{"Order_Id"});
+    EXPECT_EQ(Design.ForeignKeys[0].ReferencedColumns, Strings{"Order Id"}) << "the other table's own names";
+
+    std::unique_ptr<TTableInfo> info = Design.Gather("", "Lines");
+    Creator.SetTableInfo(info.get());
+    Creator.Build();
+    EXPECT_NE(Creator.GetSql().find("CONSTRAINT [fk order] FOREIGN KEY ([Order_Id]) REFERENCES [Order Heads] "
+                                    "([Order Id]) ON DELETE CASCADE"),
+              std::string::npos)
+        << Creator.GetSql();
+
+    Design.DeleteColumn(1);
+    info = Design.Gather("", "Lines");
+    Creator.SetTableInfo(info.get());
+    Creator.Build();
+    EXPECT_EQ(Creator.GetSql().find("FOREIGN KEY"), std::string::npos) << Creator.GetSql();
+
+    Design.FillFromColumns(TStringList{"a=INTEGER"});
+    EXPECT_TRUE(Design.ForeignKeys.empty());
+}
+
 } // namespace
 } // namespace zandolin

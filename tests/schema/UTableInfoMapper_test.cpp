@@ -1,3 +1,5 @@
+#include "app/ULog.h"
+#include "app/UMemoryLogAppender.h"
 #include "app/URttiUtil.h"
 #include "plugins/mssql/UMsSqlDBHelper.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
@@ -183,6 +185,30 @@ TEST_F(TableInfoMapperTest, NumericIdentityBecomesBigint) {
     Mapper.MapTableInfo(info, "MsSql", "Sqlite", "", "t");
     EXPECT_EQ(info.FieldTypes.Values("id"), "bigint");
     EXPECT_TRUE(info.IsPrimaryKey("id"));
+}
+
+// Keys refer to the tables a run creates: by the source table's name with slashes as "_", a key on
+// the table itself by the table's new name. A key to a table of another schema is left out, logged.
+TEST_F(TableInfoMapperTest, ForeignKeysReferToTheCopiesOfTheirTables) {
+    auto table = MakeTable("Sales", "Order/Lines",
+                           {{"Id", "int", "", true, true}, {"Head", "int", ""}, {"Up", "int", ""}});
+    table->ForeignKeys = {{"fk_head", {"Head"}, "sales", "Order/Heads", {"Id"}, TReferentialAction::Cascade},
+                          {"fk_up", {"Up"}, "Sales", "order/lines", {"Id"}},
+                          {"fk_old", {"Up"}, "Archive", "Old", {"Id"}}};
+    TMemoryLogAppender log(llInfo, 0);
+    TLog::GetLogger().AddAppender(&log);
+    Mapper.MapTableInfo(*table, "MsSql", "Sqlite", "", "Lines Copy");
+    TLog::GetLogger().RemoveAppender(&log);
+
+    EXPECT_EQ(table->ForeignKeys,
+              (std::vector<TForeignKey>{
+                  {"fk_head", {"Head"}, "", "Order_Heads", {"Id"}, TReferentialAction::Cascade},
+                  {"fk_up", {"Up"}, "", "Lines Copy", {"Id"}}}));
+    EXPECT_NE(
+        log.GetText().find("foreign key fk_old of Order/Lines is not carried over: it refers to Archive.Old "
+                           "of another schema"),
+        std::string::npos)
+        << log.GetText();
 }
 
 } // namespace

@@ -69,6 +69,14 @@ std::shared_ptr<TableDef> Database::FindTableById(int objectId) const {
     return nullptr;
 }
 
+std::shared_ptr<TableDef> Database::FindReferencingTable(int objectId) const {
+    for (const auto& t : Tables)
+        for (const auto& key : t->ForeignKeys)
+            if (key.ReferencedTableId == objectId && t->ObjectId != objectId)
+                return t;
+    return nullptr;
+}
+
 int Database::NewObjectId() {
     // Spread like real object ids; unique because the step is coprime with the modulus.
     ++ObjectCounter;

@@ -42,6 +42,21 @@ struct IndexDef {
     int ConstraintObjectId = 0; // primary key and unique constraints are objects of their own
 };
 
+// What ON DELETE / ON UPDATE do, numbered as sys.foreign_keys numbers them.
+enum class ReferentialAction { NoAction = 0, Cascade = 1, SetNull = 2, SetDefault = 3 };
+
+struct ForeignKeyDef {
+    std::string Name;
+    int ObjectId = 0; // a constraint is an object of its own
+    bool SystemNamed = false;
+    std::vector<std::string> Columns; // of the table that holds the key, in key order
+    int ReferencedTableId = 0;
+    std::vector<std::string> ReferencedColumns; // as declared in the referenced table, same order
+    int KeyIndexId = 0;                         // the referenced table's unique index that matches
+    ReferentialAction OnDelete = ReferentialAction::NoAction;
+    ReferentialAction OnUpdate = ReferentialAction::NoAction;
+};
+
 struct GeneratorSpec; // Generator.h
 
 // Rows of a generated table, produced when they are read.
@@ -58,6 +73,7 @@ struct TableDef {
     std::string ViewDefinition;
     std::vector<ColumnDef> Columns;
     std::vector<IndexDef> Indexes;
+    std::vector<ForeignKeyDef> ForeignKeys;
     std::optional<GeneratorDef> Generator;
     std::string CreateDate;
 
@@ -92,6 +108,8 @@ public:
     const SchemaDef* FindSchema(int id) const;
     std::shared_ptr<TableDef> FindTable(int schemaId, std::string_view name) const;
     std::shared_ptr<TableDef> FindTableById(int objectId) const;
+    // A table whose foreign key refers to the table, other than the table itself.
+    std::shared_ptr<TableDef> FindReferencingTable(int objectId) const;
     int NewObjectId();
     std::filesystem::path SchemaFile(int schemaId) const;
     void Changed() { ++Generation; }

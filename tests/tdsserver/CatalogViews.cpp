@@ -93,6 +93,15 @@ const std::vector<CatalogView>& Views() {
             {"sys_default_constraints",
              Columns(objects + ", parent_column_id int, definition nvarchar(max) null, is_system_named bit")},
             {"sys_key_constraints", Columns(objects + ", unique_index_id int null, is_system_named bit")},
+            {"sys_foreign_keys",
+             Columns(objects + ", referenced_object_id int null, key_index_id int null, is_disabled bit, "
+                               "is_not_for_replication bit, is_not_trusted bit, delete_referential_action "
+                               "tinyint null, delete_referential_action_desc nvarchar(60) null, "
+                               "update_referential_action tinyint null, update_referential_action_desc "
+                               "nvarchar(60) null, is_system_named bit")},
+            {"sys_foreign_key_columns",
+             Columns("constraint_object_id int, constraint_column_id int, parent_object_id int, "
+                     "parent_column_id int, referenced_object_id int, referenced_column_id int")},
             {"sys_databases",
              Columns("name sysname, database_id int, source_database_id int null, create_date "
                      "datetime, compatibility_level tinyint, collation_name sysname null, state "
@@ -139,6 +148,12 @@ const std::vector<CatalogView>& Views() {
                      "CONSTRAINT_NAME sysname, TABLE_CATALOG nvarchar(128) null, TABLE_SCHEMA nvarchar(128) "
                      "null, TABLE_NAME sysname, CONSTRAINT_TYPE varchar(11) null, IS_DEFERRABLE varchar(2), "
                      "INITIALLY_DEFERRED varchar(2)")},
+            {"INFORMATION_SCHEMA_REFERENTIAL_CONSTRAINTS",
+             Columns("CONSTRAINT_CATALOG nvarchar(128) null, CONSTRAINT_SCHEMA nvarchar(128) null, "
+                     "CONSTRAINT_NAME sysname, UNIQUE_CONSTRAINT_CATALOG nvarchar(128) null, "
+                     "UNIQUE_CONSTRAINT_SCHEMA nvarchar(128) null, UNIQUE_CONSTRAINT_NAME sysname null, "
+                     "MATCH_OPTION varchar(7) null, UPDATE_RULE varchar(11) null, DELETE_RULE varchar(11) "
+                     "null")},
             {"INFORMATION_SCHEMA_KEY_COLUMN_USAGE",
              Columns("CONSTRAINT_CATALOG nvarchar(128) null, CONSTRAINT_SCHEMA nvarchar(128) null, "
                      "CONSTRAINT_NAME sysname, TABLE_CATALOG nvarchar(128) null, TABLE_SCHEMA nvarchar(128) "
@@ -267,6 +282,8 @@ struct Builder {
                 if (c.DefaultObjectId)
                     objects.push_back({c.DefaultObjectId, CatalogName(c.DefaultName), t->SchemaId,
                                        t->ObjectId, "D", "DEFAULT_CONSTRAINT", t->CreateDate});
+            for (const auto& key : t->ForeignKeys)
+                objects.push_back(ForeignKeyObject(*t, key));
         }
         std::sort(objects.begin(), objects.end(),
                   [](const ObjectRow& a, const ObjectRow& b) { return a.ObjectId < b.ObjectId; });
@@ -393,6 +410,65 @@ struct Builder {
         }
     }
 
+    ObjectRow ForeignKeyObject(const TableDef& t, const ForeignKeyDef& key) const {
+        return {key.ObjectId, CatalogName(key.Name),    t.SchemaId,  t.ObjectId,
+                "F",          "FOREIGN_KEY_CONSTRAINT", t.CreateDate};
+    }
+
+    // sys.foreign_keys and sys.foreign_key_columns in their clustered order (constraint object id),
+    // and the keys' rows of INFORMATION_SCHEMA.
+    void ForeignKeys() {
+        std::vector<std::pair<const TableDef*, const ForeignKeyDef*>> keys;
+        for (const auto& t : Db.Tables)
+            for (const auto& key : t->ForeignKeys)
+                keys.emplace_back(t.get(), &key);
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& a, const auto& b) { return a.second->ObjectId < b.second->ObjectId; });
+        for (const auto& [t, key] : keys) {
+            auto referenced = Db.FindTableById(key->ReferencedTableId);
+            Row row = ObjectValues(ForeignKeyObject(*t, *key));
+            row.insert(row.end(),
+                       {V(key->ReferencedTableId), V(key->KeyIndexId), V(0), V(0), V(0),
+                        V(int(key->OnDelete)), V(ActionDesc(key->OnDelete, "_")), V(int(key->OnUpdate)),
+                        V(ActionDesc(key->OnUpdate, "_")), V(key->SystemNamed)});
+            Out["sys_foreign_keys"].push_back(row);
+            for (size_t n = 0; n < key->Columns.size(); ++n)
+                Out["sys_foreign_key_columns"].push_back(
+                    {V(key->ObjectId), V(int64_t(n) + 1), V(t->ObjectId), V(t->ColumnId(key->Columns[n])),
+                     V(key->ReferencedTableId),
+                     V(referenced ? referenced->ColumnId(key->ReferencedColumns[n]) : 0)});
+            if (referenced)
+                ForeignKeyInformation(*t, *key, *referenced);
+        }
+    }
+
+    void ForeignKeyInformation(const TableDef& t, const ForeignKeyDef& key, const TableDef& referenced) {
+        std::string schema = SchemaName(t.SchemaId);
+        Out["INFORMATION_SCHEMA_TABLE_CONSTRAINTS"].push_back({V(Db.Name), V(schema), V(key.Name), V(Db.Name),
+                                                               V(schema), V(t.Name), V("FOREIGN KEY"),
+                                                               V("NO"), V("NO")});
+        for (size_t n = 0; n < key.Columns.size(); ++n)
+            Out["INFORMATION_SCHEMA_KEY_COLUMN_USAGE"].push_back({V(Db.Name), V(schema), V(key.Name),
+                                                                  V(Db.Name), V(schema), V(t.Name),
+                                                                  V(key.Columns[n]), V(int64_t(n) + 1)});
+        std::string uniqueName;
+        for (const auto& ix : referenced.Indexes)
+            if (ix.IndexId == key.KeyIndexId)
+                uniqueName = ix.Name;
+        Out["INFORMATION_SCHEMA_REFERENTIAL_CONSTRAINTS"].push_back(
+            {V(Db.Name), V(schema), V(key.Name), V(Db.Name), V(SchemaName(referenced.SchemaId)),
+             V(uniqueName), V("SIMPLE"), V(ActionDesc(key.OnUpdate, " ")), V(ActionDesc(key.OnDelete, " "))});
+    }
+
+    // NO_ACTION, SET_NULL ... as sys.foreign_keys writes them; NO ACTION, SET NULL ... in
+    // INFORMATION_SCHEMA.
+    static std::string ActionDesc(ReferentialAction action, const char* blank) {
+        static const char* const words[][2] = {
+            {"NO", "ACTION"}, {"CASCADE", nullptr}, {"SET", "NULL"}, {"SET", "DEFAULT"}};
+        const auto& w = words[int(action)];
+        return w[1] ? std::string(w[0]) + blank + w[1] : std::string(w[0]);
+    }
+
     void Types() {
         for (const char* n : SystemTypeNames) {
             SqlType t = *MakeSqlType(n, {});
@@ -492,6 +568,7 @@ struct Builder {
             ColumnsOf(*t);
             IndexesOf(*t);
         }
+        ForeignKeys();
         Types();
         DataTypeInfo();
         DatabasesList();

@@ -46,6 +46,37 @@ std::vector<IndexColumn> IndexColumns(const Toks& s, size_t& i, size_t end) {
     return columns;
 }
 
+std::vector<std::string> NameList(const Toks& s, size_t& i, size_t end) {
+    std::vector<std::string> names;
+    for (const auto& column : IndexColumns(s, i, end))
+        names.push_back(column.Name);
+    return names;
+}
+
+ReferentialAction ReferentialActionAt(const Toks& s, size_t& i, size_t end) {
+    struct Spelling {
+        const char *First, *Second;
+        ReferentialAction Action;
+    };
+    static const Spelling spellings[] = {{"no", "action", ReferentialAction::NoAction},
+                                         {"cascade", nullptr, ReferentialAction::Cascade},
+                                         {"set", "null", ReferentialAction::SetNull},
+                                         {"set", "default", ReferentialAction::SetDefault}};
+    for (const auto& spelling : spellings) {
+        if (i >= end || !s[i].Is(spelling.First))
+            continue;
+        if (!spelling.Second) {
+            ++i;
+            return spelling.Action;
+        }
+        if (i + 1 < end && s[i + 1].Is(spelling.Second)) {
+            i += 2;
+            return spelling.Action;
+        }
+    }
+    throw SyntaxErrorNear(i < end ? s[i].Text : s.back().Text);
+}
+
 std::string DefaultText(const Toks& s, size_t a, size_t b) {
     while (b - a >= 2 && s[a].IsOp("(") && MatchingParen(s, a, b) == b - 1) {
         ++a;

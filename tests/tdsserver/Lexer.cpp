@@ -178,13 +178,18 @@ bool Contains(const Toks& toks, std::string_view word) {
 // starting the next one (T-SQL needs no semicolons between statements).
 bool Continues(const Toks& current, const Tok& next, const Tok* previous) {
     const Tok& first = current.front();
+    // ALTER TABLE ... FOREIGN KEY ... REFERENCES ... ON DELETE SET NULL ON UPDATE CASCADE
+    if (first.Is("alter") && previous &&
+        ((previous->Is("on") && (next.Is("delete") || next.Is("update"))) ||
+         ((previous->Is("delete") || previous->Is("update")) && next.Is("set"))))
+        return true;
     if (next.Is("select") || next.Is("with")) {
         if (previous && (previous->Is("union") || previous->Is("all") || previous->Is("except") ||
                          previous->Is("intersect") || previous->Is("as") || previous->IsOp("(")))
             return true;
         if (first.Is("insert"))
             return !Contains(current, "values"); // INSERT ... SELECT
-        return first.Is("create") || first.Is("with");
+        return first.Is("create") || first.Is("alter") || first.Is("with");
     }
     if (next.Is("set"))
         return first.Is("update") && !Contains(Toks(current.begin() + 1, current.end()), "set");

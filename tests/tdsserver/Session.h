@@ -123,6 +123,22 @@ private:
     const SchemaDef& SchemaOrThrow(const std::string& name) const;
     std::shared_ptr<TableDef> TableOrThrow(const ObjectName& name) const;
 
+    // Foreign keys (SessionForeignKeys.cpp)
+    struct ForeignKeyClause {
+        std::string GivenName; // empty: the server names it
+        ObjectName Referenced;
+        ForeignKeyDef Key; // columns and referenced columns as written, actions
+    };
+    // "FOREIGN KEY (a, b) REFERENCES ..." of a table, or "[FOREIGN KEY] REFERENCES ..." of `column`,
+    // at s[i]; i moves past the clause.
+    ForeignKeyClause ParseForeignKey(const Toks& s, size_t& i, size_t end, const std::string& column) const;
+    // Checks the clause against both tables as SQL Server does and names the key. The caller holds
+    // the database's lock.
+    ForeignKeyDef ResolveForeignKey(const TableDef& table, ForeignKeyClause clause);
+    const TableDef& ReferencedTable(const TableDef& table, const ObjectName& name,
+                                    const std::string& keyName) const;
+    void AddForeignKey(const Toks& s, size_t i, const ObjectName& name, const std::string& given);
+
     static int OnProgress(void* self);
 
     ServerModel& ServerRef;

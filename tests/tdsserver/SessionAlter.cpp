@@ -28,6 +28,14 @@ void Session::RunDrop(const Toks& s, ResultSink& sink) {
                 const SchemaDef* schema = Current->FindSchema(name.Schema);
                 table = schema ? Current->FindTable(schema->SchemaId, name.Name) : nullptr;
             }
+            if (table && !table->IsView) {
+                std::shared_lock lock(Current->Mutex);
+                if (Current->FindReferencingTable(table->ObjectId))
+                    throw SqlError({3726, 1, 16,
+                                    fmt::format("Could not drop object '{}.{}' because it is referenced by a "
+                                                "FOREIGN KEY constraint.",
+                                                name.Schema, table->Name)});
+            }
             if (!table || table->IsView != what.Is("view")) {
                 if (!ifExists)
                     throw SqlError(
@@ -85,20 +93,27 @@ void Session::RunDrop(const Toks& s, ResultSink& sink) {
     sink.StatementDone(DoneFinal, CmdNone, 0);
 }
 
-// ALTER TABLE t ADD column definitions or [CONSTRAINT n] PRIMARY KEY / UNIQUE (...).
+// ALTER TABLE t [WITH CHECK|NOCHECK] ADD column definitions or [CONSTRAINT n] PRIMARY KEY / UNIQUE
+// (...) / FOREIGN KEY (...) REFERENCES ...
 void Session::RunAlter(const Toks& s, ResultSink& sink) {
     if (s.size() < 5 || !s[1].Is("table"))
         throw SyntaxErrorNear(s.size() > 1 ? s[1].Text : s[0].Text);
     size_t i = 2;
     ObjectName name = ParseObjectName(s, i);
     auto table = TableOrThrow(name);
+    if (i + 1 < s.size() && s[i].Is("with") && (s[i + 1].Is("check") || s[i + 1].Is("nocheck")))
+        i += 2; // rows are never checked against keys here
     if (i >= s.size() || !s[i].Is("add"))
         throw SyntaxErrorNear(i < s.size() ? s[i].Text : name.Name);
     ++i;
     std::string given;
-    if (s[i].Is("constraint")) {
+    if (i + 1 < s.size() && s[i].Is("constraint")) {
         given = s[i + 1].Value;
         i += 2;
+    }
+    if (i < s.size() && s[i].Is("foreign")) {
+        AddForeignKey(s, i, name, given);
+        return sink.StatementDone(DoneFinal, CmdNone, 0);
     }
     if (s[i].Is("primary") || s[i].Is("unique")) {
         IndexDef ix;

@@ -58,6 +58,7 @@ void Session::CreateTable(const Toks& s, size_t i) {
     table->SchemaId = schema.SchemaId;
     table->CreateDate = NowText();
     std::vector<std::pair<std::string, IndexDef>> constraints; // given name, index
+    std::vector<ForeignKeyClause> foreignKeys;
 
     size_t start = i + 1;
     for (size_t k = start, depth = 0; k <= close; ++k) {
@@ -85,7 +86,14 @@ void Session::CreateTable(const Toks& s, size_t i) {
             constraints.emplace_back(constraintName, ix);
             continue;
         }
-        if (s[a].Is("check") || s[a].Is("foreign"))
+        if (s[a].Is("foreign")) {
+            foreignKeys.push_back(ParseForeignKey(s, a, b, ""));
+            foreignKeys.back().GivenName = constraintName;
+            if (a < b)
+                throw SyntaxErrorNear(s[a].Text);
+            continue;
+        }
+        if (s[a].Is("check"))
             continue;
         ColumnDef c;
         c.Name = s[a++].Value;
@@ -153,7 +161,11 @@ void Session::CreateTable(const Toks& s, size_t i) {
                 pendingName.clear();
             } else if (s[a].Is("collate")) {
                 a += 2;
-            } else if (s[a].Is("check") || s[a].Is("references")) {
+            } else if (s[a].Is("foreign") || s[a].Is("references")) {
+                foreignKeys.push_back(ParseForeignKey(s, a, b, c.Name));
+                foreignKeys.back().GivenName = pendingName;
+                pendingName.clear();
+            } else if (s[a].Is("check")) {
                 ++a;
                 if (a < b && s[a].IsName())
                     ParseObjectName(s, a);
@@ -190,6 +202,8 @@ void Session::CreateTable(const Toks& s, size_t i) {
             ix.IndexId = ix.Clustered ? 1 : nextIndexId++;
             table->Indexes.push_back(ix);
         }
+        for (auto& clause : foreignKeys)
+            table->ForeignKeys.push_back(ResolveForeignKey(*table, std::move(clause)));
         for (auto& c : table->Columns)
             if (c.Default) {
                 c.DefaultObjectId = Current->NewObjectId();

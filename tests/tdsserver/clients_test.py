@@ -446,6 +446,94 @@ class GeneratedBenchRows(unittest.TestCase):
             server.stop()
 
 
+FOREIGN_KEYS = """CREATE DATABASE Keys
+GO
+USE Keys
+CREATE LOGIN keeper WITH PASSWORD = 'Keeper-Pass-1', DEFAULT_DATABASE = Keys
+GO
+CREATE SCHEMA Other
+GO
+CREATE TABLE dbo.Parent (Id int PRIMARY KEY, Code char(2) NOT NULL, Region int NOT NULL,
+    CONSTRAINT [uq code] UNIQUE (Region, Code))
+CREATE TABLE dbo.[Child Table] ([Parent Id] int REFERENCES Parent, Code char(2), Region int,
+    Manager int CONSTRAINT [fk 'self'] FOREIGN KEY REFERENCES [Child Table] (Id), Id int NOT NULL PRIMARY KEY,
+    CONSTRAINT FK_Child_Code FOREIGN KEY (Code, Region) REFERENCES dbo.Parent (Code, Region)
+        ON DELETE CASCADE ON UPDATE SET NULL)
+CREATE TABLE Other.Outside (Id int PRIMARY KEY, ParentId int)
+GO
+ALTER TABLE Other.Outside WITH NOCHECK ADD CONSTRAINT [FK Outside] FOREIGN KEY (ParentId) REFERENCES dbo.Parent (Id)
+    ON DELETE SET DEFAULT
+INSERT INTO dbo.[Child Table] ([Parent Id], Id) VALUES (42, 1)
+"""
+
+
+class ForeignKeys(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="zandolin-keys-")
+        cls.fixture = os.path.join(cls.folder.name, "keys.sql")
+        with open(cls.fixture, "w") as f:
+            f.write(FOREIGN_KEYS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_keys_are_shown_as_sql_server_shows_them(self):
+        server = RunningServer(self.fixture, "--lower-case-catalog")
+        try:
+            cursor = server.connect().cursor()
+            keys = rows(cursor, "select fk.name, object_name(fk.parent_object_id), object_name(fk.referenced_object_id), "
+                                "fk.delete_referential_action, fk.delete_referential_action_desc, "
+                                "fk.update_referential_action_desc, fk.is_disabled, fk.is_system_named, o.type "
+                                "from sys.foreign_keys fk join sys.objects o on o.object_id = fk.object_id "
+                                "order by fk.is_system_named desc, fk.name")
+            self.assertEqual(len(keys), 4)
+            self.assertEqual(keys[1:], [
+                ("fk 'self'", "Child Table", "Child Table", 0, "NO_ACTION", "NO_ACTION", False, False, "F "),
+                ("fk outside", "Outside", "Parent", 3, "SET_DEFAULT", "NO_ACTION", False, False, "F "),
+                ("fk_child_code", "Child Table", "Parent", 1, "CASCADE", "SET_NULL", False, False, "F ")])
+            generated = keys[0]
+            self.assertRegex(generated[0], r"^fk__child tab__parent__[0-9a-f]{16}$")  # lower-case catalog
+            self.assertEqual(generated[1:], ("Child Table", "Parent", 0, "NO_ACTION", "NO_ACTION", False, True, "F "))
+            columns = rows(cursor, "select fk.name, c.constraint_column_id, pc.name, rc.name "
+                                   "from sys.foreign_keys fk join sys.foreign_key_columns c "
+                                   "on c.constraint_object_id = fk.object_id join sys.columns pc on pc.object_id = "
+                                   "c.parent_object_id and pc.column_id = c.parent_column_id join sys.columns rc on "
+                                   "rc.object_id = c.referenced_object_id and rc.column_id = c.referenced_column_id "
+                                   "order by fk.is_system_named desc, fk.name, c.constraint_column_id")
+            self.assertEqual([c[1:] for c in columns], [(1, "parent id", "id"), (1, "manager", "id"),
+                                                        (1, "parentid", "id"), (1, "code", "code"), (2, "region", "region")])
+            self.assertEqual(rows(cursor, "select CONSTRAINT_NAME, UNIQUE_CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE "
+                                          "from INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS where CONSTRAINT_NAME = "
+                                          "'FK_Child_Code'"), [("FK_Child_Code", "uq code", "SET NULL", "CASCADE")])
+            # Rows are not checked against the keys.
+            self.assertEqual(rows(cursor, "select [Parent Id] from [Child Table]"), [(42,)])
+        finally:
+            server.stop()
+
+    def test_keys_sql_server_refuses_are_refused(self):
+        server = RunningServer(self.fixture)
+        try:
+            cursor = server.connect().cursor()
+            for sql, number in [
+                    ("CREATE TABLE A1 (x int REFERENCES Nowhere (Id))", 1767),
+                    ("CREATE TABLE A2 (x int, FOREIGN KEY (x) REFERENCES Parent (Nope))", 1770),
+                    ("CREATE TABLE A3 (x int, FOREIGN KEY (y) REFERENCES Parent (Id))", 1769),
+                    ("CREATE TABLE A4 (x int, FOREIGN KEY (x) REFERENCES Parent (Code))", 1776),
+                    ("CREATE TABLE A5 (x int, y int, FOREIGN KEY (x, y) REFERENCES Parent (Id))", 8139),
+                    ("CREATE TABLE A6 (Id int PRIMARY KEY, Up int REFERENCES A6 ON DELETE CASCADE)", 1785),
+                    ("CREATE TABLE A7 (x int REFERENCES Other.Outside ON DELETE NOTHING)", 102),
+                    ("DROP TABLE Parent", 3726)]:
+                with self.assertRaises(pyodbc.Error, msg=sql) as caught:
+                    cursor.execute(sql)
+                self.assertEqual(error_number(caught.exception), number, sql)
+            cursor.execute("DROP TABLE Other.Outside")
+            self.assertEqual(rows(cursor, "select count(*) from sys.foreign_keys"), [(3,)])
+        finally:
+            server.stop()
+
+
 if __name__ == "__main__":
     SERVER, FIXTURES = sys.argv[1], sys.argv[2]
     unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

@@ -115,6 +115,7 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(std::string_view sc
     const TColumnIds ids = ReadColumns(schema, table, *info);
     ReadKeysAndIndexes(schema, table, ids, *info);
     ReadIdentities(schema, table, ids, *info);
+    ReadForeignKeys(schema, table, ids, *info);
     return info;
 }
 
@@ -197,6 +198,121 @@ void TMsSqlDBDictionary::ReadIdentities(std::string_view schema, std::string_vie
         if (!column.empty())
             info.Identities.SetValue(column, "-1");
     });
+}
+
+} // namespace zandolin
+
+namespace zandolin {
+
+// Every key of the table with its referenced table and columns under the names INFORMATION_SCHEMA
+// declares: the catalog views may give names in lower case or with "?" for letters outside the
+// server's code page. A key with a column that cannot be told is left out, logged.
+void TMsSqlDBDictionary::ReadForeignKeys(std::string_view schema, std::string_view table,
+                                         const TColumnIds& ids, TTableInfo& info) const {
+    const std::vector<TForeignKeyColumn> rows = ReadForeignKeyColumns(schema, table);
+    TReferencedTables referenced;
+    for (size_t first = 0, last = 0; first < rows.size(); first = last) {
+        while (last < rows.size() && rows[last].Key == rows[first].Key)
+            ++last;
+        const std::vector<TForeignKeyColumn> keyRows(rows.begin() + first, rows.begin() + last);
+        if (std::optional<TForeignKey> key = DescribedForeignKey(keyRows, info, ids, referenced))
+            info.ForeignKeys.push_back(std::move(*key));
+        else
+            TLog::GetLogger().Info(
+                "Warning: TMsSqlDBDictionary.GetTableInfo: foreign key {} of {} is not copied",
+                rows[first].Key, table);
+    }
+}
+
+// Read whole before anything else is asked: the connection serves one result at a time.
+std::vector<TMsSqlDBDictionary::TForeignKeyColumn>
+TMsSqlDBDictionary::ReadForeignKeyColumns(std::string_view schema, std::string_view table) const {
+    const std::string sql =
+        "select fk.name as KeyName, fkc.parent_column_id, pc.name as ColumnName, rs.name as "
+        "ReferencedSchema, "
+        "ro.name as ReferencedTable, fkc.referenced_column_id, rc.name as ReferencedColumn, "
+        "fkc.parent_object_id, fkc.referenced_object_id, fk.delete_referential_action_desc, "
+        "fk.update_referential_action_desc from sys.foreign_keys fk join sys.objects o on o.object_id = "
+        "fk.parent_object_id join sys.schemas s on s.schema_id = o.schema_id join sys.foreign_key_columns "
+        "fkc "
+        "on fkc.constraint_object_id = fk.object_id join sys.columns pc on pc.object_id = "
+        "fkc.parent_object_id "
+        "and pc.column_id = fkc.parent_column_id join sys.objects ro on ro.object_id = "
+        "fkc.referenced_object_id join sys.schemas rs on rs.schema_id = ro.schema_id join sys.columns rc on "
+        "rc.object_id = fkc.referenced_object_id and rc.column_id = fkc.referenced_column_id where "
+        "s.name=N'" +
+        Escape(schema) + "' and o.name=N'" + Escape(table) + "' order by fk.name, fkc.constraint_column_id";
+    std::vector<TForeignKeyColumn> rows;
+    const auto text = [](const TUniFields& row, std::string_view name) {
+        return row.FieldByName(name).AsString();
+    };
+    ForEachQueryRow(sql, [&](const TUniFields& row) {
+        rows.push_back(
+            {text(row, "KeyName"), text(row, "ColumnName"), text(row, "ReferencedSchema"),
+             text(row, "ReferencedTable"), text(row, "ReferencedColumn"),
+             text(row, "delete_referential_action_desc"), text(row, "update_referential_action_desc"),
+             StrToIntDef(text(row, "parent_column_id"), 0), StrToIntDef(text(row, "referenced_column_id"), 0),
+             text(row, "parent_object_id") == text(row, "referenced_object_id")});
+    });
+    return rows;
+}
+
+std::optional<TForeignKey> TMsSqlDBDictionary::DescribedForeignKey(const std::vector<TForeignKeyColumn>& rows,
+                                                                   const TTableInfo& info,
+                                                                   const TColumnIds& ids,
+                                                                   TReferencedTables& referenced) const {
+    const TForeignKeyColumn& first = rows.front();
+    const TTableInfo* parent = &info;
+    const TColumnIds* parentIds = &ids;
+    if (!first.SelfReference) {
+        const TReferencedTable& table = ReferencedTable(first, referenced);
+        parent = table.Info.get();
+        parentIds = &table.Ids;
+    }
+    const std::optional<TReferentialAction> onDelete = ReferentialActionOf(first.OnDelete);
+    const std::optional<TReferentialAction> onUpdate = ReferentialActionOf(first.OnUpdate);
+    if (!onDelete || !onUpdate)
+        return std::nullopt;
+    TForeignKey key{first.Key, {}, parent->SchemaName, parent->TableName, {}, *onDelete, *onUpdate};
+    for (const TForeignKeyColumn& row : rows) {
+        key.Columns.push_back(DescribedColumn(info, ids, row.ColumnId, row.Column));
+        key.ReferencedColumns.push_back(
+            DescribedColumn(*parent, *parentIds, row.ReferencedColumnId, row.ReferencedColumn));
+        if (key.Columns.back().empty() || key.ReferencedColumns.back().empty())
+            return std::nullopt;
+    }
+    return key;
+}
+
+// Read once per table described, however many of its keys refer to it.
+const TMsSqlDBDictionary::TReferencedTable&
+TMsSqlDBDictionary::ReferencedTable(const TForeignKeyColumn& row, TReferencedTables& tables) const {
+    const std::pair id{row.ReferencedSchema, row.ReferencedTable};
+    auto found = tables.find(id);
+    if (found != tables.end())
+        return found->second;
+    const std::string name = DeclaredTableName(row.ReferencedSchema, row.ReferencedTable);
+    TReferencedTable table{std::make_unique<TTableInfo>(row.ReferencedSchema, name), {}};
+    table.Ids = ReadColumns(row.ReferencedSchema, name, *table.Info);
+    return tables.emplace(id, std::move(table)).first->second;
+}
+
+// The name INFORMATION_SCHEMA declares for a table the catalog views name; the catalog's own name
+// when none matches.
+std::string TMsSqlDBDictionary::DeclaredTableName(const std::string& schema,
+                                                  const std::string& catalogName) const {
+    std::string declared = catalogName;
+    bool exact = false;
+    ForEachQueryRow("select TABLE_NAME from INFORMATION_SCHEMA.TABLES where TABLE_SCHEMA=N'" +
+                        Escape(schema) + "'",
+                    [&](const TUniFields& row) {
+                        const std::string name = row.FieldByName("TABLE_NAME").AsString();
+                        if (!exact && (SameText(name, catalogName) || MatchesMangled(catalogName, name))) {
+                            declared = name;
+                            exact = SameText(name, catalogName);
+                        }
+                    });
+    return declared;
 }
 
 } // namespace zandolin

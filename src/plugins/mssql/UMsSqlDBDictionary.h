@@ -1,11 +1,17 @@
 #pragma once
 // SQL Server's dictionary: schemas, column types and table descriptions from INFORMATION_SCHEMA and
-// the catalog views, which know more than the generic metadata (identities, included columns).
+// the catalog views, which know more than the generic metadata (identities, included columns, foreign
+// keys).
 
 #include "db/UUniDBDictionary.h"
+#include "schema/UTableInfo.h"
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zandolin {
 
@@ -26,6 +32,31 @@ private:
                             TTableInfo& info) const;
     void ReadIdentities(std::string_view schema, std::string_view table, const TColumnIds& ids,
                         TTableInfo& info) const;
+
+    // A row of the foreign-key query: one column of one key, names as the catalog gives them.
+    struct TForeignKeyColumn {
+        std::string Key, Column, ReferencedSchema, ReferencedTable, ReferencedColumn, OnDelete, OnUpdate;
+        int ColumnId = 0, ReferencedColumnId = 0;
+        bool SelfReference = false;
+    };
+    // A referenced table under its declared names, with its column ids.
+    struct TReferencedTable {
+        std::unique_ptr<TTableInfo> Info;
+        TColumnIds Ids;
+    };
+    using TReferencedTables =
+        std::map<std::pair<std::string, std::string>, TReferencedTable>; // schema, table
+
+    void ReadForeignKeys(std::string_view schema, std::string_view table, const TColumnIds& ids,
+                         TTableInfo& info) const;
+    std::vector<TForeignKeyColumn> ReadForeignKeyColumns(std::string_view schema,
+                                                         std::string_view table) const;
+    // The key of `rows` (all of one key), or nullopt, logged, when a column cannot be told.
+    std::optional<TForeignKey> DescribedForeignKey(const std::vector<TForeignKeyColumn>& rows,
+                                                   const TTableInfo& info, const TColumnIds& ids,
+                                                   TReferencedTables& referenced) const;
+    const TReferencedTable& ReferencedTable(const TForeignKeyColumn& row, TReferencedTables& tables) const;
+    std::string DeclaredTableName(const std::string& schema, const std::string& catalogName) const;
     static std::string DescribedColumn(const TTableInfo& info, const TColumnIds& ids, int columnId,
                                        const std::string& catalogName);
 };

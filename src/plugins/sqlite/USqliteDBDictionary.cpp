@@ -1,9 +1,13 @@
 #include "plugins/sqlite/USqliteDBDictionary.h"
 
 #include "app/ULog.h"
+#include "app/UStrUtil.h"
 #include "app/UStringList.h"
 #include "platform/uni/UUniFields.h"
 #include "schema/UTableInfo.h"
+
+#include <functional>
+#include <map>
 
 namespace zandolin {
 
@@ -30,6 +34,25 @@ void TSqliteDBDictionary::ReadConstraints(std::string_view schema, std::string_v
     });
     if (!lastKeyColumn.empty())
         ReadIdentity(table, lastKeyColumn, tableInfo);
+    ReadForeignKeys(table, tableInfo);
+}
+
+// The pragma numbers the keys from the last one declared, and gives no names. A key without
+// referenced columns refers to the referenced table's primary key.
+void TSqliteDBDictionary::ReadForeignKeys(std::string_view table, TTableInfo& tableInfo) const {
+    std::map<int, TForeignKey, std::greater<>> keys;
+    ForEachQueryRow("PRAGMA foreign_key_list('" + Escape(table) + "')", [&](const TUniFields& row) {
+        const auto text = [&](std::string_view name) { return row.FieldByName(name).AsString(); };
+        TForeignKey& key = keys[StrToIntDef(text("id"), 0)];
+        key.ReferencedTable = text("table");
+        key.Columns.push_back(text("from"));
+        if (!text("to").empty())
+            key.ReferencedColumns.push_back(text("to"));
+        key.OnDelete = ReferentialActionOf(text("on_delete")).value_or(TReferentialAction::NoAction);
+        key.OnUpdate = ReferentialActionOf(text("on_update")).value_or(TReferentialAction::NoAction);
+    });
+    for (auto& [id, key] : keys)
+        tableInfo.ForeignKeys.push_back(std::move(key));
 }
 
 // An AUTOINCREMENT table has a row in sqlite_sequence once it has held rows; a database that never

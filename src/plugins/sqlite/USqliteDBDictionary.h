@@ -1,6 +1,6 @@
 #pragma once
-// SQLite's dictionary: no schemas, and key and AUTOINCREMENT detection from the table's own pragma
-// and sqlite_sequence, on top of the generic metadata.
+// SQLite's dictionary: no schemas, and key, AUTOINCREMENT and foreign-key detection from the table's
+// own pragmas and sqlite_sequence, on top of the generic metadata.
 
 #include "db/UUniDBDictionary.h"
 
@@ -20,6 +20,7 @@ public:
 private:
     std::string TableInfoSql(std::string_view table) const;
     void ReadIdentity(std::string_view table, const std::string& keyColumn, TTableInfo& tableInfo) const;
+    void ReadForeignKeys(std::string_view table, TTableInfo& tableInfo) const;
 };
 
 } // namespace zandolin

@@ -1,6 +1,7 @@
 #pragma once
 // SQLite's pieces of CREATE TABLE: an identity column is the table's INTEGER PRIMARY KEY with
-// AUTOINCREMENT, and index names carry the table name because SQLite names indexes database-wide.
+// AUTOINCREMENT, index names carry the table name because SQLite names indexes database-wide, and
+// foreign keys are declared.
 
 #include "schema/UTableCreator.h"
 
@@ -17,6 +18,8 @@ public:
     std::string GetIdentityClause() const override { return " PRIMARY KEY AUTOINCREMENT"; }
     bool IndexNameScopeIsTable() const override { return false; }
     bool SupportsAutoIncrement() const override { return true; }
+    // SQLite checks foreign keys only with PRAGMA foreign_keys=ON, which our connections leave off.
+    bool SupportsForeignKeys() const override { return true; }
 
 protected:
     std::unique_ptr<TDBHelper> CreateHelper() const override;

@@ -17,7 +17,7 @@ using Strings = std::vector<std::string>;
 
 // A schema and a table whose names hold a quote, a closing bracket, blanks and non-ASCII letters;
 // the table has an identity outside its two-column key, unique and non-unique indexes, literal and
-// function defaults and NOT NULL columns.
+// function defaults, NOT NULL columns, and foreign keys on itself and to a table of another schema.
 constexpr std::string_view Fixture = R"(CREATE DATABASE DictDb
 GO
 USE DictDb
@@ -44,6 +44,9 @@ CREATE UNIQUE INDEX UX_Sku ON [Kunden's ]]Ü].[Bestell'ungen ]]x] (Sku)
 CREATE INDEX IX_Qty_Price ON [Kunden's ]]Ü].[Bestell'ungen ]]x] (Qty, Price)
 CREATE UNIQUE INDEX UX_Qty_Total ON [Kunden's ]]Ü].[Bestell'ungen ]]x] (Qty, Total)
 CREATE TABLE dbo.Plain (Id int NOT NULL PRIMARY KEY, Memo varchar(max) NULL)
+ALTER TABLE [Kunden's ]]Ü].[Bestell'ungen ]]x] ADD CONSTRAINT [fk 'self' ]]] FOREIGN KEY (Total, Qty)
+    REFERENCES [Kunden's ]]Ü].[Bestell'ungen ]]x] (Total, Qty)
+ALTER TABLE [Kunden's ]]Ü].[Bestell'ungen ]]x] ADD FOREIGN KEY (Id) REFERENCES dbo.Plain ON DELETE CASCADE
 GO
 CREATE VIEW [Kunden's ]]Ü].[Sicht ä] AS SELECT Id, Sku FROM [Kunden's ]]Ü].[Bestell'ungen ]]x]
 GO
@@ -131,6 +134,15 @@ TEST_F(MsSqlDictionaryTest, TableInfoReadsKeysIndexesIdentitiesAndDefaults) {
     EXPECT_EQ(info->IndexKinds.Values("UX_Sku"), "UNIQUE");
     EXPECT_EQ(info->IndexKinds.Values("IX_Qty_Price"), "NON_UNIQUE");
     EXPECT_EQ(info->IndexKinds.Values("UX_Qty_Total"), "UNIQUE");
+    ASSERT_EQ(info->ForeignKeys.size(), 2u);
+    EXPECT_EQ(
+        info->ForeignKeys[0],
+        (TForeignKey{
+            "fk 'self' ]", {"Total", "Qty"}, std::string(Schema), std::string(Table), {"Total", "Qty"}}));
+    EXPECT_TRUE(info->ForeignKeys[1].Name.starts_with("FK__Bestell'u__Plain__")) << info->ForeignKeys[1].Name;
+    EXPECT_EQ(info->ForeignKeys[1],
+              (TForeignKey{
+                  info->ForeignKeys[1].Name, {"Id"}, "dbo", "Plain", {"Id"}, TReferentialAction::Cascade}));
 }
 
 TEST_F(MsSqlDictionaryTest, MapperTurnsTheTableIntoASqliteDescription) {
@@ -149,6 +161,10 @@ TEST_F(MsSqlDictionaryTest, MapperTurnsTheTableIntoASqliteDescription) {
     // Key columns carry their key position; the identity beside the key stays out of it.
     EXPECT_EQ(info->PrimaryKeys.Items(), (Strings{"Region=1", "Code ü=2"}));
     EXPECT_EQ(info->IndexKinds.Count(), 3);
+    // The key on itself follows the table to its new name; the one to another schema stays behind.
+    EXPECT_EQ(
+        info->ForeignKeys,
+        (std::vector<TForeignKey>{{"fk 'self' ]", {"Total", "Qty"}, "", "Bestellungen", {"Total", "Qty"}}}));
 }
 
 TEST_F(MsSqlDictionaryTest, GenericPathAndStatementTexts) {

@@ -79,6 +79,18 @@ TEST_F(SqliteDictionaryTest, TableInfoReadsColumnsKeysIdentityDefaultsAndIndexes
     EXPECT_EQ(Dictionary.GetFieldTypes("", OrdersTable)->Values("Kunde Näme"), "varchar(50)");
 }
 
+// Keys in the order they were declared; one without referenced columns refers to the parent's key.
+TEST_F(SqliteDictionaryTest, ForeignKeysWithTheirColumnsAndActions) {
+    Exec({R"(CREATE TABLE "Line's" (Id INTEGER PRIMARY KEY, Up INTEGER REFERENCES "Line's", Code TEXT,
+             Region TEXT, FOREIGN KEY (Code, Region) REFERENCES "Are as" (Code, Region) ON DELETE CASCADE
+             ON UPDATE SET NULL))"});
+    using A = TReferentialAction;
+    EXPECT_EQ(Dictionary.GetTableInfo("", "Line's")->ForeignKeys,
+              (std::vector<TForeignKey>{
+                  {"", {"Up"}, "", "Line's", {}},
+                  {"", {"Code", "Region"}, "", "Are as", {"Code", "Region"}, A::Cascade, A::SetNull}}));
+}
+
 TEST_F(SqliteDictionaryTest, NumericTypesWithoutPrecisionStayBare) {
     Exec({"CREATE TABLE amounts (n NUMERIC, d decimal, r REAL, p NUMERIC(10), s DECIMAL(12,3))"});
     const Strings expected = {"n=numeric", "d=decimal", "r=real", "p=numeric(10)", "s=decimal(12,3)"};

@@ -2,6 +2,7 @@
 #include "db/UUniSqlExecutor.h"
 #include "platform/UFolders.h"
 #include "platform/UTextFile.h"
+#include "platform/uni/USqliteApi.h"
 #include "plugins/sqlite/USqliteTableCreator.h"
 #include "schema/TableCreatorTestSupport.h"
 
@@ -173,6 +174,36 @@ TEST_F(SqliteTableCreatorTest, NamesNeverChangeTheStatement) {
                        "x] integer, evil text, [y | INTEGER | 0 | <null> | 0"}));
     EXPECT_EQ(test::TableIndexes(*Connection, table), (Strings{"ixodd_Bestell'ungen]x | 0 | c[d,e\"f"}));
     EXPECT_EQ(Scalar("select count(*) from sqlite_master where name = 't'"), "1");
+}
+
+// Our connections leave SQLite's foreign-key checks off, on plain and encrypted files: a row whose
+// parent is missing, or whose parent table is, is stored as the source holds it.
+TEST_F(SqliteTableCreatorTest, ForeignKeysNeverRefuseARow) {
+    std::vector<std::unique_ptr<TUniConnection>> connections;
+    connections.push_back(std::move(Connection));
+    if (SqlCipherAvailable()) {
+        connections.push_back(test::SqliteConnection(Dir.File("encrypted.db")));
+        connections.back()->SpecificOptions().SetValue("EncryptionAlgorithm", "leAES256");
+        connections.back()->SpecificOptions().SetValue("EncryptionKey", "k3y");
+        connections.back()->Connect();
+    }
+    for (auto& connection : connections) {
+        Executor.SetConnection(connection.get());
+        auto parent = MakeTable("parent", {{"Id", "integer", "", true}});
+        auto child = MakeTable("child", {{"Id", "integer", "", true}, {"Up", "integer"}, {"P", "integer"}});
+        child->ForeignKeys = {{"fk up", {"Up"}, "", "child", {"Id"}},
+                              {"fk p", {"P"}, "", "parent", {"Id"}, TReferentialAction::Cascade}};
+        auto orphan = MakeTable("orphan", {{"Id", "integer", "", true}, {"Gone", "integer"}});
+        orphan->ForeignKeys = {{"", {"Gone"}, "", "no such table", {"Id"}}};
+        for (auto* info : {parent.get(), child.get(), orphan.get()}) {
+            Creator.SetTableInfo(info);
+            ASSERT_TRUE(Creator.CreateTable());
+        }
+        EXPECT_EQ(test::ScalarText(*connection, "PRAGMA foreign_keys"), "0");
+        connection->ExecSQL("insert into child values (1, 5, 7)");
+        connection->ExecSQL("insert into orphan values (1, 3)");
+        EXPECT_EQ(test::ScalarText(*connection, "select count(*) from child join orphan using (Id)"), "1");
+    }
 }
 
 TEST_F(SqliteTableCreatorTest, ConfiguredDefaultFieldTypeTypesUntypedColumns) {

@@ -78,7 +78,7 @@ void MakeAutoIncrementKey(QWidget* designer, int row) {
 }
 
 void WatchModels(QWidget* designer) {
-    for (const char* name : {"grdColumns", "grdIndexes"})
+    for (const char* name : {"grdColumns", "grdIndexes", "grdForeignKeys"})
         new QAbstractItemModelTester(Find<QTableView>(designer, name)->model(),
                                      QAbstractItemModelTester::FailureReportingMode::Fatal, designer);
 }

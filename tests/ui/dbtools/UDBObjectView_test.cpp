@@ -69,6 +69,45 @@ TEST_F(DBToolsTest, TableStructureIsShownReadOnly) {
     EXPECT_TRUE(indexes.contains("IX_Customers_City=City NON_UNIQUE")) << indexes.join(", ").toStdString();
 }
 
+// A table's foreign keys are shown on a page of their own, read-only; a table without keys hides it.
+TEST_F(DBToolsTest, ForeignKeysOfATableAreShown) {
+    RunSqlite(
+        "CREATE TABLE \"Line s\" (Id INTEGER PRIMARY KEY, Ship INTEGER, Code TEXT, Region TEXT, "
+        "Up INTEGER REFERENCES \"Line s\", FOREIGN KEY (Ship) REFERENCES Shipped (Id) ON DELETE CASCADE, "
+        "FOREIGN KEY (Code, Region) REFERENCES Areas (Code, Region) ON UPDATE SET NULL)");
+    MenuItem("Target", "Refresh")->trigger();
+    QStringList keys;
+    bool shownForLines = false, shownForShipped = true, editable = true;
+    AnswerNextModal([&](QWidget* designer) {
+        auto* pages = Find<QTabWidget>(designer, "pcTable");
+        shownForLines = pages->isTabVisible(2);
+        auto* grid = Find<QTableView>(designer, "grdForeignKeys");
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < grid->model()->columnCount(); ++column)
+                cells << Cell(grid, row, column);
+            keys << cells.join('|');
+        }
+        editable = grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable;
+        Find<QPushButton>(designer, "btnOK")->click();
+    });
+    SelectObject("Target", 0, "Line s");
+    MenuItem("Target", "View Table Struct")->trigger();
+    AnswerNextModal([&](QWidget* designer) {
+        shownForShipped = Find<QTabWidget>(designer, "pcTable")->isTabVisible(2);
+        Find<QPushButton>(designer, "btnOK")->click();
+    });
+    SelectObject("Target", 0, "Shipped");
+    MenuItem("Target", "View Table Struct")->trigger();
+
+    EXPECT_TRUE(shownForLines);
+    EXPECT_FALSE(shownForShipped);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(keys, QStringList({"|Up|Line s|(primary key)|NO ACTION|NO ACTION",
+                                 "|Ship|Shipped|Id|CASCADE|NO ACTION",
+                                 "|Code, Region|Areas|Code, Region|NO ACTION|SET NULL"}));
+}
+
 TEST_F(DBToolsTest, StructureAndDropWantATable) {
     Tree("Target")->clearSelection();
     QString message;
