@@ -3,6 +3,7 @@
 #include "app/UDBImportSettings.h"
 #include "app/UException.h"
 #include "app/ULog.h"
+#include "app/URunLog.h"
 #include "app/UStrUtil.h"
 #include "db/UDBHelper.h"
 #include "db/UUniSqlExecutor.h"
@@ -287,10 +288,10 @@ std::vector<std::string> TTableCreator::ForeignKeyClauses() const {
             clauses.push_back(ForeignKeyClause(key));
             continue;
         }
-        TLog::GetLogger().Info("TTableCreator: foreign key {} of {} is not created: {}", key.Name,
+        LogRunInfo(fmt::format("TTableCreator: foreign key {} of {} is not created: {}", key.Name,
                                TableInfo->TableName,
                                complete ? "the database would check it on every row loaded"
-                                        : "a column of it is not in the table");
+                                        : "a column of it is not in the table"));
     }
     return clauses;
 }
@@ -331,9 +332,9 @@ void TTableCreator::BuildIndexSqls() {
     for (int i = 0; i < info.IndexFields.Count(); ++i) {
         const std::string index = info.IndexFields.Names(i);
         if (IsKeyIndex(index)) {
-            TLog::GetLogger().Info(
-                "TTableCreator: index {} of {} is not created: it is the primary key's own", index,
-                info.TableName);
+            LogRunInfo(
+                fmt::format("TTableCreator: index {} of {} is not created: it is the primary key's own",
+                            index, info.TableName));
             continue;
         }
         const std::string columns = IndexColumnList(index);

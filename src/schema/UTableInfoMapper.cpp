@@ -1,6 +1,7 @@
 #include "schema/UTableInfoMapper.h"
 
 #include "app/ULog.h"
+#include "app/URunLog.h"
 #include "app/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBUtil.h"
@@ -282,10 +283,10 @@ void TTableInfoMapper::KeepKeyBesideIdentity(TTableInfo& info) const {
             info.PrimaryKeys.SetValue(column, "-1");
         } else if (DestKey == "sqlite" && !(keys.size() == 1 && SameText(keys[0], column))) {
             info.Identities.SetValue(column, "0");
-            TLog::GetLogger().Info(
-                "TTableInfoMapper: identity column {} of {} is not the table's key: it is "
-                "created as a plain integer column, and new rows get no number of their own",
-                column, info.TableName);
+            LogRunInfo(
+                fmt::format("TTableInfoMapper: identity column {} of {} is not the table's key: it is "
+                            "created as a plain integer column, and new rows get no number of their own",
+                            column, info.TableName));
         }
     }
 }
@@ -306,10 +307,10 @@ void TTableInfoMapper::ConvertForeignKeys(TTableInfo& info, std::string_view sou
     std::erase_if(info.ForeignKeys, [&](const TForeignKey& key) {
         if (SameText(key.ReferencedSchema, sourceSchema))
             return false;
-        TLog::GetLogger().Info(
-            "TTableInfoMapper: foreign key {} of {} is not carried over: it refers to {}.{} "
-            "of another schema",
-            key.Name, sourceTable, key.ReferencedSchema, key.ReferencedTable);
+        LogRunInfo(
+            fmt::format("TTableInfoMapper: foreign key {} of {} is not carried over: it refers to {}.{} "
+                        "of another schema",
+                        key.Name, sourceTable, key.ReferencedSchema, key.ReferencedTable));
         return true;
     });
     for (TForeignKey& key : info.ForeignKeys) {

@@ -6,7 +6,7 @@
 #include "session/UColumnPairing.h"
 #include "session/UDestSetOptions.h"
 #include "session/UQuerySourceOptions.h"
-#include "session/URunLog.h"
+#include "app/URunLog.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"

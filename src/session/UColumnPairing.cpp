@@ -3,7 +3,7 @@
 #include "app/UException.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
-#include "session/URunLog.h"
+#include "app/URunLog.h"
 #include "session/USessionKeys.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"

@@ -11,7 +11,7 @@
 #include "session/UDestBatchDBOptions.h"
 #include "session/UDestOptions.h"
 #include "session/UNItemDestSetOptions.h"
-#include "session/URunLog.h"
+#include "app/URunLog.h"
 #include "session/USchemaContainOptions.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"

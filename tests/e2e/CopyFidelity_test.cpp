@@ -221,6 +221,8 @@ TEST_F(CopyFidelityTest, KeysAndIndexesAreTheSourcesOwn) {
     ASSERT_EQ(RunTable("Tagged", "tagged"), 0) << LogText();
     EXPECT_EQ(test::SqliteKey(Target, "tagged"), "k");
     EXPECT_EQ(TableSql("tagged").find("AUTOINCREMENT"), std::string::npos) << TableSql("tagged");
+    EXPECT_NE(LogText().find("identity column id of tagged is not the table's key"), std::string::npos)
+        << LogText();
     EXPECT_EQ(SqliteRows(Target, "select * from tagged order by k"),
               (TRows{{"a", "2", "y"}, {"b", "1", "x"}}));
 

@@ -1,6 +1,7 @@
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 
 #include "app/ULog.h"
+#include "app/URunLog.h"
 #include "app/UStrUtil.h"
 #include "app/UStringList.h"
 #include "platform/uni/UUniFields.h"
@@ -75,9 +76,9 @@ std::string TMsSqlDBDictionary::DescribedColumn(const TTableInfo& info, const TC
     if (const auto found = ids.find(columnId);
         found != ids.end() && MatchesMangled(catalogName, found->second))
         return found->second;
-    TLog::GetLogger().Info("Warning: TMsSqlDBDictionary.GetTableInfo: the catalog names a column {} (id {}) "
+    LogRunInfo(fmt::format("Warning: TMsSqlDBDictionary.GetTableInfo: the catalog names a column {} (id {}) "
                            "that {} does not have; what names it is left out",
-                           catalogName, columnId, info.TableName);
+                           catalogName, columnId, info.TableName));
     return {};
 }
 
@@ -175,8 +176,8 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string
     });
     // An index that names a column nobody can tell is not copied at all, rather than on fewer columns.
     for (const std::string& index : unreadable) {
-        TLog::GetLogger().Info("Warning: TMsSqlDBDictionary.GetTableInfo: index {} of {} is not copied",
-                               index, table);
+        LogRunInfo(fmt::format("Warning: TMsSqlDBDictionary.GetTableInfo: index {} of {} is not copied",
+                               index, table));
         info.IndexFields.SetValue(index, "");
         info.IndexKinds.SetValue(index, "");
         info.IndexDescending.SetValue(index, "");
@@ -218,9 +219,9 @@ void TMsSqlDBDictionary::ReadForeignKeys(std::string_view schema, std::string_vi
         if (std::optional<TForeignKey> key = DescribedForeignKey(keyRows, info, ids, referenced))
             info.ForeignKeys.push_back(std::move(*key));
         else
-            TLog::GetLogger().Info(
-                "Warning: TMsSqlDBDictionary.GetTableInfo: foreign key {} of {} is not copied",
-                rows[first].Key, table);
+            LogRunInfo(
+                fmt::format("Warning: TMsSqlDBDictionary.GetTableInfo: foreign key {} of {} is not copied",
+                            rows[first].Key, table));
     }
 }
 

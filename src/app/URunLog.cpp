@@ -1,4 +1,4 @@
-#include "session/URunLog.h"
+#include "app/URunLog.h"
 
 #include "app/ULog.h"
 
