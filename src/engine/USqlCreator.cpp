@@ -306,20 +306,24 @@ std::string TSqlCreator::InsertStatement() const {
 std::string TSqlCreator::UpdateStatement() const {
     const TStringList keys = UpdateKeyColumns();
     std::string assignments, where;
+    std::string firstKey;
     for (int i = 0; i < GetFieldCount(); ++i) {
         std::string assignment = QuoteName(Columns[i].Name) + "=" + Columns[i].ValueExpr;
         const bool isKey = std::any_of(keys.begin(), keys.end(),
                                        [&](const std::string& key) { return WriteColumnIndex(key) == i; });
-        if (isKey)
-            where += (where.empty() ? "where " : "and ") + assignment + " ";
-        else
+        if (!isKey) {
             assignments += assignment + ",";
+            continue;
+        }
+        where += (where.empty() ? "where " : "and ") + assignment + " ";
+        if (firstKey.empty())
+            firstKey = assignment;
     }
     if (assignments.ends_with(','))
         assignments.pop_back();
     // Only key columns written: the row stays as it is, and the statement must still be one.
     if (assignments.empty())
-        assignments = TextBetween(where, "where ", " ");
+        assignments = firstKey;
     return "update " + GetQualifiedTableName() + " set " + assignments + "\r\n" + where;
 }
 
