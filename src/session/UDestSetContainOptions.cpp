@@ -1,14 +1,12 @@
 #include "session/UDestSetContainOptions.h"
 
-#include <algorithm>
+#include "schema/UTableInfoMapper.h"
 
 namespace zandolin {
 
+// The name a run gives a table it creates from a source table, which foreign keys refer to as well.
 std::string TDestSetContainOptions::MakeDestName(std::string_view name) const {
-    std::string result(name);
-    std::replace_if(
-        result.begin(), result.end(), [](char c) { return c == '\\' || c == '/'; }, '_');
-    return result;
+    return TTableInfoMapper::DestTableName(name);
 }
 
 } // namespace zandolin
