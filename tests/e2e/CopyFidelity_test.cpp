@@ -286,6 +286,9 @@ CREATE TABLE dbo.Greek ([Ωmega] int NOT NULL PRIMARY KEY, [Ψi] varchar(10) NUL
 CREATE INDEX IX_Psi ON dbo.Greek ([Ψi])
 CREATE INDEX IX_Ox ON dbo.Greek ([Ωx] DESC)
 INSERT INTO dbo.Greek VALUES (1, 'one', 10), (2, 'two', 20)
+CREATE TABLE dbo.[Ωπ] (k int NOT NULL PRIMARY KEY, v int NULL)
+CREATE INDEX IX_V ON dbo.[Ωπ] (v)
+INSERT INTO dbo.[Ωπ] VALUES (1, 2)
 GO
 )";
     test::TestSqlServer server(test::FixtureText{fixture}, {"--code-page-catalog"});
@@ -302,6 +305,15 @@ GO
               (TStrings{"IX_Ox_Greek | 0 | Ωx", "IX_Psi_Greek | 0 | Ψi"}));
     EXPECT_EQ(SqliteRows(target, "select * from Greek order by 1"),
               (TRows{{"1", "one", "10"}, {"2", "two", "20"}}));
+
+    // A table whose own name the catalog views can only write as "??" keeps its key and index too.
+    test::WriteCrLfFile(session, "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                                 "SourceSchema=dbo\nSourceTable=Ωπ\nDestTable=Ωπ\nLoadType=Replace\n" +
+                                     test::SourceDBSection(server) + test::TargetDBSection(target));
+    const test::TRunResult second = test::RunZandolin({"session=" + session});
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_EQ(test::SqliteKey(target, "Ωπ"), "k");
+    EXPECT_EQ(test::SqliteIndexes(target, "Ωπ"), (TStrings{"IX_V_Ωπ | 0 | v"}));
 }
 
 } // namespace

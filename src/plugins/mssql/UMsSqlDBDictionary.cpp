@@ -139,6 +139,13 @@ TMsSqlDBDictionary::ReadColumns(std::string_view schema, std::string_view table,
     return ids;
 }
 
+// The table's own rows of catalog views joined as "o": found by object_id, which resolves the name
+// the way the server does, rather than by the names the views give, which a server may write in its
+// code page ("?" for letters outside it).
+std::string TMsSqlDBDictionary::ObjectFilter(std::string_view schema, std::string_view table) const {
+    return "o.object_id = object_id(N'" + Escape(QualifyName(schema, table)) + "')";
+}
+
 // Key and index columns in their order within the key or index, descending ones marked.
 void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string_view table,
                                             const TColumnIds& ids, TTableInfo& info) const {
@@ -150,9 +157,8 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(std::string_view schema, std::string
                             "ic.index_id = i.index_id join "
                             "sys.columns co on co.object_id = i.object_id  and co.column_id = ic.column_id "
                             "where ic.is_included_column "
-                            "= 0 and s.name=N'" +
-                            Escape(schema) + "' and o.name=N'" + Escape(table) +
-                            "' order by i.index_id, ic.key_ordinal";
+                            "= 0 and " +
+                            ObjectFilter(schema, table) + " order by i.index_id, ic.key_ordinal";
     TStringList unreadable;
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         const std::string index = row.FieldByName("IndexName").AsString();
@@ -190,8 +196,8 @@ void TMsSqlDBDictionary::ReadIdentities(std::string_view schema, std::string_vie
         "select c.name as column_name, c.column_id from sys.objects o inner join sys.columns c on "
         "o.object_id "
         "= c.object_id join sys.schemas s on s.schema_id = o.schema_id where c.is_identity = 1 "
-        "and s.name=N'" +
-        Escape(schema) + "' and o.name=N'" + Escape(table) + "'";
+        "and " +
+        ObjectFilter(schema, table);
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         const std::string column =
             DescribedColumn(info, ids, StrToIntDef(row.FieldByName("column_id").AsString(), 0),
@@ -240,9 +246,9 @@ TMsSqlDBDictionary::ReadForeignKeyColumns(std::string_view schema, std::string_v
         "fkc.parent_object_id "
         "and pc.column_id = fkc.parent_column_id join sys.objects ro on ro.object_id = "
         "fkc.referenced_object_id join sys.schemas rs on rs.schema_id = ro.schema_id join sys.columns rc on "
-        "rc.object_id = fkc.referenced_object_id and rc.column_id = fkc.referenced_column_id where "
-        "s.name=N'" +
-        Escape(schema) + "' and o.name=N'" + Escape(table) + "' order by fk.name, fkc.constraint_column_id";
+        "rc.object_id = fkc.referenced_object_id and rc.column_id = fkc.referenced_column_id "
+        "where " +
+        ObjectFilter(schema, table) + " order by fk.name, fkc.constraint_column_id";
     std::vector<TForeignKeyColumn> rows;
     const auto text = [](const TUniFields& row, std::string_view name) {
         return row.FieldByName(name).AsString();

@@ -57,6 +57,7 @@ private:
                                                    TReferencedTables& referenced) const;
     const TReferencedTable& ReferencedTable(const TForeignKeyColumn& row, TReferencedTables& tables) const;
     std::string DeclaredTableName(const std::string& schema, const std::string& catalogName) const;
+    std::string ObjectFilter(std::string_view schema, std::string_view table) const;
     static std::string DescribedColumn(const TTableInfo& info, const TColumnIds& ids, int columnId,
                                        const std::string& catalogName);
 };
