@@ -100,21 +100,13 @@ protected:
             types.push_back(row[0]);
         return types;
     }
-    std::string TableSql(const std::string& table) const {
-        return SqliteRows(Target,
-                          "select sql from sqlite_master where name = " + test::StringLiteral(table))[0][0];
-    }
+    std::string TableSql(const std::string& table) const { return test::SqliteTableSql(Target, table); }
     void ExecOnSource(const std::string& sql) const {
         auto connection = test::SqlServerConnection(*Server);
         connection->Connect();
         connection->ExecSQL(sql);
     }
-    std::string LogText() const {
-        std::string text;
-        for (const std::string& line : test::LogLines(Log))
-            text += line.substr(0, 300) + "\n";
-        return text;
-    }
+    std::string LogText() const { return test::LogExcerpt(Log); }
 
     static inline std::unique_ptr<test::TestSqlServer> Server;
     test::TTempDir Dir;
