@@ -27,7 +27,7 @@ QKeySequence ShortcutOf(const TActionDef& def) {
 }
 
 const TActionDef ActionDefs[] = {
-    {"actLogon", "&Logon", "network-connect", int(Qt::CTRL | Qt::Key_L), TMainActions::avLoggedOff},
+    {"actLogon", "&Logon", "network-connect", (Qt::CTRL | Qt::Key_L).toCombined(), TMainActions::avLoggedOff},
     {"actLogoff", "Log&off", "network-disconnect", 0, TMainActions::avLoggedOn},
     {"actTableToTable", "&Table To Table", nullptr, 0, TMainActions::avLoggedOn},
     {"actQueryToTable", "&Query To Table", nullptr, 0, TMainActions::avLoggedOn},
@@ -49,7 +49,7 @@ const TActionDef ActionDefs[] = {
     {"actScheduledTasks", "&Scheduled Tasks", nullptr, 0, TMainActions::avAlways},
     {"actArrange", "&Arrange", nullptr, 0, TMainActions::avAlways},
     {"actCascade", "&Cascade", nullptr, 0, TMainActions::avAlways},
-    {"actCloseChild", "C&lose", nullptr, int(Qt::CTRL | Qt::Key_W), TMainActions::avAlways},
+    {"actCloseChild", "C&lose", nullptr, (Qt::CTRL | Qt::Key_W).toCombined(), TMainActions::avAlways},
     {"actMinimizeAll", "&Minimize All", nullptr, 0, TMainActions::avAlways},
     {"actTileHorizontally", "Tile &Horizontally", nullptr, 0, TMainActions::avAlways},
     {"actTileVertically", "&Tile Vertically", nullptr, 0, TMainActions::avAlways},
