@@ -121,6 +121,13 @@ size_t SignificantDigits(std::string_view number) {
     return count;
 }
 
+// A whole number that a 64-bit integer holds.
+bool FitsInt64(std::string_view number) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() && end == number.data() + number.size();
+}
+
 // "12.3400" -> "12.34", "100.00" -> "100", "-0.10" -> "-0.1".
 std::string_view WithoutTrailingFractionZeros(std::string_view number) {
     if (number.find('.') == std::string_view::npos)
@@ -141,17 +148,11 @@ bool BindExactNumberText(TUniParam& param, std::string_view text) {
     if (!IsPlainNumber(text))
         return BindNumberText(param, text);
     const std::string_view number = WithoutTrailingFractionZeros(text);
-    const bool whole = number.find('.') == std::string_view::npos;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (whole && error == std::errc() && end == number.data() + number.size()) {
-        param.SetLargeInt(value);
+    if (SignificantDigits(number) > DoubleExactDigits && !FitsInt64(number)) {
+        param.SetText(number, ftString);
         return true;
     }
-    if (SignificantDigits(number) <= DoubleExactDigits)
-        return BindNumberText(param, number);
-    param.SetText(number, ftString);
-    return true;
+    return BindNumberText(param, number);
 }
 
 // Decodes hex text (an optional "0x" first) into `bytes`; false when the text is no hex text.
@@ -305,6 +306,8 @@ TOneByOneExecutor::TBinding TOneByOneExecutor::BindingOf(int index) const {
         return TBinding::TextLob;
     if (kind == ftBoolean)
         return TBinding::Boolean;
+    if (IsExactNumberKind(kind))
+        return TBinding::ExactNumber;
     if (IsNumberKind(kind))
         return TBinding::Number;
     if (IsDateTimeFieldKind(kind))
@@ -360,7 +363,9 @@ void TOneByOneExecutor::Bind(int index, std::string_view data, TValueMark mark) 
     case TBinding::Binary:
         return BindBinary(index, data, mark);
     case TBinding::Number:
-        return BindNumber(index, data);
+        return BindNumber(index, data, BindNumberText);
+    case TBinding::ExactNumber:
+        return BindNumber(index, data, BindExactNumberText);
     case TBinding::Boolean:
         return BindBoolean(index, data);
     case TBinding::Date:
@@ -391,7 +396,8 @@ void TOneByOneExecutor::BindBinary(int index, std::string_view data, TValueMark 
         param.SetBytes(data, ftBlob);
 }
 
-void TOneByOneExecutor::BindNumber(int index, std::string_view data) {
+void TOneByOneExecutor::BindNumber(int index, std::string_view data,
+                                   bool (*bind)(TUniParam&, std::string_view)) {
     TUniParam& param = *Params[index];
     std::string_view text = TrimView(data);
     if (IsNotApplicableText(text)) {
@@ -400,7 +406,6 @@ void TOneByOneExecutor::BindNumber(int index, std::string_view data) {
     }
     if (text.find('(') != std::string_view::npos)
         text = InsideBrackets(text);
-    const auto bind = IsExactNumberKind(Kinds[index]) ? BindExactNumberText : BindNumberText;
     // Plain numbers skip the rewrite: it would give the same digits back.
     if (SqlCreator->GetNumberFormat(index, text) == TNumberFormat::nfNormal && IsPlainNumber(text) &&
         bind(param, text))

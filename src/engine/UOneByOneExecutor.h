@@ -33,7 +33,7 @@ public:
 
 private:
     // How a column's values are bound, decided once per column.
-    enum class TBinding { Text, TextLob, Binary, Number, Boolean, Date };
+    enum class TBinding { Text, TextLob, Binary, Number, ExactNumber, Boolean, Date };
 
     TUniConnection& Connection() const;
     void PrepareStatement();
@@ -44,7 +44,8 @@ private:
     void Bind(int index, std::string_view data, TValueMark mark);
     void BindText(int index, std::string_view data);
     void BindBinary(int index, std::string_view data, TValueMark mark);
-    void BindNumber(int index, std::string_view data);
+    // `bind` binds a plain number text; false when the text is no number.
+    void BindNumber(int index, std::string_view data, bool (*bind)(TUniParam&, std::string_view));
     void BindBoolean(int index, std::string_view data);
     void BindDate(int index, std::string_view data, TValueMark mark);
     // A failure with the statement text first, as the writer's errors read.
