@@ -100,6 +100,9 @@ public:
     // Readers take the shared lock, DDL the exclusive one; Generation tells connections to reload.
     mutable std::shared_mutex Mutex;
     std::atomic<uint64_t> Generation{1};
+    // The database's rowversion counter (@@DBTS): every insert and update of a row with a timestamp
+    // column takes the next value. It starts where SQL Server's does.
+    std::atomic<uint64_t> RowVersion{0x7D0};
 
     std::vector<SchemaDef> Schemas;
     std::vector<std::shared_ptr<TableDef>> Tables; // in creation (object id) order

@@ -251,13 +251,23 @@ void Session::CreateStorage(TableDef& table, const std::string& schema) {
             "NEW.rowid AND NEW.{1} IS NULL;",
             local, col, identity->Increment < 0 ? "min" : "max", identity->Increment, identity->Seed);
     }
-    for (const auto& c : table.Columns)
+    // A timestamp (rowversion) column takes the database's next rowversion on every insert and
+    // every update of the row's other columns, as on SQL Server.
+    std::string stamp, others;
+    for (const auto& c : table.Columns) {
         if (c.Type.Id == TypeId::Timestamp)
-            body += fmt::format("UPDATE {0} SET {1} = randomblob(8) WHERE rowid = NEW.rowid;", local,
-                                QuoteSqliteName(c.Name));
+            stamp += fmt::format("UPDATE {0} SET {1} = zt_next_rowversion() WHERE rowid = NEW.rowid;", local,
+                                 QuoteSqliteName(c.Name));
+        else
+            others += (others.empty() ? "" : ", ") + QuoteSqliteName(c.Name);
+    }
+    body += stamp;
     if (!body.empty())
         Exec(fmt::format("CREATE TRIGGER {}.\"zt_insert_{}\" AFTER INSERT ON {} BEGIN {} END",
                          QuoteSqliteName(schema), table.ObjectId, local, body));
+    if (!stamp.empty() && !others.empty())
+        Exec(fmt::format("CREATE TRIGGER {}.\"zt_update_{}\" AFTER UPDATE OF {} ON {} BEGIN {} END",
+                         QuoteSqliteName(schema), table.ObjectId, others, local, stamp));
 }
 
 void Session::AddIndexStorage(const TableDef& table, const IndexDef& ix, const std::string& schema) {
