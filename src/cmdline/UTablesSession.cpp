@@ -15,7 +15,7 @@ namespace zandolin {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> LoadTypes = {"Replace", "Append", "Struct Only"};
+constexpr std::array<std::string_view, 4> LoadTypes = {"Replace", "Append", "Struct Only", "Refresh"};
 
 // "schema.pattern" or "pattern": the schema is the text before the first dot.
 std::pair<std::string, std::string> SplitSchema(const std::string& entry) {

@@ -33,7 +33,7 @@ std::vector<std::string> ChooseTables(const TStringList& tables, const TTableCho
 // The load types of a batch, as load_type= takes them in any letter case; empty when the value is
 // none of them, the default (Replace) for an empty value.
 std::string BatchLoadType(std::string_view value);
-inline constexpr std::string_view BatchLoadTypes = "Replace, Append, Struct Only";
+inline constexpr std::string_view BatchLoadTypes = "Replace, Append, Struct Only, Refresh";
 
 // Writes the [Load] section of a batch session of the tables into the file.
 void WriteTablesSession(const std::string& fileName, std::string_view schema,

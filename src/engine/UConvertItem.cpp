@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "engine/UBadFileCreator.h"
+#include "engine/UDBWriter.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
 #include "engine/UFilterDataReader.h"
@@ -9,7 +10,10 @@
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestOptions.h"
+#include "session/URefreshPlanner.h"
 #include "session/USourceOptions.h"
+#include "session/UTableDestOptions.h"
+#include "session/UTableSourceOptions.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -48,6 +52,8 @@ void TConvertItem::Prepare() {
                                 " was not opened: the first table into it failed.");
     if (!DataWriter)
         throw EConvertItemError("TConvertItem.Prepare: the destination has no writer");
+    if (Refreshes())
+        PlanRefresh();
     LogStep("ConfigDataReaderWithConvertRowsSelectOptions");
     ConfigDataReaderWithConvertRowsSelectOptions();
     if (DataWriter->NeedsSourceTableStruct()) {
@@ -64,6 +70,32 @@ void TConvertItem::Prepare() {
 
 bool TConvertItem::KeepsFirstItemWriter() const {
     return DestOptions->IsNTo1 && !DestOptions->IsFirstItem;
+}
+
+bool TConvertItem::Refreshes() const {
+    const auto* dest = dynamic_cast<const TTableDestOptions*>(DestOptions);
+    return dest && dest->GetLoadType() == "Refresh";
+}
+
+void TConvertItem::PlanRefresh() {
+    LogStep("PlanRefresh");
+    auto* source = dynamic_cast<TTableSourceOptions*>(SourceOptions);
+    auto* dest = dynamic_cast<TTableDestOptions*>(DestOptions);
+    auto* writer = dynamic_cast<TDBWriter*>(DataWriter);
+    const std::string table = DestOptions->GetItemName();
+    if (!source)
+        throw EConvertItemError(
+            "Refresh of " + table +
+            ": only a table's rows can be refreshed; a query's rows cannot tell which changed.");
+    if (DestOptions->IsNTo1)
+        throw EConvertItemError("Refresh of " + table +
+                                ": several sources into one table cannot be refreshed.");
+    if (RowsSelectOptions && RowsSelectOptions->IsPart())
+        throw EConvertItemError("Refresh of " + table +
+                                " copies every changed row: it cannot take a window of rows.");
+    if (!writer || writer != dest->GetDBWriter())
+        throw EConvertItemError("Refresh of " + table + " writes into the database, not into a script file.");
+    writer->SetRefreshPlan(TRefreshPlanner(*source, *dest).Plan());
 }
 
 bool TConvertItem::WantsSourceSample() const {

@@ -65,6 +65,10 @@ public:
 private:
     bool KeepsFirstItemWriter() const;
     bool WantsSourceSample() const;
+    // "Refresh" into a table: the planner narrows the source to the changed rows and tells the
+    // writer what to do.
+    bool Refreshes() const;
+    void PlanRefresh();
     void LogDescriptions() const;
 
     TDataReader* DataReader = nullptr; // the source model's reader, or the rows window over it

@@ -46,11 +46,14 @@ public:
     // The text that stands for the pending rows of a strategy that writes several at once.
     const std::string& GetBadText() const { return BadText; }
     int GetBatchSize() const { return BatchSize; }
+    // false: no commit until Finish, so the work stands or falls as one.
+    void SetCommitInBatches(bool on) { CommitInBatches = on; }
 
 protected:
     std::string BadText;
-    TUniQuery* Query = nullptr;              // not owned; the writer's
-    int BatchSize = 0;                       // rows per commit
+    TUniQuery* Query = nullptr; // not owned; the writer's
+    int BatchSize = 0;          // rows per commit
+    bool CommitInBatches = true;
     const TStringList* FieldNames = nullptr; // not owned; the writer's
     TSqlCreator* SqlCreator = nullptr;       // not owned; the writer's
     int64_t LastCounter = 0;

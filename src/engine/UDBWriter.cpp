@@ -1,5 +1,6 @@
 #include "engine/UDBWriter.h"
 
+#include "app/UException.h"
 #include "app/UStringList.h"
 #include "engine/UDBTableStruct.h"
 
@@ -26,6 +27,12 @@ void TDBWriter::ReadSourceSample(const TSampleRows& rows) {
 void TDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
     TableStruct = tableStruct;
     SqlCreator->SetTableStruct(tableStruct);
+}
+
+void TDBWriter::SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) {
+    if (plan)
+        throw Exception("The load type Refresh writes into SQLite tables only, not into " +
+                        std::string(ClassName()) + ".");
 }
 
 std::string TDBWriter::GetLoadType() const {

@@ -3,6 +3,7 @@
 // how, and the statement builder makes the SQL for them.
 
 #include "engine/UDataWriter.h"
+#include "engine/URefreshPlan.h"
 #include "engine/USqlCreator.h"
 
 #include <memory>
@@ -30,10 +31,13 @@ public:
     TDBTableStruct* GetTableStruct() const { return TableStruct; }
     std::string GetLoadType() const;
     TSqlCreator& GetSqlCreator() const { return *SqlCreator; }
+    // How the next work refreshes the table ("Refresh"); only writers that can refresh accept one.
+    virtual void SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan);
 
 protected:
     TDBTableStruct* TableStruct = nullptr; // not owned; the destination model's
     std::unique_ptr<TSqlCreator> SqlCreator;
+    std::unique_ptr<TRefreshPlan> RefreshPlan;
 };
 
 } // namespace zandolin

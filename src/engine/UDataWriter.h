@@ -41,6 +41,9 @@ public:
     virtual void AfterWork() {}
     // Called instead of AfterWork when the conversion failed: undoes what was not committed yet.
     virtual void AbortWork() {}
+    // Called before AfterWork when the loop ended before the source's last row (a Stop, the error
+    // limit): a writer that swaps in whole tables keeps the old one.
+    virtual void EndedEarly() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int /*index*/, std::string_view /*text*/) {}
     // Writers that keep no NULL of their own store a NULL as the empty text.

@@ -258,6 +258,8 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::EndWork() {
+    if (EndedEarly)
+        DataWriter->EndedEarly(); // kept by the writer until its AfterWork, for sets of sources too
     if (FinishesWriter()) {
         Step("TGridDataConverter.EndConvert DataWriter.AfterWork");
         DataWriter->AfterWork();

@@ -47,6 +47,7 @@ void TIterativeConverter::FinalizeAfterFailure() noexcept {
 
 void TIterativeConverter::StartConvert() {
     Stopped = false;
+    EndedEarly = false;
     LoggedErrors = 0;
     CalcTotalRows();
     Status->Start();
@@ -80,10 +81,10 @@ void TIterativeConverter::RunLoop() {
 }
 
 bool TIterativeConverter::ShouldStop() {
-    if (Stopped)
+    if (Stopped || ErrorLimitExceeded()) {
+        EndedEarly = true;
         return true;
-    if (ErrorLimitExceeded())
-        return true;
+    }
     // All rows the source announced are done: this ends a row window.
     return !IsRowCountUnknown() && Status->TotalRows != -1 && GetRecordIndex() > Status->TotalRows;
 }

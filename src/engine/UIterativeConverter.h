@@ -62,6 +62,7 @@ protected:
     static TLogger& Logger();
 
     bool Stopped = false;
+    bool EndedEarly = false; // the loop ended on a Stop or the error limit
     int MaxErrors = 0;
     std::unique_ptr<TConvertStatus> Status;
     int LoggedErrors = 0;

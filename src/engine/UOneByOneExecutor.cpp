@@ -464,7 +464,7 @@ void TOneByOneExecutor::Write(int64_t counter) {
             throw EDestWriteError(error.what());
         RaiseStatementError(error.what());
     }
-    if (UseTransactions && BatchSize > 0 && (counter + 1) % BatchSize == 0)
+    if (UseTransactions && CommitInBatches && BatchSize > 0 && (counter + 1) % BatchSize == 0)
         CommitBatch(Connection());
     DateValuesLog.clear();
 }

@@ -225,6 +225,14 @@ std::string TSqlCreator::GetQualifiedTableName() const {
     return GetDBHelper().QualifyName(Struct().Schema, Struct().TableName);
 }
 
+const std::string& TSqlCreator::WriteTableName() const {
+    return WriteTable.empty() ? Struct().TableName : WriteTable;
+}
+
+std::string TSqlCreator::QualifiedWriteTable() const {
+    return GetDBHelper().QualifyName(Struct().Schema, WriteTableName());
+}
+
 std::string TSqlCreator::QuoteName(std::string_view name) const {
     return GetDBHelper().QuoteIdentifier(name);
 }
@@ -299,7 +307,7 @@ std::string TSqlCreator::InsertStatement() const {
         names += (names.empty() ? "" : ",") + QuoteName(column.Name);
         values += (values.empty() ? "" : ",") + column.ValueExpr;
     }
-    return "insert into " + GetQualifiedTableName() + " (" + names + ") " + "\r\n" + "  values (" + values +
+    return "insert into " + QualifiedWriteTable() + " (" + names + ") " + "\r\n" + "  values (" + values +
            ") ";
 }
 
@@ -324,14 +332,14 @@ std::string TSqlCreator::UpdateStatement() const {
     // Only key columns written: the row stays as it is, and the statement must still be one.
     if (assignments.empty())
         assignments = firstKey;
-    return "update " + GetQualifiedTableName() + " set " + assignments + "\r\n" + where;
+    return "update " + QualifiedWriteTable() + " set " + assignments + "\r\n" + where;
 }
 
 TStringList TSqlCreator::UpsertStatements() const {
     TStringList values;
     for (const TColumn& column : Columns)
         values.Add(column.ValueExpr);
-    return GetDBHelper().GetUpsertStatements(Struct().Schema, Struct().TableName, values, WriteColumns(),
+    return GetDBHelper().GetUpsertStatements(Struct().Schema, WriteTableName(), values, WriteColumns(),
                                              UpdateKeyColumns());
 }
 

@@ -37,6 +37,9 @@ public:
     void Prepare();
 
     std::string GetQualifiedTableName() const;
+    // The rows go into another table of the same columns than the structure's (a shadow that is
+    // swapped in later); empty: into the structure's table.
+    void SetWriteTable(std::string_view table) { WriteTable = table; }
     std::string QuoteName(std::string_view name) const;
     std::string GetTruncateStatement() const;
     std::string GetDeleteStatement() const;
@@ -115,6 +118,8 @@ private:
 
     const TStringList& WriteColumns() const;
     TTableStruct& Struct() const;
+    const std::string& WriteTableName() const;
+    std::string QualifiedWriteTable() const;
     void BuildColumns();
     std::string UniqueParamName(std::string_view fieldName) const;
     void ClassifyFields();
@@ -136,6 +141,7 @@ private:
     std::string TextLiteral(std::string_view text) const;
 
     TTableStruct* TableStruct = nullptr; // not owned
+    std::string WriteTable;              // empty: the structure's table
     std::unique_ptr<TDBHelper> DBHelper;
     std::vector<TColumn> Columns;
     TStringList DateFields;

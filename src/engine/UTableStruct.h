@@ -7,6 +7,7 @@
 #include "app/UException.h"
 #include "app/UObject.h"
 #include "app/UStringList.h"
+#include "engine/ULoadSettings.h"
 #include "formats/UDateFormatParser.h"
 #include "platform/uni/UFieldTypes.h"
 
@@ -132,6 +133,7 @@ public:
     std::string TableName;
     std::string LoadType = "Replace";
     std::string UpdateKey;
+    TLoadSettings Load;
 
 protected:
     // Forgets the names, selection and kinds (before a structure is read again).

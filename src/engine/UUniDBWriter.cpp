@@ -32,6 +32,8 @@ void TUniDBWriter::ExecSQL(std::string_view sql) {
 void TUniDBWriter::BeforeWork() {
     RecordCounter = 0;
     Cancelled = false;
+    LoopEndedEarly = false;
+    RecordsBegun = 0;
     Executor.reset();
     if (GetFieldNames().IsEmpty())
         throw Exception("FieldNames is not init.");
@@ -43,7 +45,7 @@ void TUniDBWriter::BeforeWork() {
     if (GetConnection() && GetConnection()->InTransaction())
         GetConnection()->Rollback();
     if (LowerCase(GetLoadType()) == "replace")
-        EmptyTable();
+        StartReplace();
     PrepareTarget();
     try {
         SelectWriteMode();
@@ -55,7 +57,7 @@ void TUniDBWriter::BeforeWork() {
     }
 }
 
-void TUniDBWriter::EmptyTable() {
+void TUniDBWriter::StartReplace() {
     try {
         ExecSQL(SqlCreator->GetTruncateStatement());
         return;
@@ -84,6 +86,7 @@ void TUniDBWriter::StartExecutor() {
     Executor->SetSqlCreator(SqlCreator.get());
     Executor->SetFieldNames(&GetFieldNames());
     Executor->SetQuery(Query.get());
+    Executor->SetCommitInBatches(CommitsInBatches());
     Executor->Start();
 }
 
@@ -121,6 +124,7 @@ TDBWriteExecutor& TUniDBWriter::Working() {
 }
 
 void TUniDBWriter::BeginRecord() {
+    ++RecordsBegun;
     Working().BeginRecord();
 }
 

@@ -33,6 +33,7 @@ public:
     // Rolls back the open transaction and frees the strategy without finishing it; committed
     // batches stay.
     void AbortWork() override;
+    void EndedEarly() override { LoopEndedEarly = true; }
     void BeginRecord() override;
     void SetValue(int index, std::string_view text) override;
     void SetSourceValue(int index, std::string_view text, bool isNull) override;
@@ -54,6 +55,12 @@ protected:
     virtual void CheckBeforeWork() {}
     virtual void PrepareTarget() {}
     virtual void FinishTarget() {}
+    // "Replace": makes the table ready for its new rows; here it is emptied.
+    virtual void StartReplace();
+    // false: the whole work is one transaction, committed by AfterWork.
+    virtual bool CommitsInBatches() const { return true; }
+    // Rows begun since BeforeWork that did not go in.
+    int64_t FailedRecords() const { return RecordsBegun - RecordCounter; }
 
     TUniQuery& GetQuery() const { return *Query; }
     // Runs a statement of a hook on the destination connection.
@@ -63,11 +70,12 @@ protected:
     std::unique_ptr<TUniQuery> Query;
     int64_t RecordCounter = 0;
     bool Cancelled = false;
+    bool LoopEndedEarly = false; // since BeforeWork
+    int64_t RecordsBegun = 0;
     std::string WriteMode;
 
 private:
     TDBWriteExecutor& Working();
-    void EmptyTable();
     void StartExecutor();
     std::unique_ptr<TDBWriteExecutor> CreateExecutor() const;
 };

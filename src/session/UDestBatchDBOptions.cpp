@@ -3,6 +3,7 @@
 #include "app/UMyIniFile.h"
 #include "app/UStrUtil.h"
 #include "app/UValueChoice.h"
+#include "session/ULoadSettingsKeys.h"
 
 namespace zandolin {
 
@@ -14,22 +15,24 @@ void TDestBatchDBOptions::SaveToFile(std::string_view fileName, std::string_view
         ini.WriteBool(section, "KeepNotNull", true);
     else
         ini.DeleteKey(section, "KeepNotNull");
+    WriteLoadSettings(ini, section, Load);
 }
 
 void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     const TMyIniFile ini{std::string(fileName)};
     KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
+    Load = ReadLoadSettings(ini, section);
     const std::string value = Trim(ini.ReadString(section, "LoadType", ""));
     if (value.empty() || value == "0" || value == "1")
         LoadType = value.empty() ? "" : value == "0" ? "Replace" : "Append";
     else
-        LoadType = ChooseValue("LoadType", value, {"Replace", "Append", "Struct Only"},
-                               "Replace, Append, Struct Only (or 0 for Replace, 1 for Append)");
+        LoadType = ChooseValue("LoadType", value, {"Replace", "Append", "Struct Only", "Refresh"},
+                               "Replace, Append, Struct Only, Refresh (or 0 for Replace, 1 for Append)");
 }
 
 bool TDestBatchDBOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TDestBatchDBOptions*>(&other);
-    return same && LoadType == same->LoadType && KeepNotNull == same->KeepNotNull;
+    return same && LoadType == same->LoadType && KeepNotNull == same->KeepNotNull && Load == same->Load;
 }
 
 } // namespace zandolin

@@ -2,6 +2,7 @@
 // The load type of a batch of destination tables ("Replace", "Append" or "Struct Only"), and whether
 // the tables it creates keep the source's NOT NULL.
 
+#include "engine/ULoadSettings.h"
 #include "session/UDataConvertModel.h"
 
 #include <string>
@@ -20,6 +21,8 @@ public:
     std::string LoadType;
     // Tables created from source tables keep the NOT NULL of the source's columns ("KeepNotNull").
     bool KeepNotNull = false;
+    // "AtomicReplace", "RefreshColumn", "RefreshDeletes", given to every table of the batch.
+    TLoadSettings Load;
 };
 
 } // namespace zandolin

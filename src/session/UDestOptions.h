@@ -77,6 +77,7 @@ public:
     bool IsNTo1 = false;
     bool IsFirstItem = false;
     bool IsLastItem = false;
+    TDBObjectFactory* GetDBFactory() const { return Factory; }
 
 protected:
     TDestOptions(TDBObjectFactory* factory, TDBConvertObjectFactory* convertFactory);

@@ -1,6 +1,7 @@
 #include "session/UDestTableOptions.h"
 
 #include "app/UMyIniFile.h"
+#include "session/ULoadSettingsKeys.h"
 #include "app/UStrUtil.h"
 #include "app/UValueChoice.h"
 
@@ -11,7 +12,7 @@ namespace zandolin {
 namespace {
 
 // The stored number of a load type is its position here.
-constexpr std::array<std::string_view, 4> StoredLoadTypes = {"Append", "Replace", "Update", "Upsert"};
+constexpr std::array<std::string_view, 5> StoredLoadTypes = {"Append", "Replace", "Update", "Upsert", "Refresh"};
 
 // An encoding name of the script file, in any letter case; empty is UTF-16 without byte order mark.
 std::string ReadEncoding(const TMyIniFile& ini, std::string_view section) {
@@ -30,8 +31,8 @@ std::string ReadLoadType(const TMyIniFile& ini, std::string_view section) {
         return std::string(StoredLoadTypes[0]);
     if (value.size() == 1 && value[0] >= '0' && value[0] < '0' + static_cast<int>(StoredLoadTypes.size()))
         return std::string(StoredLoadTypes[value[0] - '0']);
-    return ChooseValue("LoadType", value, {"Append", "Replace", "Update", "Upsert"},
-                       "Append, Replace, Update, Upsert (or 0, 1, 2, 3)");
+    return ChooseValue("LoadType", value, {"Append", "Replace", "Update", "Upsert", "Refresh"},
+                       "Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)");
 }
 
 } // namespace
@@ -56,7 +57,7 @@ void TDestTableOptions::SaveToFile(std::string_view fileName, std::string_view s
     ini.WriteString(section, "DestTable", DestTable);
     if (const int number = LoadTypeNumber(LoadType); number >= 0)
         ini.WriteInteger(section, "LoadType", number);
-    if (UsesUpdateKey())
+    if (UsesUpdateKey() || (LoadType == "Refresh" && !UpdateKey.empty()))
         ini.WriteString(section, "UpdateKey", UpdateKey);
     ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
     ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
@@ -64,6 +65,7 @@ void TDestTableOptions::SaveToFile(std::string_view fileName, std::string_view s
         ini.WriteBool(section, "KeepNotNull", true);
     else
         ini.DeleteKey(section, "KeepNotNull");
+    WriteLoadSettings(ini, section, Load);
 }
 
 void TDestTableOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
@@ -76,13 +78,15 @@ void TDestTableOptions::LoadFromFile(std::string_view fileName, std::string_view
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
     SqlToSqlEncoding = ReadEncoding(ini, section);
     KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
+    Load = ReadLoadSettings(ini, section);
 }
 
 bool TDestTableOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TDestTableOptions*>(&other);
     return same && DestTable == same->DestTable && LoadType == same->LoadType &&
            UpdateKey == same->UpdateKey && SaveToSqlFile == same->SaveToSqlFile &&
-           SqlToSqlEncoding == same->SqlToSqlEncoding && KeepNotNull == same->KeepNotNull;
+           SqlToSqlEncoding == same->SqlToSqlEncoding && KeepNotNull == same->KeepNotNull &&
+           Load == same->Load;
 }
 
 } // namespace zandolin

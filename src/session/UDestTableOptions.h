@@ -2,6 +2,7 @@
 // The destination table, how it is loaded, the key of an update, and the SQL script file that
 // may receive the statements instead of the database.
 
+#include "engine/ULoadSettings.h"
 #include "session/UDataConvertModel.h"
 
 #include <string>
@@ -26,7 +27,7 @@ public:
 
     std::string DestSchema; // kept equal to the schema model's
     std::string DestTable;
-    // "Append", "Replace", "Update", "Upsert" or "Struct Only".
+    // "Append", "Replace", "Update", "Upsert", "Refresh" or "Struct Only".
     mutable std::string LoadType;
     std::string UpdateKey;
     std::string SaveToSqlFile; // empty: write into the database
@@ -34,6 +35,8 @@ public:
     // A table created from a source table keeps the NOT NULL of the source's columns ("KeepNotNull");
     // by default only key columns are NOT NULL, so a partial column map never trips over them.
     bool KeepNotNull = false;
+    // "AtomicReplace", "RefreshColumn", "RefreshDeletes".
+    TLoadSettings Load;
 };
 
 } // namespace zandolin

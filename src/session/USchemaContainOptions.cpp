@@ -57,6 +57,7 @@ void TSchemaContainOptions::ApplyItem(TDestOptions& destOptions, const TReferabl
     tableOptions->SetSchema(SchemaOptions->DestSchema);
     tableOptions->SetTable(MakeDestName(item.Name));
     tableOptions->SetLoadType(BatchOptions->LoadType);
+    tableOptions->GetTableOptions().Load = BatchOptions->Load;
     tableOptions->ClearDestItems();
     tableOptions->Refresh();
 }

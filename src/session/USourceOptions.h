@@ -82,6 +82,7 @@ public:
     int SelectedColumnCount() const { return Columns.Count(); }
     int OriginColumnCount() const { return OriginColumns.Count(); }
     TDataReader* GetRawReader() const { return DataReader.get(); }
+    TDBObjectFactory* GetDBFactory() const { return Factory; }
     TTableStruct* GetTableStruct() const { return TableStruct.get(); }
     TPartColumnDataReaderAdapter& GetColumnAdapter() { return ColumnAdapter; }
 

@@ -151,6 +151,7 @@ void TTableDestOptions::Refresh() {
     TableStruct->TableName = GetTable();
     TableStruct->LoadType = GetLoadType();
     TableStruct->UpdateKey = GetUpdateKey();
+    TableStruct->Load = TableOptions->Load;
     TableStruct->FillStruct();
     if (!DestFieldNames.IsEmpty()) {
         TableStruct->SetSelectedColumns(DestFieldNames);

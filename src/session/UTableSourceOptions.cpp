@@ -91,6 +91,10 @@ TDataReader* TTableSourceOptions::GetDataReader() {
     return &Reader();
 }
 
+void TTableSourceOptions::NarrowRows(std::string_view condition) {
+    DBReader().Sql += " where " + std::string(condition);
+}
+
 std::string TTableSourceOptions::QualifiedName() const {
     return GetDBHelper().QualifyName(Trim(GetSchema()), Trim(GetTable()));
 }

@@ -31,6 +31,8 @@ public:
     std::unique_ptr<TTableStruct> CreateTableStruct() override;
     // Always the raw reader: its statement already lists the selected columns in output order.
     TDataReader* GetDataReader() override;
+    // Reads only the rows that meet the condition (SQL of the source), after ConfigDataReader.
+    void NarrowRows(std::string_view condition);
     std::unique_ptr<TDataReader> CreateDataReader() override;
     void ConfigDataReader() override;
     void ConfigSampleReader() override;

@@ -146,4 +146,18 @@ int64_t TUniQuery::RecordCount() const {
     return TUniDataSet::RecordCount();
 }
 
+void ForEachRow(TUniConnection& connection, std::string_view sql,
+                const std::function<void(const TUniFields&)>& action) {
+    TUniQuery query;
+    query.SetConnection(&connection);
+    query.SetParamCheck(false);
+    query.SetSQL(sql);
+    query.Open();
+    while (!query.Eof()) {
+        action(query.Fields());
+        query.Next();
+    }
+    query.Close();
+}
+
 } // namespace zandolin

@@ -9,6 +9,7 @@
 #include "platform/uni/UUniParams.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,5 +90,11 @@ private:
     int64_t FCountedRows = -1;
     std::string FCountError;
 };
+
+class TUniConnection;
+
+// Runs a statement on the connection and calls `action` with each row it returns.
+void ForEachRow(TUniConnection& connection, std::string_view sql,
+                const std::function<void(const TUniFields&)>& action);
 
 } // namespace zandolin

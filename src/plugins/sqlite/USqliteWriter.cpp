@@ -1,9 +1,173 @@
 #include "plugins/sqlite/USqliteWriter.h"
 
+#include "app/UException.h"
+#include "app/ULog.h"
+#include "app/URunLog.h"
+#include "app/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "engine/UDBTableStruct.h"
+#include "engine/URefreshState.h"
+#include "platform/uni/UUniConnection.h"
+#include "plugins/sqlite/USqliteKeyDiff.h"
+#include "plugins/sqlite/USqliteShadowTable.h"
+
+#include <fmt/format.h>
+
 namespace zandolin {
+
+namespace {
+
+std::string JoinKey(const std::vector<std::string>& columns) {
+    std::string key;
+    for (const std::string& column : columns)
+        key += (key.empty() ? "" : ",") + column;
+    return key;
+}
+
+} // namespace
+
+TSqliteWriter::TSqliteWriter() = default;
+
+TSqliteWriter::~TSqliteWriter() = default;
 
 void TSqliteWriter::SelectWriteMode() {
     WriteMode = "one_by_one";
+}
+
+void TSqliteWriter::SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) {
+    RefreshPlan = std::move(plan);
+}
+
+// A refresh writes as a whole Replace or as an upsert of the changed rows by the plan's key.
+void TSqliteWriter::BeforeWork() {
+    if (RefreshPlan) {
+        RefreshLoadType = TableStruct->LoadType;
+        RefreshUpdateKey = TableStruct->UpdateKey;
+        TableStruct->LoadType = RefreshPlan->Incremental ? "Upsert" : "Replace";
+        TableStruct->UpdateKey = JoinKey(RefreshPlan->KeyColumns);
+    }
+    try {
+        TUniDBWriter::BeforeWork();
+    } catch (...) {
+        AbandonShadow();
+        EndRefresh();
+        throw;
+    }
+}
+
+bool TSqliteWriter::RefreshesInPlace() const {
+    return RefreshPlan && RefreshPlan->Incremental;
+}
+
+bool TSqliteWriter::CommitsInBatches() const {
+    return !RefreshesInPlace();
+}
+
+// Tables of attached databases are emptied as before: their indexes would be made again in the
+// main database.
+bool TSqliteWriter::ReplacesAtomically() const {
+    const std::string schema = Trim(TableStruct->Schema);
+    return (TableStruct->Load.AtomicReplace || RefreshPlan) && (schema.empty() || SameText(schema, "main")) &&
+           GetConnection();
+}
+
+void TSqliteWriter::StartReplace() {
+    Shadow.reset();
+    SqlCreator->SetWriteTable("");
+    if (!ReplacesAtomically()) {
+        TUniDBWriter::StartReplace();
+        return;
+    }
+    Shadow = std::make_unique<TSqliteShadowTable>(*GetConnection(), Trim(TableStruct->Schema),
+                                                  TableStruct->TableName);
+    Shadow->Create();
+    SqlCreator->SetWriteTable(Shadow->Name());
+    LogRunInfo(fmt::format("Replace of {}: the rows go into {} (room for one more copy of the table "
+                           "on disk), which takes the table's place when all are in.",
+                           TableStruct->TableName, Shadow->Name()));
+}
+
+void TSqliteWriter::AfterWork() {
+    try {
+        RefuseUnfinishedRun();
+        if (RefreshesInPlace())
+            FinishRefreshInPlace();
+        const bool replacedInPlace = !Shadow && !RefreshPlan && SameText(TableStruct->LoadType, "replace");
+        TUniDBWriter::AfterWork();
+        if (replacedInPlace)
+            UpdateRefreshState();
+        if (Shadow) {
+            std::unique_ptr<TSqliteShadowTable> shadow = std::move(Shadow);
+            SqlCreator->SetWriteTable("");
+            shadow->Swap([this] { UpdateRefreshState(); });
+        }
+    } catch (...) {
+        AbortWork();
+        throw;
+    }
+    EndRefresh();
+}
+
+void TSqliteWriter::RefuseUnfinishedRun() {
+    if (!LoopEndedEarly || (!Shadow && !RefreshPlan))
+        return;
+    throw Exception(
+        fmt::format("The {} of {} ended before the last row: the table keeps its rows from before.",
+                    RefreshPlan ? "refresh" : "replace", TableStruct->TableName));
+}
+
+// Before the commit, so the deletes and the state stand or fall with the changed rows.
+void TSqliteWriter::FinishRefreshInPlace() {
+    if (RefreshPlan->FindDeletes && FailedRecords() == 0) {
+        const int64_t deleted =
+            TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns)
+                .DeleteMissing(RefreshPlan->ReadSourceKeys);
+        LogRunInfo(fmt::format("Refresh of {}: {} rows deleted that the source no longer has.",
+                               TableStruct->TableName, deleted));
+    }
+    UpdateRefreshState();
+}
+
+void TSqliteWriter::UpdateRefreshState() {
+    TDBDictionary* dictionary =
+        TableStruct->GetFactory() ? TableStruct->GetFactory()->GetDictionary() : nullptr;
+    if (!dictionary)
+        return;
+    TRefreshState state(*dictionary);
+    // A Replace, or a whole copy that lost rows, leaves the next refresh a whole copy to make.
+    if (!RefreshPlan || (FailedRecords() > 0 && !RefreshPlan->Incremental))
+        state.Forget(TableStruct->TableName);
+    else if (FailedRecords() == 0)
+        state.Save(RefreshPlan->State);
+    if (RefreshPlan && FailedRecords() > 0)
+        LogRunInfo(fmt::format("Refresh of {}: {} rows did not go in, so the next refresh reads them "
+                               "again.",
+                               TableStruct->TableName, FailedRecords()));
+}
+
+void TSqliteWriter::AbortWork() {
+    TUniDBWriter::AbortWork();
+    AbandonShadow();
+    EndRefresh();
+}
+
+void TSqliteWriter::AbandonShadow() {
+    if (!Shadow)
+        return;
+    TUniDBWriter::AbortWork();
+    Shadow->Drop();
+    Shadow.reset();
+    SqlCreator->SetWriteTable("");
+    LogRunInfo("Replace of " + TableStruct->TableName + " abandoned: the table keeps its rows from before.");
+}
+
+void TSqliteWriter::EndRefresh() {
+    if (!RefreshPlan)
+        return;
+    TableStruct->LoadType = RefreshLoadType;
+    TableStruct->UpdateKey = RefreshUpdateKey;
+    RefreshPlan.reset();
 }
 
 } // namespace zandolin

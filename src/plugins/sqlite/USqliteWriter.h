@@ -1,15 +1,49 @@
 #pragma once
 // The writer into a SQLite table: every load type goes row by row.
+// "Replace" loads a shadow table and swaps it in when every row is in (unless the session asks for
+// the table to be emptied first), so readers never see a half table and a failed or stopped run
+// leaves the old one whole.
+// "Refresh" follows its plan: a whole copy is an atomic Replace; a copy of the changed rows upserts
+// them by the key, deletes the rows the source no longer has, and keeps the state for the next run,
+// all in one transaction.
 
 #include "engine/UUniDBWriter.h"
 
+#include <memory>
+
 namespace zandolin {
+
+class TSqliteShadowTable;
 
 class TSqliteWriter : public TUniDBWriter {
     ZANDOLIN_CLASS(TSqliteWriter)
+public:
+    TSqliteWriter();
+    ~TSqliteWriter() override;
+
+    void SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) override;
+    void BeforeWork() override;
+    void AfterWork() override;
+    void AbortWork() override;
 
 protected:
     void SelectWriteMode() override;
+    void StartReplace() override;
+    bool CommitsInBatches() const override;
+
+private:
+    bool ReplacesAtomically() const;
+    bool RefreshesInPlace() const;
+    void RefuseUnfinishedRun();
+    void FinishRefreshInPlace();
+    // Inside the swap: the state of a refresh, or none after a Replace.
+    void UpdateRefreshState();
+    void AbandonShadow();
+    void EndRefresh();
+
+    std::unique_ptr<TSqliteShadowTable> Shadow; // while an atomic "Replace" runs
+    std::string RefreshLoadType;                // the structure's own load type, while a refresh runs
+    std::string RefreshUpdateKey;
 };
 
 } // namespace zandolin

@@ -1,0 +1,22 @@
+#pragma once
+// How a table is replaced and refreshed, beside its load type: the session's [Load] keys
+// "AtomicReplace", "RefreshColumn" and "RefreshDeletes".
+
+#include <string>
+
+namespace zandolin {
+
+struct TLoadSettings {
+    // "Replace" loads a shadow table and swaps it in when every row is in, so the table is never
+    // seen half loaded; off, the table is emptied first (for a table larger than the free disk).
+    bool AtomicReplace = true;
+    // The column that tells changed rows for "Refresh" when the table has no rowversion column: an
+    // increasing number or a modification time.
+    std::string RefreshColumn;
+    // "Refresh" deletes the rows whose key the source no longer has.
+    bool RefreshDeletes = true;
+
+    bool operator==(const TLoadSettings&) const = default;
+};
+
+} // namespace zandolin

@@ -1,0 +1,86 @@
+#include "engine/URefreshState.h"
+
+#include "app/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBHelper.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+#include "schema/UTableInfo.h"
+
+#include <chrono>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+namespace zandolin {
+
+namespace {
+
+std::string Literal(const TDBDictionary& dictionary, std::string_view text) {
+    return "'" + dictionary.GetHelper()->EscapeString(text) + "'";
+}
+
+std::string NowUtc() {
+    return fmt::format("{:%Y-%m-%d %H:%M:%S}",
+                       std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+}
+
+} // namespace
+
+TRefreshState::TRefreshState(TDBDictionary& destination) : Destination(destination) {}
+
+TUniConnection& TRefreshState::Connection() {
+    return *Destination.GetConnection();
+}
+
+bool TRefreshState::StateTableExists() {
+    return Destination.GetTables("")->Contains(TableName);
+}
+
+std::optional<TRefreshStateRow> TRefreshState::Read(std::string_view destTable) {
+    if (!StateTableExists())
+        return std::nullopt;
+    std::optional<TRefreshStateRow> found;
+    ForEachRow(
+        Connection(),
+        fmt::format("select dest_table, source, session, change_column, last_value, table_columns from {} "
+                    "where dest_table = {}",
+                    TableName, Literal(Destination, destTable)),
+        [&](const TUniFields& row) {
+            found = TRefreshStateRow{row[0].AsString(), row[1].AsString(), row[2].AsString(),
+                                     row[3].AsString(), row[4].AsString(), row[5].AsString()};
+        });
+    return found;
+}
+
+void TRefreshState::Save(TRefreshStateRow row) {
+    row.Columns = ColumnsOf(row.DestTable);
+    Connection().ExecSQL(
+        fmt::format("create table if not exists {} (dest_table text primary key collate nocase, "
+                    "source text, session text, change_column text, last_value text, "
+                    "table_columns text, refreshed_at text)",
+                    TableName));
+    Connection().ExecSQL(fmt::format(
+        "insert or replace into {} (dest_table, source, session, change_column, last_value, table_columns, "
+        "refreshed_at) values ({}, {}, {}, {}, {}, {}, {})",
+        TableName, Literal(Destination, row.DestTable), Literal(Destination, row.Source),
+        Literal(Destination, row.Session), Literal(Destination, row.ChangeColumn),
+        Literal(Destination, row.LastValue), Literal(Destination, row.Columns),
+        Literal(Destination, NowUtc())));
+}
+
+void TRefreshState::Forget(std::string_view destTable) {
+    if (StateTableExists())
+        Connection().ExecSQL(
+            fmt::format("delete from {} where dest_table = {}", TableName, Literal(Destination, destTable)));
+}
+
+std::string TRefreshState::ColumnsOf(std::string_view table) {
+    const std::unique_ptr<TTableInfo> info = Destination.GetTableInfo("", table);
+    std::string columns;
+    for (const std::string& name : info->FieldNames)
+        columns += fmt::format("{}{} {}{}", columns.empty() ? "" : ", ", name, info->FieldTypes.Values(name),
+                               info->IsPrimaryKey(name) ? " key" : "");
+    return columns;
+}
+
+} // namespace zandolin

@@ -1,0 +1,214 @@
+#include "session/URefreshPlanner.h"
+
+#include "app/UException.h"
+#include "app/ULog.h"
+#include "app/URunLog.h"
+#include "app/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "engine/UDBTableStruct.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+#include "schema/UTableInfo.h"
+#include "session/UTableDestOptions.h"
+#include "session/UTableSourceOptions.h"
+
+#include <fmt/format.h>
+
+namespace zandolin {
+
+namespace {
+
+TDBDictionary& DictionaryOf(TDBObjectFactory* factory, std::string_view side) {
+    TDBDictionary* dictionary = factory ? factory->GetDictionary() : nullptr;
+    if (!dictionary || !dictionary->GetConnection())
+        throw Exception("Refresh: the " + std::string(side) + " database is not connected");
+    return *dictionary;
+}
+
+std::string HexLiteral(std::string_view bytes) {
+    std::string text = "0x";
+    for (unsigned char c : bytes)
+        text += fmt::format("{:02X}", c);
+    return text;
+}
+
+bool IsRowVersionType(std::string_view type) {
+    return StartsText("timestamp", type) || StartsText("rowversion", type);
+}
+
+} // namespace
+
+TRefreshPlanner::TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest)
+    : Source(source), Dest(dest), SourceDictionary(DictionaryOf(source.GetDBFactory(), "source")),
+      DestDictionary(DictionaryOf(dest.GetDBFactory(), "destination")),
+      SourceInfo(SourceDictionary.GetTableInfo(Trim(source.GetSchema()), Trim(source.GetTable()))),
+      DestInfo(DestDictionary.GetTableInfo(Trim(dest.GetSchema()), Trim(dest.GetTable()))) {}
+
+TRefreshPlanner::~TRefreshPlanner() = default;
+
+std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
+    auto plan = std::make_unique<TRefreshPlan>();
+    FindKey(*plan);
+    const std::string table = Trim(Dest.GetTable());
+    const TLoadSettings& settings = Dest.GetTableOptions().Load;
+    plan->State = {table, SourceIdentity(), "", FindChangeColumn(), "", ""};
+    TRefreshState stateTable(DestDictionary);
+    const std::optional<TRefreshStateRow> state = stateTable.Read(table);
+    if (state)
+        CheckColumnsUnchanged(*state);
+    if (plan->State.ChangeColumn.empty()) {
+        LogRunInfo(
+            fmt::format("Refresh of {}: the source table has no rowversion column and the session names no "
+                        "RefreshColumn, so it is copied whole.",
+                        table));
+        return plan;
+    }
+    // Read before the rows, so a row that changes while they are read is read again next time.
+    plan->State.LastValue = ReadLastValue(plan->State.ChangeColumn);
+    plan->Incremental = state && state->Source == plan->State.Source &&
+                        state->ChangeColumn == plan->State.ChangeColumn && !state->LastValue.empty();
+    if (!plan->Incremental) {
+        LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table,
+                               !state ? "no state of an earlier refresh"
+                               : state->Source != plan->State.Source
+                                   ? "its last refresh read another source (" + state->Source + ")"
+                                   : "its last refresh used another change column"));
+        return plan;
+    }
+    // Values can repeat in a modification time, so its last value is read again; the upsert makes
+    // that harmless. A rowversion never repeats.
+    const std::string op = IsRowVersion(plan->State.ChangeColumn) ? ">" : ">=";
+    Source.NarrowRows(Quote(plan->State.ChangeColumn) + " " + op + " " + state->LastValue);
+    if (plan->State.LastValue.empty())
+        plan->State.LastValue = state->LastValue;
+    plan->FindDeletes = settings.RefreshDeletes;
+    LogRunInfo(fmt::format("Refresh of {}: the rows whose {} {} {}{}.", table, plan->State.ChangeColumn, op,
+                           state->LastValue, plan->FindDeletes ? ", and deletes of the source" : ""));
+    return plan;
+}
+
+std::vector<std::string> TRefreshPlanner::KeyOf() const {
+    std::vector<std::string> key;
+    for (const std::string& part : SplitText(Dest.GetUpdateKey(), ','))
+        if (!Trim(part).empty())
+            key.push_back(Trim(part));
+    if (key.empty())
+        key = DestInfo->KeyColumns();
+    if (!key.empty())
+        return key;
+    // A table without a key of its own is found by the source's key, through the column map.
+    const TStringList sourceColumns = Source.GetSelectedColumnNames();
+    const TStringList& written = Dest.GetTableStruct().GetSelectedColumns();
+    for (const std::string& column : SourceInfo->KeyColumns()) {
+        const int at = sourceColumns.IndexOf(column);
+        if (at < 0 || at >= written.Count())
+            return {};
+        key.push_back(written[at]);
+    }
+    return key;
+}
+
+void TRefreshPlanner::FindKey(TRefreshPlan& plan) const {
+    const std::string table = Trim(Dest.GetTable());
+    plan.KeyColumns = KeyOf();
+    if (plan.KeyColumns.empty())
+        throw Exception(
+            fmt::format("Refresh of {} needs a key to find changed and deleted rows, and neither the "
+                        "table nor its source has a primary key: name the key columns in UpdateKey.",
+                        table));
+    const TStringList sourceColumns = Source.GetSelectedColumnNames();
+    const TStringList& written = Dest.GetTableStruct().GetSelectedColumns();
+    std::string sourceKey;
+    for (const std::string& column : plan.KeyColumns) {
+        const int at = written.IndexOf(column);
+        if (at < 0 || at >= sourceColumns.Count())
+            throw Exception(fmt::format("Refresh of {}: the key column {} is not among the columns written.",
+                                        table, column));
+        plan.KeyPositions.push_back(at);
+        sourceKey += (sourceKey.empty() ? "" : ", ") + Quote(sourceColumns[at]);
+    }
+    TUniConnection* connection = SourceDictionary.GetConnection();
+    const std::string sql = "select " + sourceKey + " from " + SourceTableName();
+    plan.ReadSourceKeys = [connection, sql](const std::function<void(const TUniFields&)>& row) {
+        ForEachRow(*connection, sql, row);
+    };
+}
+
+std::string TRefreshPlanner::FindChangeColumn() const {
+    const std::string named = Trim(Dest.GetTableOptions().Load.RefreshColumn);
+    if (!named.empty()) {
+        const int at = SourceInfo->FieldNames.IndexOf(named);
+        if (at < 0)
+            throw Exception(fmt::format("Refresh of {}: the refresh column {} is not a column of {}.",
+                                        Trim(Dest.GetTable()), named, SourceTableName()));
+        return SourceInfo->FieldNames[at];
+    }
+    for (const std::string& column : SourceInfo->FieldNames)
+        if (IsRowVersion(column))
+            return column;
+    return {};
+}
+
+bool TRefreshPlanner::IsRowVersion(const std::string& column) const {
+    return IsRowVersionType(SourceInfo->FieldTypes.Values(column));
+}
+
+// The server's own name and the database, so a file refreshed from another server (a test copy
+// of the same database, say) starts over instead of comparing unrelated rowversions.
+std::string TRefreshPlanner::SourceIdentity() const {
+    std::string server;
+    ForEachRow(*SourceDictionary.GetConnection(), "select @@servername",
+               [&](const TUniFields& row) { server = row[0].IsNull() ? "" : row[0].AsString(); });
+    return fmt::format("{}/{}/{}", server, SourceDictionary.GetDatabaseName(), SourceTableName());
+}
+
+std::string TRefreshPlanner::ReadLastValue(const std::string& column) const {
+    std::string value;
+    ForEachRow(*SourceDictionary.GetConnection(),
+               "select max(" + Quote(column) + ") from " + SourceTableName(), [&](const TUniFields& row) {
+                   const TUniField& field = row[0];
+                   switch (field.Rep()) {
+                   case TUniValueRep::Null:
+                       value.clear();
+                       break;
+                   case TUniValueRep::Bytes:
+                       value = HexLiteral(field.AsBytes());
+                       break;
+                   case TUniValueRep::Int64:
+                   case TUniValueRep::Double:
+                   case TUniValueRep::Single:
+                       value = field.AsString();
+                       break;
+                   case TUniValueRep::Text:
+                       value = "'" + SourceDictionary.GetHelper()->EscapeString(field.AsString()) + "'";
+                       break;
+                   }
+               });
+    return value;
+}
+
+void TRefreshPlanner::CheckColumnsUnchanged(const TRefreshStateRow& state) const {
+    const std::string table = Trim(Dest.GetTable());
+    const std::string now = TRefreshState(DestDictionary).ColumnsOf(table);
+    if (state.Columns == now)
+        return;
+    throw Exception(fmt::format("Refresh of {}: the table was changed since its last refresh (its columns "
+                                "were \"{}\", now \"{}\"). To start "
+                                "over with a full copy, run it once with the load type Replace, or delete "
+                                "its state: delete from {} where "
+                                "dest_table = '{}'",
+                                table, state.Columns, now, TRefreshState::TableName,
+                                ReplaceAll(table, "'", "''")));
+}
+
+std::string TRefreshPlanner::Quote(const std::string& name) const {
+    return SourceDictionary.GetHelper()->QuoteIdentifier(name);
+}
+
+std::string TRefreshPlanner::SourceTableName() const {
+    return SourceDictionary.GetHelper()->QualifyName(Trim(Source.GetSchema()), Trim(Source.GetTable()));
+}
+
+} // namespace zandolin

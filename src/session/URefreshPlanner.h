@@ -1,0 +1,49 @@
+#pragma once
+// Decides how "Refresh" copies one source table into one destination table, before its rows are
+// read: the key, the column that tells changed rows (the table's rowversion, or the session's
+// "RefreshColumn"), whether the saved state allows copying only the changed rows, and, if so,
+// narrows the source's rows to them.
+
+#include "engine/URefreshPlan.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zandolin {
+
+class TDBDictionary;
+class TTableDestOptions;
+class TTableInfo;
+class TTableSourceOptions;
+
+class TRefreshPlanner {
+public:
+    TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest);
+    ~TRefreshPlanner();
+
+    // Raises, naming the table, when the table has no key, a key column is not written, the
+    // refresh column does not exist, or the table was changed by hand since its last refresh.
+    std::unique_ptr<TRefreshPlan> Plan();
+
+private:
+    void FindKey(TRefreshPlan& plan) const;
+    std::vector<std::string> KeyOf() const;
+    std::string FindChangeColumn() const;
+    std::string SourceIdentity() const;
+    // The largest value of the change column now, as a literal of the source; empty when none.
+    std::string ReadLastValue(const std::string& column) const;
+    bool IsRowVersion(const std::string& column) const;
+    void CheckColumnsUnchanged(const TRefreshStateRow& state) const;
+    std::string Quote(const std::string& name) const;
+    std::string SourceTableName() const;
+
+    TTableSourceOptions& Source;
+    TTableDestOptions& Dest;
+    TDBDictionary& SourceDictionary;
+    TDBDictionary& DestDictionary;
+    std::unique_ptr<TTableInfo> SourceInfo;
+    std::unique_ptr<TTableInfo> DestInfo;
+};
+
+} // namespace zandolin
