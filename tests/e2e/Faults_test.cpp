@@ -118,14 +118,16 @@ protected:
     }
 
     // A session loading `first`, then Small, from the server at `port` (the server itself, a relay or
-    // a tunnel) into `target`; `logonKeys` are added to the source's logon section.
+    // a tunnel) into `target`; `logonKeys` are added to the source's logon section. The tables are
+    // emptied and loaded in committed batches (not swapped in whole), so what a fault leaves of them
+    // shows.
     std::string Session(const test::TestSqlServer& server, int port, std::string_view first,
                         std::string_view logonKeys = "") const {
         const std::string path = Dir.File("faults.ula");
         test::WriteCrLfFile(
             path,
             fmt::format("[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                        "SourceSchema=dbo\nLoadType=Replace\n"
+                        "SourceSchema=dbo\nLoadType=Replace\nAtomicReplace=0\n"
                         "TableMaps=-1;{0};{0}|-1;Small;Small\nFieldsMaps={0}={1},Small={2}\n"
                         "[SourceDB]\nDBType=SQL Server\nServer=127.0.0.1\nPort={3}\n"
                         "Authentication=SQL Server Authentication\nUsername={4}\nPassword={5}\n"

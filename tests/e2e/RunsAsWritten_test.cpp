@@ -311,7 +311,7 @@ TEST_F(RunsAsWrittenTest, TablesCopiesTheChosenTablesOfASchema) {
              {"dbo.Customers,Lager.*", "",
               "tables= takes the tables of one schema: \"dbo\" and \"Lager\" differ."},
              {"*", "load_type=Upsert",
-              "Invalid value \"Upsert\" of load_type: it takes Replace, Append, Struct Only"},
+              "Invalid value \"Upsert\" of load_type: it takes Replace, Append, Struct Only, Refresh"},
          }) {
         SCOPED_TRACE(refusal.Message);
         fs::remove(Target);

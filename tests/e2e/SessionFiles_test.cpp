@@ -255,11 +255,11 @@ TEST_F(SessionFilesTest, UnknownChoicesAreRefusedAndWordsTaken) {
         "SourceSchema=dbo\nSelectedItems=Products\n";
     const std::vector<TRefusedCase> cases = {
         {"table load type", "a.uld", table + "LoadType=Sometimes\n",
-         "Invalid value \"Sometimes\" of LoadType: it takes Append, Replace, Update, Upsert (or 0, 1, 2, 3)"},
+         "Invalid value \"Sometimes\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)"},
         {"table load type number", "b.uld", table + "LoadType=7\n",
-         "Invalid value \"7\" of LoadType: it takes Append, Replace, Update, Upsert (or 0, 1, 2, 3)"},
+         "Invalid value \"7\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)"},
         {"batch load type", "c.ula", batch + "LoadType=Upsert\n",
-         "Invalid value \"Upsert\" of LoadType: it takes Replace, Append, Struct Only "
+         "Invalid value \"Upsert\" of LoadType: it takes Replace, Append, Struct Only, Refresh "
          "(or 0 for Replace, 1 for Append)"},
         {"rows", "d.uld", table + "LoadRowsType=Some\n",
          "Invalid value \"Some\" of LoadRowsType: it takes All, Part"},
@@ -445,12 +445,13 @@ GO
     {
         test::TRunningZandolin killed(arguments);
         ASSERT_TRUE(killed.WaitUntil([&] {
-            const int64_t rows = test::CountRowsIfReadable(target, "Big");
+            const int64_t rows = test::CountRowsIfReadable(target, "zandolin_shadow_Big");
             return rows > 0 && rows < 100000;
         }));
         killed.Kill(SIGKILL);
         killed.Wait();
     }
+    expectEveryRowOnce("killed while loading: the table as the last run left it");
     EXPECT_EQ(RunZandolin(arguments).ExitCode, 0) << ::testing::PrintToString(LogLines(log));
     expectEveryRowOnce("after a killed run");
 }

@@ -154,7 +154,7 @@ TEST_F(ConvertSessionExecutorTest, StopEndsTheRunAfterThePairInProgress) {
                                        "Failed (partly) 1 tables", "Failed (partly) tables:",
                                        "DB: " + File("source.db") + ", Table: t2"}))
         << "the second pair is partly converted";
-    EXPECT_EQ(TargetCount("t2"), 1);
+    EXPECT_EQ(TargetCount("t2"), 0) << "a stopped Replace leaves the table as it was";
     EXPECT_EQ(test::ScalarText(Target->Connection(), "select count(*) from sqlite_master where name = 't3'"),
               "0");
 }

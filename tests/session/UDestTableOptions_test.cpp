@@ -67,7 +67,7 @@ TEST(DestTableOptions, LoadTypeNumbersAndWords) {
         } catch (const EValueChoiceError& e) {
             EXPECT_EQ(e.Message(),
                       "Invalid value \"" + std::string(refused) +
-                          "\" of LoadType: it takes Append, Replace, Update, Upsert (or 0, 1, 2, 3)");
+                          "\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)");
         }
     }
 }

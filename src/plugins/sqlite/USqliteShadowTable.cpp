@@ -119,17 +119,14 @@ bool PragmaIsOn(TUniConnection& connection, std::string_view pragma) {
 class TSwapPragmas {
 public:
     explicit TSwapPragmas(TUniConnection& connection)
-        : Connection(connection), ForeignKeys(PragmaIsOn(connection, "foreign_keys")),
-          LegacyAlter(PragmaIsOn(connection, "legacy_alter_table")) {
+        : Connection(connection), ForeignKeys(PragmaIsOn(connection, "foreign_keys")) {
         if (ForeignKeys)
             Connection.ExecSQL("PRAGMA foreign_keys = OFF");
-        if (!LegacyAlter)
-            Connection.ExecSQL("PRAGMA legacy_alter_table = ON");
+        Connection.ExecSQL("PRAGMA legacy_alter_table = ON"); // the program's connections never turn it on
     }
     ~TSwapPragmas() {
         try {
-            if (!LegacyAlter)
-                Connection.ExecSQL("PRAGMA legacy_alter_table = OFF");
+            Connection.ExecSQL("PRAGMA legacy_alter_table = OFF");
             if (ForeignKeys)
                 Connection.ExecSQL("PRAGMA foreign_keys = ON");
         } catch (const std::exception& error) {
@@ -142,7 +139,6 @@ public:
 private:
     TUniConnection& Connection;
     bool ForeignKeys;
-    bool LegacyAlter;
 };
 
 } // namespace

@@ -430,7 +430,8 @@ TEST_F(BatchWizardTest, MainWindowOpensTheBatchWizardsAndTheirSessions) {
     EXPECT_EQ(startPage, "SimpleSummaryDlg");
 }
 
-// Stop ends the pair being converted between rows, keeps its committed rows and runs no pair after it.
+// Stop ends the pair being converted between rows, leaves its table as it was (a Replace swaps in
+// only whole tables) and runs no pair after it.
 TEST_F(BatchWizardTest, StopEndsTheBatchBetweenRowsAndRunsNoFurtherPair) {
     test::TestSqlServer slow(
         test::FixtureText{"CREATE TABLE dbo.Big1 (Id int NOT NULL PRIMARY KEY, Name "
@@ -454,11 +455,10 @@ TEST_F(BatchWizardTest, StopEndsTheBatchBetweenRowsAndRunsNoFurtherPair) {
     poll->start(10);
     Click(3, "btnNext");
     EXPECT_TRUE(On<QPlainTextEdit>(4, "memOutput")->toPlainText().contains("Stopped"));
-    EXPECT_TRUE(Result(4, "Big1").first.startsWith("Partly ")) << Result(4, "Big1").first.toStdString();
+    EXPECT_TRUE(Result(4, "Big1").first.startsWith("Failed")) << Result(4, "Big1").first.toStdString();
     EXPECT_EQ(Result(4, "Big2").first, " ") << "not begun";
-    const int converted = std::stoi(Rows(TargetFile, "select count(*) from Big1"));
-    EXPECT_GT(converted, 0) << "committed batches stay";
-    EXPECT_LT(converted, 20000);
+    EXPECT_EQ(Rows(TargetFile, "select count(*) from Big1"), "0\n") << "the new table as it was made";
+    EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name like 'zandolin_shadow%'"), "0\n");
     EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name = 'Big2'"), "0\n");
 }
 
