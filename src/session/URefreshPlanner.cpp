@@ -140,10 +140,11 @@ std::string TRefreshPlanner::FindChangeColumn() const {
     const std::string named = Trim(Dest.GetTableOptions().Load.RefreshColumn);
     if (!named.empty()) {
         const int at = SourceInfo->FieldNames.IndexOf(named);
-        if (at < 0)
-            throw Exception(fmt::format("Refresh of {}: the refresh column {} is not a column of {}.",
-                                        Trim(Dest.GetTable()), named, SourceTableName()));
-        return SourceInfo->FieldNames[at];
+        if (at >= 0)
+            return SourceInfo->FieldNames[at];
+        // A batch names one column for all its tables; a table without it is refreshed otherwise.
+        LogRunInfo(fmt::format("Refresh of {}: {} has no column {} (RefreshColumn).", Trim(Dest.GetTable()),
+                               SourceTableName(), named));
     }
     for (const std::string& column : SourceInfo->FieldNames)
         if (IsRowVersion(column))

@@ -97,6 +97,14 @@ inline std::string SqliteTableSql(const std::string& fileName, std::string_view 
     return rows.empty() ? "" : rows[0][0];
 }
 
+// "pragma integrity_check" of a file opened for writing, as a user reopening it after a crash
+// would: a journal or write-ahead log left behind is recovered first.
+inline std::string IntegrityAfterReopen(const std::string& fileName) {
+    auto connection = SqliteConnection(fileName, false);
+    connection->Connect();
+    return ScalarText(*connection, "pragma integrity_check");
+}
+
 // A run's log for a failure message: each line cut to 300 characters.
 inline std::string LogExcerpt(const std::string& logFile) {
     std::string text;

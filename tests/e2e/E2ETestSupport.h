@@ -7,6 +7,7 @@
 #include "platform/UTextFile.h"
 #include "support/TestSqlServer.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -178,6 +179,24 @@ inline bool HasLine(const TStrings& lines, std::string_view text) {
         if (line == text)
             return true;
     return false;
+}
+
+inline bool HasLineContaining(const TStrings& lines, std::string_view text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// Runs statements on a SQLite file, as a person changing it by hand would.
+inline void SqliteExec(const std::string& fileName, const std::string& sql) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(fileName.c_str(), &db) == SQLITE_OK;
+    char* error = nullptr;
+    const int rc = opened ? sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) : SQLITE_CANTOPEN;
+    const std::string message = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(fileName + ": " + message);
 }
 
 // The rows of a query on a SQLite file, NULL as "<null>", everything else as SQLite's text.

@@ -4,7 +4,7 @@
 // batches of the large table, each row equal to its source row, the log names the error, and the
 // small table after it is converted completely.
 #include "db/USSHConnection.h"
-#include "e2e/E2ETestSupport.h"
+#include "e2e/E2EInspect.h"
 #include "platform/uni/UniTestSupport.h"
 #include "support/TestSshd.h"
 #include "support/TestTcpProxy.h"
@@ -20,6 +20,8 @@ namespace zandolin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::HasLineContaining;
+using test::IntegrityAfterReopen;
 using test::LogLines;
 using test::SqliteRows;
 using test::TRows;
@@ -59,19 +61,6 @@ std::string LogSummary(const TStrings& lines) {
         if (line.size() < 300)
             text += line + "\n";
     return text;
-}
-
-bool HasLineContaining(const TStrings& lines, std::string_view text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-// "pragma integrity_check" of a file opened for writing, as a user reopening it after a crash
-// would: a journal or write-ahead log left behind is recovered first.
-std::string IntegrityAfterReopen(const std::string& fileName) {
-    auto connection = test::SqliteConnection(fileName, false);
-    connection->Connect();
-    return test::ScalarText(*connection, "pragma integrity_check");
 }
 
 // A small tmpfs for a full disk; mounting needs root.

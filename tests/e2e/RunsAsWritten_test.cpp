@@ -16,16 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::HasLine;
+using test::HasLineContaining;
 using test::LogLines;
 using test::RunZandolin;
 using test::SqliteRows;
 using test::TRows;
 using test::TStrings;
-
-bool HasLineContaining(const TStrings& lines, std::string_view text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 size_t Occurrences(std::string_view text, std::string_view part) {
     size_t count = 0;

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::HasLine;
+using test::HasLineContaining;
 using test::LogLines;
 using test::RunZandolin;
 using test::SqliteRows;
@@ -44,11 +45,6 @@ std::vector<TExample> DocumentedExamples() {
 std::string ManualPageText() {
     std::string text = ReadFileBytes(std::string(ZANDOLIN_SOURCE_DIR) + "/docs/zandolin-session.5");
     return ReplaceAll(ReplaceAll(text, "\\-", "-"), "\\e", "\\");
-}
-
-bool HasLineContaining(const TStrings& lines, std::string_view text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 TStrings ErrorLines(const TStrings& lines) {
@@ -255,9 +251,11 @@ TEST_F(SessionFilesTest, UnknownChoicesAreRefusedAndWordsTaken) {
         "SourceSchema=dbo\nSelectedItems=Products\n";
     const std::vector<TRefusedCase> cases = {
         {"table load type", "a.uld", table + "LoadType=Sometimes\n",
-         "Invalid value \"Sometimes\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)"},
+         "Invalid value \"Sometimes\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, "
+         "1, 2, 3, 4)"},
         {"table load type number", "b.uld", table + "LoadType=7\n",
-         "Invalid value \"7\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)"},
+         "Invalid value \"7\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, "
+         "4)"},
         {"batch load type", "c.ula", batch + "LoadType=Upsert\n",
          "Invalid value \"Upsert\" of LoadType: it takes Replace, Append, Struct Only, Refresh "
          "(or 0 for Replace, 1 for Append)"},

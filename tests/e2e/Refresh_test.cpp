@@ -1,0 +1,214 @@
+// A copy that stays current, through the executable: "Refresh" copies only what changed (by the
+// table's rowversion, or by a modification time the session names), deletes what the source no
+// longer has, and ends with the same file a fresh full copy makes; "Replace" swaps in whole tables,
+// so a run killed at any point leaves the table of the last good run, and the next run is right.
+//
+// Kill points are random: ZANDOLIN_KILL_SEED picks the seed (a failure names it).
+
+#include "e2e/E2EInspect.h"
+#include "platform/uni/UUniConnection.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+namespace zandolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SqliteRows;
+using test::TRows;
+using test::TStrings;
+
+// Rows of INSERT statements, a thousand per statement as SQL Server takes them.
+std::string Inserts(std::string_view table, int count, const std::function<std::string(int)>& row) {
+    std::string sql;
+    for (int i = 1; i <= count; ++i)
+        sql += fmt::format("{}{}{}", i % 1000 == 1 ? fmt::format("INSERT INTO {} VALUES ", table) : ", ",
+                           row(i), i % 1000 == 0 || i == count ? "\n" : "");
+    return sql;
+}
+
+std::string Fixture(int items) {
+    return "CREATE DATABASE Current\nGO\nUSE Current\n"
+           "CREATE LOGIN keeper WITH PASSWORD = 'Keeper-Pass-1', DEFAULT_DATABASE = Current\nGO\n"
+           "CREATE TABLE dbo.Items (Id int NOT NULL PRIMARY KEY, Name nvarchar(50) NULL, Price decimal(10,2) "
+           "NULL,"
+           " rv rowversion)\n"
+           "CREATE INDEX IX_Items_Name ON dbo.Items (Name)\n"
+           "CREATE TABLE dbo.Lines (OrderId int NOT NULL, LineNo smallint NOT NULL, Qty int NOT NULL,"
+           " Changed datetime NOT NULL, PRIMARY KEY (OrderId, LineNo))\n"
+           "CREATE TABLE dbo.Notes (Code varchar(10) NOT NULL PRIMARY KEY, Body nvarchar(100) NULL)\nGO\n" +
+           Inserts("dbo.Items (Id, Name, Price)", items,
+                   [](int i) { return fmt::format("({0}, N'Item {0}', {0}.25)", i); }) +
+           Inserts("dbo.Lines", 300,
+                   [](int i) {
+                       return fmt::format("({}, {}, {}, '2025-01-01 08:00:00')", (i + 2) / 3, (i + 2) % 3, i);
+                   }) +
+           Inserts("dbo.Notes", 20, [](int i) { return fmt::format("('N{0}', N'Note {0}')", i); }) + "GO\n";
+}
+
+class RefreshTest : public ::testing::Test {
+protected:
+    // A batch session of the three tables with the load type, into `target`.
+    std::string Session(const test::TestSqlServer& server, std::string_view loadType,
+                        const std::string& target, std::string_view tables = "Items,Lines,Notes") const {
+        std::string maps;
+        for (const std::string& table : SplitText(tables, ','))
+            maps += (maps.empty() ? "" : "|") + fmt::format("-1;{0};To Be Created", table);
+        const std::string path =
+            Dir.File(fmt::format("{}-{}.ula", loadType, fs::path(target).stem().string()));
+        test::WriteCrLfFile(path, fmt::format("[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
+                                              "DestType=TableSet\nSourceSchema=dbo\nLoadType={}\n"
+                                              "RefreshColumn=Changed\nTableMaps={}\n",
+                                              loadType, maps) +
+                                      test::SourceDBSection(server) + test::TargetDBSection(target));
+        return path;
+    }
+    test::TRunResult Run(const std::string& session) const {
+        return test::RunZandolin({"session=" + session, "logfile=" + Log});
+    }
+    static void Exec(const test::TestSqlServer& server, const std::string& sql) {
+        auto connection = test::SqlServerConnection(server);
+        connection->Connect();
+        connection->ExecSQL(sql);
+    }
+    static TRows TableRows(const std::string& file, std::string_view table) {
+        return SqliteRows(file, fmt::format("select * from {} order by 1, 2", table));
+    }
+
+    test::TTempDir Dir;
+    std::string Target = Dir.File("current.sqlite");
+    std::string Log = Dir.File("run.log");
+    std::string Fresh = Dir.File("fresh.sqlite");
+};
+
+// Between runs rows are updated, inserted, deleted and given new keys; after each refresh the file
+// holds what a full copy made now holds, value for value. Items is refreshed by its rowversion,
+// Lines by the modification time the session names (read again from its last value, so a row
+// changed within the same second is not lost), Notes, with neither, copied whole.
+TEST_F(RefreshTest, EachRefreshEqualsAFreshFullCopy) {
+    test::TestSqlServer server(test::FixtureText{Fixture(300)});
+    const std::string refresh = Session(server, "Refresh", Target);
+    const std::vector<std::string> rounds = {
+        "",
+        "UPDATE dbo.Items SET Name = Name + N'*' WHERE Id % 7 = 0\n"
+        "DELETE FROM dbo.Items WHERE Id % 11 = 0\n"
+        "INSERT INTO dbo.Items (Id, Name, Price) VALUES (1001, N'New', 1.5), (1002, NULL, NULL)\n"
+        "UPDATE dbo.Lines SET Qty = Qty + 100, Changed = '2025-01-02 08:00:00' WHERE LineNo = 1\n"
+        "DELETE FROM dbo.Lines WHERE OrderId = 5\n"
+        "UPDATE dbo.Notes SET Body = N'changed' WHERE Code = 'N3'\nDELETE FROM dbo.Notes WHERE Code = 'N4'",
+        // a key changes: the row under its old key goes, the row under its new key comes
+        "UPDATE dbo.Items SET Id = Id + 5000 WHERE Id IN (1, 2, 3)\n"
+        "UPDATE dbo.Items SET Price = NULL WHERE Id = 1001\n"
+        "UPDATE dbo.Lines SET LineNo = 9, Changed = '2025-01-03 08:00:00' WHERE OrderId = 7 AND LineNo = 0\n"
+        "INSERT INTO dbo.Lines VALUES (999, 1, 1, '2025-01-03 08:00:00')",
+        // changed within the second of the last refresh's last value
+        "UPDATE dbo.Lines SET Qty = -1, Changed = '2025-01-03 08:00:00' WHERE OrderId = 8\n"
+        "DELETE FROM dbo.Items",
+    };
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE(fmt::format("round {}", round));
+        if (!rounds[round].empty())
+            Exec(server, rounds[round]);
+        fs::remove(Log);
+        const test::TRunResult run = Run(refresh);
+        ASSERT_EQ(run.ExitCode, 0) << test::LogExcerpt(Log);
+        const TStrings lines = test::LogLines(Log);
+        if (round > 0) {
+            EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Items: the rows whose rv > 0x"))
+                << test::LogExcerpt(Log);
+            EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Lines: the rows whose Changed >= '2025"))
+                << test::LogExcerpt(Log);
+        }
+        fs::remove(Fresh);
+        ASSERT_EQ(Run(Session(server, "Replace", Fresh)).ExitCode, 0) << test::LogExcerpt(Log);
+        for (const char* table : {"Items", "Lines", "Notes"})
+            EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
+    }
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from Items"), (TRows{{"0"}}));
+    EXPECT_EQ(SqliteRows(Target, "select dest_table, change_column from zandolin_refresh_state order by 1"),
+              (TRows{{"Items", "rv"}, {"Lines", "Changed"}, {"Notes", ""}}))
+        << "Notes, copied whole, keeps its columns for the check of the next run";
+    EXPECT_EQ(test::SqliteIndexes(Target, "Items"), test::SqliteIndexes(Fresh, "Items"));
+}
+
+// A table changed by hand since its last refresh is refused with the way out; taking it, the next
+// refresh copies the table whole. A Replace keeps the table's indexes, triggers and the views on it.
+TEST_F(RefreshTest, ATableChangedByHandIsRefusedAndAReplaceKeepsWhatHangsOnTheTable) {
+    test::TestSqlServer server(test::FixtureText{Fixture(50)});
+    const std::string refresh = Session(server, "Refresh", Target, "Items");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    test::SqliteExec(Target, "ALTER TABLE Items ADD COLUMN Note text");
+    const test::TRunResult refused = Run(refresh);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Items: the table was changed since its "
+                                        "last refresh"))
+        << test::LogExcerpt(Log);
+    test::SqliteExec(Target, "delete from zandolin_refresh_state where dest_table = 'Items'");
+    EXPECT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(SqliteRows(Target, "select count(*), count(Note) from Items"), (TRows{{"50", "0"}}));
+
+    test::SqliteExec(
+        Target, "CREATE TABLE Audit (n integer);"
+                "CREATE TRIGGER ItemsAudit AFTER DELETE ON Items BEGIN INSERT INTO Audit VALUES (1); END;"
+                "CREATE VIEW Cheap AS SELECT Id FROM Items WHERE Price < 10");
+    const TStrings indexes = test::SqliteIndexes(Target, "Items");
+    Exec(server, "UPDATE dbo.Items SET Price = 1 WHERE Id > 45");
+    EXPECT_EQ(Run(Session(server, "Replace", Target, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from Cheap"), (TRows{{"14"}}));
+    EXPECT_EQ(test::SqliteIndexes(Target, "Items"), indexes);
+    EXPECT_EQ(SqliteRows(Target,
+                         "select name from sqlite_master where type = 'trigger' or name like 'zandolin_s%'"),
+              (TRows{{"ItemsAudit"}}));
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from zandolin_refresh_state"), (TRows{{"0"}}))
+        << "after a Replace the next refresh starts whole";
+}
+
+// Killed at a random moment while it loads, a Replace and a Refresh leave the table as the last good
+// run left it, whole and readable; the next run is right. The moments fall within the first half of
+// the time a whole copy took (a refresh of half the rows takes about that long).
+TEST_F(RefreshTest, AKilledRunLeavesTheLastGoodTable) {
+    const char* seedText = std::getenv("ZANDOLIN_KILL_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::stoul(seedText)) : std::random_device{}();
+    SCOPED_TRACE(fmt::format("ZANDOLIN_KILL_SEED={}", seed));
+    std::mt19937 random(seed);
+    test::TestSqlServer server(test::FixtureText{Fixture(20000)},
+                               std::vector<std::string>{"--packet-delay-ms", "30"});
+    for (const char* loadType : {"Replace", "Refresh"}) {
+        SCOPED_TRACE(loadType);
+        fs::remove(Target);
+        const std::string session = Session(server, loadType, Target, "Items");
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(Run(session).ExitCode, 0) << test::LogExcerpt(Log);
+        const auto wholeCopyMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        const TRows lastGood = TableRows(Target, "Items");
+        Exec(server, fmt::format("UPDATE dbo.Items SET Name = N'{}' + Name WHERE Id % 2 = 0", loadType));
+        for (int kill = 0; kill < 3; ++kill) {
+            const auto afterMs =
+                std::uniform_int_distribution<int64_t>(wholeCopyMs / 20, wholeCopyMs / 2)(random);
+            SCOPED_TRACE(fmt::format("killed after {} ms of {} ms", afterMs, wholeCopyMs));
+            test::TRunningZandolin running({"session=" + session, "logfile=" + Log});
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            ASSERT_TRUE(running.Running()) << "the run ended before it could be killed";
+            running.Kill(SIGKILL);
+            running.Wait();
+            EXPECT_EQ(test::IntegrityAfterReopen(Target), "ok");
+            EXPECT_EQ(TableRows(Target, "Items"), lastGood);
+        }
+        ASSERT_EQ(Run(session).ExitCode, 0) << test::LogExcerpt(Log);
+        fs::remove(Fresh);
+        ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+        EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
+    }
+}
+
+} // namespace
+} // namespace zandolin
