@@ -67,7 +67,7 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
     auto* importType = Named<QGroupBox>(Work(), "rgConvertType");
     importType->setTitle("Import Type");
     auto* choices = new QHBoxLayout(importType);
-    for (const char* caption : {"&Replace", "A&ppend", "Struct &Only"}) {
+    for (const char* caption : {"&Replace", "A&ppend", "Struct &Only", "Re&fresh"}) {
         auto* choice = new QRadioButton(caption, importType);
         choice->setObjectName(QString("rbConvertType") + QString(caption).remove('&').remove(' '));
         choices->addWidget(choice);

@@ -1,6 +1,7 @@
 #pragma once
 // The destination area of the batch wizard: the schema that receives the tables, the tables it
-// already has, and how every table of the batch is loaded ("Replace", "Append", "Struct Only").
+// already has, and how every table of the batch is loaded ("Replace", "Append", "Struct Only",
+// "Refresh").
 #include "wizard/UDestControllers.h"
 
 #include <memory>

@@ -139,7 +139,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
     refresh->setToolTip("Refresh Tables");
     refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* loadType = Named<QComboBox>(Work(), "cbbLoadType");
-    loadType->addItems({"Append", "Replace", "Update", "Upsert"});
+    loadType->addItems({"Append", "Replace", "Update", "Upsert", "Refresh"});
     auto* updateKey = Named<QComboBox>(Work(), "cbbUpdateKey");
     AddRow(grid, 0, "lblDestSchema", "&Schema", schema, 3);
     AddRow(grid, 1, "lblDestTable", "&Table", table);

@@ -266,6 +266,34 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     EXPECT_TRUE(On<QCheckBox>(1, "chkKeepNotNull")->isChecked());
 }
 
+// "Refresh" on the target page: the first run copies each table whole and keeps its state in the
+// file; the session saves the choice and opens with it.
+TEST_F(BatchWizardTest, RefreshIsChosenRunAndSaved) {
+    StartWizard("TableSetToTableSet");
+    ChooseSourceTables(BatchTables);
+    Click(0, "btnNext");
+    ChooseImportType("rbConvertTypeRefresh");
+    Click(1, "btnNext");
+    Click(2, "btnNext");
+    On<TFileNameEdit>(3, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
+    Click(3, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(4));
+    EXPECT_EQ(Result(4, "Order Lines").first, "Success 2");
+    EXPECT_EQ(
+        Rows(TargetFile, "select count(*) from zandolin_refresh_state where dest_table = 'Order Lines'"),
+        "1\n");
+    const std::string sessionFile = File("refresh.ula");
+    test::AnswerSaveSession(sessionFile);
+    Click(4, "btnSaveConfig");
+    EXPECT_NE(FileText(sessionFile).find("LoadType=Refresh"), std::string::npos) << FileText(sessionFile);
+
+    Wizard = NewConvertWizard("TableSetToTableSet");
+    Wizard->OpenSession(sessionFile);
+    Click(3, "btnBack");
+    Click(2, "btnBack");
+    EXPECT_TRUE(On<QRadioButton>(1, "rbConvertTypeRefresh")->isChecked());
+}
+
 // Back after Next shows what was entered; the map page explains what it refuses, and the column
 // map edited in "Map Fields" is the one the run uses.
 TEST_F(BatchWizardTest, MapPageKeepsItsValuesAndRunsTheEditedColumnMap) {
@@ -458,7 +486,8 @@ TEST_F(BatchWizardTest, StopEndsTheBatchBetweenRowsAndRunsNoFurtherPair) {
     EXPECT_TRUE(Result(4, "Big1").first.startsWith("Failed")) << Result(4, "Big1").first.toStdString();
     EXPECT_EQ(Result(4, "Big2").first, " ") << "not begun";
     EXPECT_EQ(Rows(TargetFile, "select count(*) from Big1"), "0\n") << "the new table as it was made";
-    EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name like 'zandolin_shadow%'"), "0\n");
+    EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name like 'zandolin_shadow%'"),
+              "0\n");
     EXPECT_EQ(Rows(TargetFile, "select count(*) from sqlite_master where name = 'Big2'"), "0\n");
 }
 
