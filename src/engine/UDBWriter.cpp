@@ -1,6 +1,6 @@
 #include "engine/UDBWriter.h"
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "engine/UDBTableStruct.h"
 
 namespace zandolin {

@@ -1,8 +1,8 @@
 #include "session/UDestTableOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UValueChoice.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
+#include "base/UValueChoice.h"
 
 #include <array>
 
