@@ -145,7 +145,7 @@ TEST(TApp, AppNameIsTheFileNameWithoutItsFirstExe) {
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(TApp::AppNameOf(path), name) << path;
-    EXPECT_EQ(TTestApp({}).AppName(), "test_app");
+    EXPECT_EQ(TTestApp({}).AppName(), "test_base");
 }
 
 TEST(TApp, SystemInfoNamesSystemLanguageAndDecimalSeparator) {

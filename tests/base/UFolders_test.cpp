@@ -99,7 +99,7 @@ TEST_F(FoldersTest, DocumentsAppFolderIsTheOwnersOnlyWhenMadeHere) {
 }
 
 TEST(Folders, ExecutablePathIsThisProgram) {
-    EXPECT_EQ(fs::path(GetExecutablePath()).filename(), "test_platform");
+    EXPECT_EQ(fs::path(GetExecutablePath()).filename(), "test_base");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// SQL literals of the database access layer (the general string helpers are in app/UStrUtil.h).
+// SQL literals of the database access layer (the general string helpers are in base/UStrUtil.h).
 
 #include "base/UStrUtil.h"
 
