@@ -1,9 +1,9 @@
 #include "BenchSupport.h"
 
-#include "app/UApp.h"
-#include "app/UDBImportSettings.h"
-#include "app/UDBReadSettings.h"
-#include "app/ULog.h"
+#include "base/UApp.h"
+#include "base/UDBImportSettings.h"
+#include "base/UDBReadSettings.h"
+#include "base/ULog.h"
 #include "db/UDBLogon.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlConvertClassInit.h"

@@ -3,7 +3,7 @@
 // (the logon keys are the command line's), one side of a conversion logged on from them, and the
 // source table opened as a table conversion opens it.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBObjectFactory.h"
 

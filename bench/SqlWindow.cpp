@@ -6,9 +6,9 @@
 //       makes TABLE in the SQLite file with ROWS generated rows of the same columns as bench.sql
 //   zandolin-bench-sqlwindow source|target TABLE PORT USER PASSWORD DATABASE SQLITE_FILE
 //       prints "seconds-to-first-rows seconds-to-last-row peak-MB rows"
-#include "app/UDebugHelper.h"
-#include "app/ULog.h"
-#include "app/UStringList.h"
+#include "base/UDebugHelper.h"
+#include "base/ULog.h"
+#include "base/UStringList.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "support/gui/TestApplication.h"

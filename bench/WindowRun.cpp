@@ -6,10 +6,10 @@
 //
 // STARTED_NS is the wall clock (ns since the epoch) just before the process was started.
 #include "PauseMeter.h"
-#include "app/UDebugHelper.h"
-#include "app/ULog.h"
 #include "app/UZandolin.h"
 #include "app/UZandolinClassInit.h"
+#include "base/UDebugHelper.h"
+#include "base/ULog.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "support/gui/LogonWindowInput.h"

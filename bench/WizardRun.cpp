@@ -7,10 +7,10 @@
 // The destination table is created in SQLITE_FILE from the source table beforehand, as the target
 // page's "New..." creates it (not measured). Prints "rows seconds rows/s longest-pause-ms peak-MB".
 #include "PauseMeter.h"
-#include "app/UDebugHelper.h"
-#include "app/ULog.h"
 #include "app/UZandolin.h"
 #include "app/UZandolinClassInit.h"
+#include "base/UDebugHelper.h"
+#include "base/ULog.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"

@@ -9,7 +9,7 @@ math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   string(JSON file GET ${commands} ${i} file)
   string(JSON command GET ${commands} ${i} command)
-  if(file MATCHES "/src/(app|cmdline|session|execute|engine|formats|db|schema|plugins|platform)/"
+  if(file MATCHES "/src/(base|app|cmdline|session|execute|engine|formats|db|schema|plugins|platform)/"
      AND NOT file MATCHES "/ui/" AND command MATCHES "[Qq]t6")
     message(FATAL_ERROR "core unit compiled against Qt: ${file}")
   endif()

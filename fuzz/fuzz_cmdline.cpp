@@ -2,8 +2,8 @@
 // takes them, and every lookup gives the trimmed text after the first "=" of the first parameter
 // whose name matches without regard to case. The logon options read their keys from them too.
 #include "FuzzSupport.h"
-#include "app/UStrUtil.h"
-#include "app/UValueChoice.h"
+#include "base/UStrUtil.h"
+#include "base/UValueChoice.h"
 #include "cmdline/UCmdLineParams.h"
 #include "cmdline/UCmdLineProcessor.h"
 #include "cmdline/UDBConvertCmdLineProcessor.h"

@@ -2,8 +2,8 @@
 // database, reading the date and time fields. The first byte picks the database, the regional names
 // and the layout asked for; the rest is the value (lines of it form a sample column).
 #include "FuzzSupport.h"
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "formats/UDateFormatDetector.h"
 #include "formats/UDateFormatParser.h"
 

@@ -2,8 +2,8 @@
 // all read through it): every read of every section, then writes, which must change only what they
 // concern.
 #include "FuzzSupport.h"
-#include "app/UMyIniFile.h"
-#include "app/UStringList.h"
+#include "base/UMyIniFile.h"
+#include "base/UStringList.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // The number format parser on any source text: classification and both rewrites. The first byte
 // picks the regional decimal separator. A plain number that a rewrite gives reads back as itself.
 #include "FuzzSupport.h"
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "formats/UNumberFormatParser.h"
 
 #include <array>

@@ -3,8 +3,8 @@
 // session's names can point at. A session that loads is complete and reads the same twice; one that
 // does not gives the program's own error, never anything else.
 #include "FuzzSupport.h"
-#include "app/UApp.h"
-#include "app/UStrUtil.h"
+#include "base/UApp.h"
+#include "base/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"

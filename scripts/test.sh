@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test, runs the fuzz targets briefly, then, when time
-# allows, runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the engine and
-# end-to-end tests under ThreadSanitizer (the source is read on a worker thread). Tests start the
-# servers they need themselves.
+# Checks the includes of the layers' two ends, installs what is needed, builds and runs every test,
+# runs the fuzz targets briefly, then, when time allows, runs the tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the engine and end-to-end tests under ThreadSanitizer (the
+# source is read on a worker thread). Tests start the servers they need themselves.
 #   ZANDOLIN_SANITIZE=auto  run it when the normal run left enough of CI's 90 minutes (the default)
 #   ZANDOLIN_SANITIZE=0     skip the sanitizer build
 #   ZANDOLIN_SANITIZE=1     always run it
@@ -15,6 +15,8 @@ cd "$(dirname "$0")/.."
 started=$(date +%s)
 jobs=$(nproc)
 
+# Read from the sources alone, so a wrong include fails before the build.
+scripts/check-layers.sh
 scripts/setup.sh
 
 run_suite() {

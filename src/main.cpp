@@ -1,11 +1,11 @@
 // Program entry: prepares logging, settings and the class registry, then lets the application
 // object decide between the command-line run and the window run.
-#include "app/UDBImportSettings.h"
-#include "app/UDBReadSettings.h"
-#include "app/UDebugHelper.h"
-#include "app/ULog.h"
 #include "app/UZandolin.h"
 #include "app/UZandolinClassInit.h"
+#include "base/UDBImportSettings.h"
+#include "base/UDBReadSettings.h"
+#include "base/UDebugHelper.h"
+#include "base/ULog.h"
 #include "platform/UConfigFolderMove.h"
 #ifdef ZANDOLIN_WITH_GUI
 #include "ui/UWindowRun.h"

@@ -1,6 +1,6 @@
 #include "app/UConvertApp.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USessionManager.h"

@@ -4,7 +4,7 @@
 // process-wide. Only one application object exists; it is built in two steps (construct, then
 // Construct), because building its parts calls the overrides of the derived classes.
 
-#include "app/UApp.h"
+#include "base/UApp.h"
 
 #include <memory>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "app/UDBConvertApp.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "cmdline/UCmdLineUsage.h"
 #include "cmdline/UConsole.h"
 #include "cmdline/UDBConvertCmdLineProcessor.h"

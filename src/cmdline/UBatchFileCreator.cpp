@@ -1,6 +1,6 @@
 #include "cmdline/UBatchFileCreator.h"
 
-#include "app/UFileUtil.h"
+#include "base/UFileUtil.h"
 
 namespace zandolin {
 

@@ -2,7 +2,7 @@
 // Makers of the script that runs a saved session. The creator opens its dialog; the dialog belongs
 // to the window layer, which installs how it is created, so a command-line run never needs one.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "cmdline/UBatchOptions.h"
 
-#include "app/UException.h"
-#include "platform/UFolders.h"
-#include "platform/UTextFile.h"
+#include "base/UException.h"
+#include "base/UFolders.h"
+#include "base/UTextFile.h"
 
 #include <cerrno>
 #include <cstring>

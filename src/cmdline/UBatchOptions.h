@@ -4,7 +4,7 @@
 // of the program with the session and the log file, every value quoted so that sh takes it
 // literally (blanks, quotes, "$", backquotes).
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string>
 #include <string_view>

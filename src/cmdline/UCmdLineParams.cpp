@@ -1,7 +1,7 @@
 #include "cmdline/UCmdLineParams.h"
 
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"

@@ -1,12 +1,12 @@
 #include "cmdline/UCmdLineProcessor.h"
 
-#include "app/UApp.h"
-#include "app/UFileLogAppender.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/UApp.h"
+#include "base/UFileLogAppender.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "cmdline/UConsole.h"
 #include "cmdline/UConsoleLogAppender.h"
-#include "platform/UFolders.h"
 
 #include <algorithm>
 #include <exception>

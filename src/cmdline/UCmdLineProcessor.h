@@ -6,9 +6,9 @@
 // The run also ends with an exit code for scripts and cron: 0 when everything succeeded, 1 when an
 // item failed or was only partly converted, 2 when logon, a file or the parameters failed.
 
-#include "app/ULogger.h"
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/ULogger.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "cmdline/UCmdLineUsage.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "cmdline/UConsole.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <cstdio>
 #include <mutex>

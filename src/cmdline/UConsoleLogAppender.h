@@ -3,7 +3,7 @@
 // "zandolin: error: " + text, so a script or cron mail still learns why a run failed; a message
 // that the one just written holds with more context is not written again.
 
-#include "app/ULogAppender.h"
+#include "base/ULogAppender.h"
 
 #include <mutex>
 #include <string>

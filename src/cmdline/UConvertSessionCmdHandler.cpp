@@ -1,6 +1,6 @@
 #include "cmdline/UConvertSessionCmdHandler.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "cmdline/UCmdLineProcessor.h"
 #include "cmdline/UConsole.h"
 #include "cmdline/UConsoleConvertOutputer.h"

@@ -2,7 +2,7 @@
 // Runs one session file from the command line: loads the session, runs it with an executor and
 // reports to the log file through the factory's outputer (with a status line on a terminal).
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string_view>
 

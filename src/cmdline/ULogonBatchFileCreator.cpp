@@ -1,7 +1,7 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "cmdline/ULogonBatchOptions.h"
 #include "db/UDBLogonOption.h"
 

@@ -1,7 +1,7 @@
 #include "cmdline/USessionKeyCheck.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 #include "cmdline/UCmdLineParams.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "cmdline/UTablesSession.h"
 
-#include "app/UException.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "session/USourceItemsOptions.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Protection of stored passwords (saved logons, session files, SSH passwords).
 // This is obfuscation kept for compatibility with stored values, not encryption: the key is fixed.
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "db/UDBConvertObjectFactory.h"
 
-#include "app/UDBReadSettings.h"
-#include "app/URttiUtil.h"
+#include "base/UDBReadSettings.h"
+#include "base/URttiUtil.h"
 #include "db/UDBUtil.h"
 #include "engine/UUniDBReader.h"
 #include "engine/UUniDBWriter.h"

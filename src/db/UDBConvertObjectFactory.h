@@ -3,7 +3,7 @@
 // provider: the reader of its queries, the writer into its tables and the date format parser of
 // its date texts.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string>

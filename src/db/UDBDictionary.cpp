@@ -1,8 +1,8 @@
 #include "db/UDBDictionary.h"
 
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"

@@ -3,7 +3,7 @@
 // their types, defaults, keys, identities and indexes. Plug-ins override what their database
 // answers better with SQL of its own.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <functional>
 #include <memory>

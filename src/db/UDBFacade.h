@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of one side: log it off, whether it is connected, and how to name it.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // statement and large-object type names. Every component that writes SQL text
 // asks its database's helper instead of hard-coding a dialect.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "platform/uni/UFieldTypes.h"
 
 #include <cstdint>

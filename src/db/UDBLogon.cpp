@@ -1,7 +1,7 @@
 #include "db/UDBLogon.h"
 
-#include "app/UFileUtil.h"
-#include "app/ULog.h"
+#include "base/UFileUtil.h"
+#include "base/ULog.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"

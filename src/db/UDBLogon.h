@@ -3,8 +3,8 @@
 // the logon option and (in a window run) the logon window, and logs the side on from a session
 // file section, from command-line parameters or through the window.
 
-#include "app/UException.h"
-#include "app/UObject.h"
+#include "base/UException.h"
+#include "base/UObject.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "db/UDBLogonOption.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
+#include "base/UStrUtil.h"
 #include "db/UDBUtil.h"
 #include "db/USSHConnection.h"
 #include "db/USSHConnectionOption.h"
-#include "platform/URegistry.h"
 #include "platform/uni/UUniConnection.h"
 
 #include <fmt/format.h>

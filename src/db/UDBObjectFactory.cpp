@@ -1,6 +1,6 @@
 #include "db/UDBObjectFactory.h"
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogon.h"

@@ -3,7 +3,7 @@
 // its dictionary and its SQL executor, and creates the per-database classes of a database kind by
 // composing their names from the kind's type word and a role word and asking the class registry.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string>

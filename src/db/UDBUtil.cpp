@@ -1,6 +1,6 @@
 #include "db/UDBUtil.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <array>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "db/UDefinedValuesParser.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "platform/uni/USqlScanner.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8

@@ -1,7 +1,7 @@
 #include "db/ULogonKey.h"
 
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 
 namespace zandolin {
 

@@ -1,10 +1,10 @@
 #include "db/ULogonOption.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/UCryptUtil.h"
-#include "platform/URegistry.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // kind in the registry store (one sub-key per logon, "\" in names written as "//"), and the logon
 // section of a session file.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "db/ULogonKey.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "db/UQueryRowStore.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "platform/uni/UUniQuery.h"
 
 #include <cerrno>

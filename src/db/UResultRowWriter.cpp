@@ -1,7 +1,7 @@
 #include "db/UResultRowWriter.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "platform/uni/USqlScanner.h"

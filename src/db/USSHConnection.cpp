@@ -1,7 +1,7 @@
 #include "db/USSHConnection.h"
 
-#include "app/ULog.h"
-#include "platform/UFolders.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
 #include "platform/UPortProbe.h"
 #include "platform/ssh/USSHKnownHosts.h"
 #include "platform/ssh/USSHTunnel.h"

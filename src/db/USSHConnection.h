@@ -3,7 +3,7 @@
 // forwards to Host:RemotePort as the SSH server sees it. The logon points the database connection at
 // the local port. Trusted server keys are kept in the per-user data folder ("ssh_known_hosts").
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "platform/ssh/USSHSession.h" // ESSHError
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "db/USSHConnectionOption.h"
 
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
 #include "db/UCryptUtil.h"
 #include "db/USSHConnection.h"
-#include "platform/URegistry.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 // The saved SSH values of a logon: moved to and from the tunnel object, a saved logon's registry key
 // and a session file's logon section. The password is kept in plain text in memory only.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "db/USqlRunner.h"
 
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "db/UDBHelper.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"

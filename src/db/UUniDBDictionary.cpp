@@ -1,7 +1,7 @@
 #include "db/UUniDBDictionary.h"
 
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBHelper.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"

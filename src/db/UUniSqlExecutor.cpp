@@ -1,6 +1,6 @@
 #include "db/UUniSqlExecutor.h"
 
-#include "app/ULog.h"
+#include "base/ULog.h"
 #include "platform/uni/UUniError.h"
 #include "platform/uni/UUniScript.h"
 

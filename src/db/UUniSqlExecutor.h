@@ -3,7 +3,7 @@
 // program's own DDL and of SQL files named on the command line. The first failing statement ends
 // the run with the database's message; the statements before it stay applied.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string_view>

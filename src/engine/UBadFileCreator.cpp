@@ -1,12 +1,12 @@
 #include "engine/UBadFileCreator.h"
 
-#include "app/UFileUtil.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/UFileUtil.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
+#include "base/UTextFile.h"
 #include "engine/UDataReader.h"
 #include "engine/UTxtWriter.h"
-#include "platform/UFolders.h"
-#include "platform/UTextFile.h"
 
 #include <algorithm>
 #include <cstdint>

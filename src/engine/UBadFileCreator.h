@@ -8,7 +8,7 @@
 // that name is kept as its ".bak" copy then; a conversion without rejected rows writes nothing and
 // leaves an earlier file as it is.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/UConvertItem.h"
 
-#include "app/ULog.h"
+#include "base/ULog.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UDBWriter.h"
 #include "engine/UDataReader.h"

@@ -4,8 +4,8 @@
 // session points the item at each item's models; the record converter prepares it, takes its reader,
 // writer and rejected-row file, and calls it again right after the reader is open.
 
-#include "app/UException.h"
-#include "app/UObject.h"
+#include "base/UException.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/UDBReader.h"
 
-#include "app/UFileUtil.h"
-#include "app/UStrUtil.h"
-#include "platform/UFolders.h"
+#include "base/UFileUtil.h"
+#include "base/UFolders.h"
+#include "base/UStrUtil.h"
 
 #include <algorithm>
 

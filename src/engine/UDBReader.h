@@ -2,7 +2,7 @@
 // A reader over a table or a query of a database: it knows its statement, its source for
 // descriptions and the rejected-row file, and the column names and row count of the open result.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "engine/UDataReader.h"
 
 #include <cstdint>

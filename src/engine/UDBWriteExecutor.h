@@ -4,7 +4,7 @@
 // column needs and manages the transaction. The writer creates it for a conversion (Start ...
 // Finish) and frees it afterwards.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/UDBWriter.h"
 
-#include "app/UException.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UStringList.h"
 #include "engine/UDBTableStruct.h"
 
 namespace zandolin {

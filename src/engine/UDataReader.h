@@ -16,8 +16,8 @@
 // A view stays valid until the reader moves (Next, GotoIndex, Open, Close); views of different
 // columns of the same row are valid together.
 
-#include "app/UException.h"
-#include "app/UObject.h"
+#include "base/UException.h"
+#include "base/UObject.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/UDataWriter.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 namespace zandolin {
 

@@ -12,8 +12,8 @@
 //                                      raw bytes of a binary value go in as bytes.
 // A text or bytes view only has to stay valid until the call returns.
 
-#include "app/UException.h"
-#include "app/UObject.h"
+#include "base/UException.h"
+#include "base/UObject.h"
 #include "formats/UDateFormatParser.h"
 
 #include <string>

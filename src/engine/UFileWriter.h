@@ -2,7 +2,7 @@
 // Base of the writers that put a conversion's rows into a file instead of a database: the file name
 // (with date placeholders), its encoding and the output columns.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "engine/UDataWriter.h"
 
 #include <string>

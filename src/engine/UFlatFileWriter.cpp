@@ -1,8 +1,8 @@
 #include "engine/UFlatFileWriter.h"
 
-#include "app/UException.h"
-#include "app/UFileUtil.h"
-#include "platform/UTextFile.h"
+#include "base/UException.h"
+#include "base/UFileUtil.h"
+#include "base/UTextFile.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "engine/UGridDataConverter.h"
 
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UConvertItem.h"
 #include "engine/UDataReader.h"

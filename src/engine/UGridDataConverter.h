@@ -11,7 +11,7 @@
 // loop ends (TRowFetcher); every other step stays on this thread, in this order. The worker is
 // stopped and joined before the writer finishes and whenever the item ends by an exception.
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "engine/UIterativeConverter.h"
 
 #include <exception>

@@ -7,7 +7,7 @@
 // An item that ends by an exception after its writer started loses only what was not yet
 // committed: AbandonWork undoes the open work, so the destination holds whole batches only.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "execute/UConvertStatus.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "engine/UOneByOneExecutor.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UDataWriter.h"

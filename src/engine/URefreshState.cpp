@@ -1,6 +1,6 @@
 #include "engine/URefreshState.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "platform/uni/UUniConnection.h"

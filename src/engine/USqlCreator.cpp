@@ -1,8 +1,8 @@
 #include "engine/USqlCreator.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"

@@ -5,8 +5,8 @@
 // column's layout, and, for SQL script files, statements whose parameters are replaced by literals.
 // Works from the destination's table structure and the dialect helper of its database.
 
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 #include "formats/UDateFormatParser.h"
 #include "formats/UNumberFormatParser.h"
 #include "platform/uni/UFieldTypes.h"

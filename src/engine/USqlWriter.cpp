@@ -1,7 +1,7 @@
 #include "engine/USqlWriter.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "db/UDBUtil.h"
 #include "engine/USqlCreator.h"
 #include "engine/UTableStruct.h"

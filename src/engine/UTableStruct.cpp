@@ -1,6 +1,6 @@
 #include "engine/UTableStruct.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "formats/UNumberFormatParser.h"
 

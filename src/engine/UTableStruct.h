@@ -4,9 +4,9 @@
 // text that the user chose or a sample of rows revealed. Source and destination models each own one;
 // the statement builder reads the destination's. Every name lookup is hashed and ignores letter case.
 
-#include "app/UException.h"
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 #include "engine/ULoadSettings.h"
 #include "formats/UDateFormatParser.h"
 #include "platform/uni/UFieldTypes.h"

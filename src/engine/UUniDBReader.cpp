@@ -1,8 +1,8 @@
 #include "engine/UUniDBReader.h"
 
-#include "app/UApp.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/UApp.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UTableStruct.h"

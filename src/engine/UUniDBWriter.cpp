@@ -1,9 +1,9 @@
 #include "engine/UUniDBWriter.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "engine/UDBTableStruct.h"
 #include "engine/UOneByOneExecutor.h"
 #include "platform/uni/UUniConnection.h"

@@ -3,7 +3,7 @@
 // pairs (a bar over the pairs, or a status column in the wizard's grid). The executor reports
 // each pair's source name, status ("Success", "Partly", "Failed"), records and destination name.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "execute/UConvertOutputer.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "execute/UConvertStatus.h"
 
 namespace zandolin {

@@ -5,7 +5,7 @@
 // and reopened when they broke; a stop request ends the run between pairs. Every step is
 // reported to the outputer, and the run ends with the totals.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "execute/USessionExecutor.h"
 
 #include <cstdint>

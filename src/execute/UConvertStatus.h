@@ -3,7 +3,7 @@
 // converter raises and an outputer turns into log lines or a progress display. Each event is
 // raised only when a handler is set.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "execute/UOutputer.h"
 
-#include "app/UFileLogAppender.h"
+#include "base/UFileLogAppender.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 // Where the report lines of a run go: each line is appended, time-stamped, to FileName (nothing
 // while it is empty) and to the session's own log file; a window outputer also shows it on its page.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // window monitors derive from it; the texts they show are built here, so they need no window to
 // be checked.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <cstdint>
 #include <string>

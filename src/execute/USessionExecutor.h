@@ -1,7 +1,7 @@
 #pragma once
 // Base of the objects that run a loaded session and report what happens to an outputer.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 namespace zandolin {
 

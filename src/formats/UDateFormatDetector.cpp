@@ -1,6 +1,6 @@
 #include "formats/UDateFormatDetector.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 // clang-format off
 #define PCRE2_CODE_UNIT_WIDTH 8

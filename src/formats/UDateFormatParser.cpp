@@ -1,6 +1,6 @@
 #include "formats/UDateFormatParser.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "formats/UNumberFormatParser.h"
 
 // clang-format off

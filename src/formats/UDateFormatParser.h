@@ -7,7 +7,7 @@
 // class registry ("DateFormatParser" role). Subclasses rearrange values in ConvertValue and
 // AfterConvert and spell layouts in TranslateLayout; everything else is shared.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "formats/UDateFormatDetector.h"
 #include "formats/UDateLocaleTranslator.h"
 

@@ -1,6 +1,6 @@
 #include "formats/UDateLocaleTranslator.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <langinfo.h>
 #include <locale.h>

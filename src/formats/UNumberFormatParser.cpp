@@ -1,12 +1,10 @@
 #include "formats/UNumberFormatParser.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdint>
-#include <locale.h>
 #include <optional>
 
 namespace zandolin {
@@ -108,17 +106,6 @@ std::string FinalCleanup(std::string_view text) {
 
 std::string_view NumberFormatName(TNumberFormat format) {
     return NumberFormatNames.at(static_cast<size_t>(format));
-}
-
-std::string GetRegionalDecimalSeparator() {
-    locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (regional == static_cast<locale_t>(0))
-        return localeconv()->decimal_point;
-    locale_t previous = uselocale(regional);
-    std::string separator = localeconv()->decimal_point;
-    uselocale(previous);
-    freelocale(regional);
-    return separator;
 }
 
 TNumberFormatParser::TNumberFormatParser() : FDecimalSeparator(GetRegionalDecimalSeparator()) {}

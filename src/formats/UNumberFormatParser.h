@@ -3,7 +3,8 @@
 // amount, wrapped integer, plain) and rewrites it either as a plain SQL number or in the user's
 // regional notation for values handed to the database layer as parameters.
 
-#include "app/UException.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h" // GetRegionalDecimalSeparator, for the callers of the parser
 
 #include <string>
 #include <string_view>
@@ -24,10 +25,6 @@ enum class TNumberFormat {
 
 // The enumeration name of a class ("nfHex"), as the debug log shows it.
 std::string_view NumberFormatName(TNumberFormat format);
-
-// The decimal separator of the user's regional settings (LC_NUMERIC of the environment), read
-// without touching the process-wide locale, so number parsing elsewhere stays in the "C" locale.
-std::string GetRegionalDecimalSeparator();
 
 class TNumberFormatParser {
 public:

@@ -1,6 +1,6 @@
 #include "formats/UValueTexts.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/UConfigFolderMove.h"
 
-#include "platform/UFolders.h"
+#include "base/UFolders.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // and SSH known hosts in "Zandolin", the registry store in "Pellucor", the exception log in
 // "zandolin". At start-up the first two are moved into the configuration folder ("zandolin").
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 
 #include <vector>
 

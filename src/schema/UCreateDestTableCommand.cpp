@@ -1,8 +1,8 @@
 #include "schema/UCreateDestTableCommand.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/UStringList.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UUniSqlExecutor.h"

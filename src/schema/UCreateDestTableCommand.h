@@ -3,8 +3,8 @@
 // source table (read through the source side's dictionary and mapped to the destination) or from a
 // plain column list. The table is created first and its indexes after its rows are loaded.
 
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 #include "schema/UTableInfoMapper.h"
 
 #include <memory>

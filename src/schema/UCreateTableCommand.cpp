@@ -1,6 +1,6 @@
 #include "schema/UCreateTableCommand.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "schema/UTableCreateHelper.h"
 #include "schema/UTableCreator.h"
 

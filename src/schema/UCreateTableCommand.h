@@ -3,8 +3,8 @@
 // helper) or from a prepared table description, shows it and reports whether a table was created.
 // The dialog itself belongs to the window layer, which supplies it through TCreateTableDialog.
 
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 
 #include <memory>
 #include <string_view>

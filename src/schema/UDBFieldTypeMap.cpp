@@ -1,7 +1,7 @@
 #include "schema/UDBFieldTypeMap.h"
 
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"

@@ -4,9 +4,9 @@
 // map (native -> neutral) and a destination map (neutral -> native); lengths, precisions and scales
 // are carried across and fixed up by size rules.
 
-#include "app/UException.h"
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "schema/UFieldKindTypeMap.h"
 
-#include "app/UDBImportSettings.h"
-#include "app/UStrUtil.h"
+#include "base/UDBImportSettings.h"
+#include "base/UStrUtil.h"
 #include "db/UDBUtil.h"
 #include "schema/UDBFieldTypeMap.h"
 

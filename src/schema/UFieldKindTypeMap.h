@@ -2,7 +2,7 @@
 // Destination column types for the field kinds of a query result (string, integer, memo ...), used
 // when a table is created from a result set rather than from a source table.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string>
 #include <string_view>

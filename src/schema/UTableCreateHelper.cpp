@@ -1,6 +1,6 @@
 #include "schema/UTableCreateHelper.h"
 
-#include "app/ULog.h"
+#include "base/ULog.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 

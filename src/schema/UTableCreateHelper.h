@@ -3,8 +3,8 @@
 // table created from a result set rather than from a source table: a column whose source type is
 // known gets the type a table column of that type gets, any other one the type of its field kind.
 
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 #include "schema/UDBFieldTypeMap.h"
 #include "schema/UFieldKindTypeMap.h"
 

@@ -4,8 +4,8 @@
 // executor. Each database supplies a subclass with its dialect pieces; the class registry creates it
 // by name ("U<Type>TableCreator.T<Type>TableCreator").
 
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 #include "schema/UFieldInfo.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // edits, filled from a column list or an existing table's description, checked before creation and
 // gathered into the description that the table creator builds its statements from.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "schema/UTableInfo.h"
 
 #include <memory>

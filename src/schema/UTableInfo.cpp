@@ -1,6 +1,6 @@
 #include "schema/UTableInfo.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // The one description of a table's structure passed between the dictionaries, the mapper, the
 // table creator and the wizard. Every per-column list is a name=value list keyed by column name.
 
-#include "app/UObject.h"
-#include "app/UStringList.h"
+#include "base/UObject.h"
+#include "base/UStringList.h"
 
 #include <optional>
 #include <string>

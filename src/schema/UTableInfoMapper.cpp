@@ -1,8 +1,8 @@
 #include "schema/UTableInfoMapper.h"
 
-#include "app/ULog.h"
-#include "app/URunLog.h"
-#include "app/UStrUtil.h"
+#include "base/ULog.h"
+#include "base/URunLog.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBUtil.h"
 #include "schema/UTableInfo.h"

@@ -3,7 +3,7 @@
 // description, renames it, converts every column type through the type map, rewrites defaults for
 // the destination and drops indexes and flags that the destination cannot keep.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "schema/UDBFieldTypeMap.h"
 
 #include <memory>

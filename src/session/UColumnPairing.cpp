@@ -1,9 +1,9 @@
 #include "session/UColumnPairing.h"
 
-#include "app/UException.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/URunLog.h"
+#include "base/UException.h"
+#include "base/UMyIniFile.h"
+#include "base/URunLog.h"
+#include "base/UStrUtil.h"
 #include "session/USessionKeys.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"

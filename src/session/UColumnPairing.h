@@ -4,7 +4,7 @@
 // read as "_"), and only the columns whose names find no field by their order, over the fields
 // left. Never by position alone where names say otherwise.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 
 #include <string>
 #include <string_view>

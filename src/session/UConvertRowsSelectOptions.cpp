@@ -1,8 +1,8 @@
 #include "session/UConvertRowsSelectOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UValueChoice.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
+#include "base/UValueChoice.h"
 
 namespace zandolin {
 

@@ -1,9 +1,9 @@
 #include "session/UConvertSession.h"
 
-#include "app/UFileUtil.h"
-#include "app/ULog.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UFileUtil.h"
+#include "base/ULog.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 #include "engine/UConvertItem.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"

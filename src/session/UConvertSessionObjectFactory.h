@@ -5,7 +5,7 @@
 // destination ...) which class serves which item kind. Classes are created by name through the
 // class registry; the product's factory fills in the kinds and the class tables.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/USessionObjectFactory.h"
 #include "session/UTaskSession.h"
 

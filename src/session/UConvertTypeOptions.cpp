@@ -1,8 +1,8 @@
 #include "session/UConvertTypeOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "platform/UTextFile.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
+#include "base/UTextFile.h"
 
 #include <array>
 #include <filesystem>

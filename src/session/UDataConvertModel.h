@@ -2,7 +2,7 @@
 // Base of every option model of a session: a model saves its keys into one section of the session
 // file and reads them back. Also the escaping that keeps multi-line values on one line.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <string>
 #include <string_view>

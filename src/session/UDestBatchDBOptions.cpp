@@ -1,8 +1,8 @@
 #include "session/UDestBatchDBOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UValueChoice.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
+#include "base/UValueChoice.h"
 #include "session/ULoadSettingsKeys.h"
 
 namespace zandolin {

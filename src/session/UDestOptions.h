@@ -3,7 +3,7 @@
 // write order (position i receives selected source column i) with each field's date format and
 // null text, reads the destination's structure and hands out the writer of the conversion.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDataConvertModel.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "session/UDestSchemaOptions.h"
 
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 

@@ -1,9 +1,9 @@
 #include "session/UDestTableOptions.h"
 
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
+#include "base/UValueChoice.h"
 #include "session/ULoadSettingsKeys.h"
-#include "app/UStrUtil.h"
-#include "app/UValueChoice.h"
 
 #include <array>
 
@@ -12,7 +12,8 @@ namespace zandolin {
 namespace {
 
 // The stored number of a load type is its position here.
-constexpr std::array<std::string_view, 5> StoredLoadTypes = {"Append", "Replace", "Update", "Upsert", "Refresh"};
+constexpr std::array<std::string_view, 5> StoredLoadTypes = {"Append", "Replace", "Update", "Upsert",
+                                                             "Refresh"};
 
 // An encoding name of the script file, in any letter case; empty is UTF-16 without byte order mark.
 std::string ReadEncoding(const TMyIniFile& ini, std::string_view section) {

@@ -1,6 +1,6 @@
 #include "session/UFieldsMapStringTranslator.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapItem.h"
 #include "session/USourceOptions.h"

@@ -1,6 +1,6 @@
 #include "session/UItemMapItem.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 namespace zandolin {
 

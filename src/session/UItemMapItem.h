@@ -3,7 +3,7 @@
 // Pairs are stored in the "TableMaps" text: entries joined by "|", each "-1" or "0" + ";" + source
 // name + ";" + destination name.
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 #include <string>
 #include <string_view>

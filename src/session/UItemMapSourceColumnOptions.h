@@ -2,7 +2,7 @@
 // The source column of a batch's item map: the source names of the pairs. It works on the pairs
 // list of the item map.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDataConvertModel.h"
 #include "session/UItemMapItem.h"
 

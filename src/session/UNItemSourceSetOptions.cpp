@@ -1,6 +1,6 @@
 #include "session/UNItemSourceSetOptions.h"
 
-#include "platform/UTextFile.h"
+#include "base/UTextFile.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetChoiceOptions.h"

@@ -1,8 +1,8 @@
 #include "session/UNToNItemMapOptions.h"
 
-#include "app/ULog.h"
-#include "app/URttiUtil.h"
-#include "app/UStrUtil.h"
+#include "base/ULog.h"
+#include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestSetOptions.h"

@@ -1,7 +1,7 @@
 #include "session/UNewDestTable.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UTableStruct.h"

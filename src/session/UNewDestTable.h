@@ -3,7 +3,7 @@
 // table's description (types, defaults, identity, keys), or from a query's columns mapped to the
 // destination's types. Its indexes follow once the rows are in.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "schema/UTableCreateHelper.h"
 
 #include <memory>

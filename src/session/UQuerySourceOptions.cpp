@@ -1,6 +1,6 @@
 #include "session/UQuerySourceOptions.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "engine/UDBReader.h"
 #include "engine/UDBTableStruct.h"

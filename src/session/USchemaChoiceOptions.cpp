@@ -1,7 +1,7 @@
 #include "session/USchemaChoiceOptions.h"
 
-#include "app/URttiUtil.h"
-#include "app/UStrUtil.h"
+#include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "session/UTableSourceOptions.h"

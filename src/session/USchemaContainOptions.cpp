@@ -1,6 +1,6 @@
 #include "session/USchemaContainOptions.h"
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"

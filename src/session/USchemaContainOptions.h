@@ -2,7 +2,7 @@
 // The container of a batch of destination tables: the destination schema, the load type of every
 // table of the batch, and the tables that already exist there.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDestBatchDBOptions.h"
 #include "session/UDestSchemaOptions.h"
 #include "session/UDestSetContainOptions.h"

@@ -1,8 +1,8 @@
 #include "session/USessionManager.h"
 
-#include "app/UFileUtil.h"
-#include "app/UStrUtil.h"
-#include "platform/UFolders.h"
+#include "base/UFileUtil.h"
+#include "base/UFolders.h"
+#include "base/UStrUtil.h"
 #include "session/UTaskSession.h"
 
 #include <algorithm>

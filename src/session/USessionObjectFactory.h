@@ -2,7 +2,7 @@
 // What the command line and the window need from the maker of a product's sessions: recognising a
 // session file, loading it, and the executor and outputer of a run.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string_view>

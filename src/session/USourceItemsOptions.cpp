@@ -1,8 +1,8 @@
 #include "session/USourceItemsOptions.h"
 
-#include "app/UException.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 #include "session/UItemMapItem.h"
 
 #include <array>

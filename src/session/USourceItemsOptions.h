@@ -1,7 +1,7 @@
 #pragma once
 // The items chosen from a many-item source, in the order chosen.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDataConvertModel.h"
 
 namespace zandolin {

@@ -1,7 +1,7 @@
 #include "session/USourceOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 #include "engine/UDBReader.h"
 #include "engine/UTableStruct.h"
 

@@ -7,7 +7,7 @@
 // to it. The raw reader and the table structure are created by the concrete models, which know the
 // source side's factories.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "engine/UFilterDataReader.h"
 #include "formats/UDateFormatParser.h"
 #include "session/UDataConvertModel.h"

@@ -1,7 +1,7 @@
 #include "session/USourceQueryOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 
 namespace zandolin {
 

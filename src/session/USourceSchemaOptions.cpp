@@ -1,6 +1,6 @@
 #include "session/USourceSchemaOptions.h"
 
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The schema of a table source and the tables (and, on request, views) it offers.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDataConvertModel.h"
 
 #include <string>

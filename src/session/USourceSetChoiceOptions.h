@@ -2,7 +2,7 @@
 // The choice of a many-item source: which items of the source take part, and how the source
 // options are pointed at one of them.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDataConvertModel.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // The source side of a session: the one source options model through which every item is read,
 // how many items there are, and how that model is pointed at the item of an index.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UDataConvertModel.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "session/USourceTableOptions.h"
 
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 
 namespace zandolin {
 

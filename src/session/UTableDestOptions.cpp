@@ -1,8 +1,8 @@
 #include "session/UTableDestOptions.h"
 
-#include "app/UException.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"

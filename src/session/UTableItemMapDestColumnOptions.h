@@ -4,7 +4,7 @@
 // each source table. A table created during a run gets a field map of all its columns, so saving
 // the session afterwards records how the new tables were filled.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UFieldsMapStringTranslator.h"
 #include "session/UItemMapDestColumnOptions.h"
 #include "session/UNewDestTable.h"

@@ -1,6 +1,6 @@
 #include "session/UTableItemMapSourceColumnOptions.h"
 
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "session/USourceItemsOptions.h"
 
 #include <array>

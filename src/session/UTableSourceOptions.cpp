@@ -1,7 +1,7 @@
 #include "session/UTableSourceOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"

@@ -1,10 +1,10 @@
 #include "session/UTaskSession.h"
 
-#include "app/UFileUtil.h"
-#include "app/ULog.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "platform/UFolders.h"
+#include "base/UFileUtil.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtil.h"
 
 #include <filesystem>
 #include <fmt/format.h>

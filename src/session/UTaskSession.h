@@ -2,8 +2,8 @@
 // Base of sessions: the file a session lives in, the kind's file settings and its list of recent
 // session files. Saving keeps a ".bak" copy of the previous file.
 
-#include "app/UObject.h"
-#include "platform/UMruList.h"
+#include "base/UMruList.h"
+#include "base/UObject.h"
 
 #include <memory>
 #include <string>

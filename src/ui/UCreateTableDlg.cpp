@@ -1,7 +1,7 @@
 #include "ui/UCreateTableDlg.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "schema/UTableCreator.h"
 #include "schema/UTableInfo.h"

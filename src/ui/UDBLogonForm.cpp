@@ -1,9 +1,9 @@
 #include "ui/UDBLogonForm.h"
 
-#include "app/ULog.h"
-#include "app/URttiUtil.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/ULog.h"
+#include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBLogonOption.h"
 #include "db/UDBUtil.h"
 #include "db/ULogonSide.h"

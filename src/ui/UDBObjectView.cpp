@@ -1,6 +1,6 @@
 #include "ui/UDBObjectView.h"
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UUniSqlExecutor.h"

@@ -1,6 +1,6 @@
 #include "ui/UDestTableCreator.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UUniSqlExecutor.h"

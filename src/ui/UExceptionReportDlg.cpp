@@ -1,6 +1,6 @@
 #include "ui/UExceptionReportDlg.h"
 
-#include "app/UApp.h"
+#include "base/UApp.h"
 #include "ui/UDesktop.h"
 #include "ui/UHelp.h"
 

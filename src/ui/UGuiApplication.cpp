@@ -1,7 +1,7 @@
 #include "ui/UGuiApplication.h"
 
 #include "app/UDBConvertApp.h"
-#include "app/UException.h"
+#include "base/UException.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "ui/UIcons.h"

@@ -1,7 +1,7 @@
 #include "ui/UHelp.h"
 
-#include "app/UApp.h"
-#include "platform/UFolders.h"
+#include "base/UApp.h"
+#include "base/UFolders.h"
 #include "ui/UDesktop.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ui/ULogForm.h"
 
-#include "app/UDebugHelper.h"
+#include "base/UDebugHelper.h"
 #include "ui/UHelp.h"
 
 #include <QDialogButtonBox>

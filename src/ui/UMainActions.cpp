@@ -1,6 +1,6 @@
 #include "ui/UMainActions.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "ui/UIcons.h"
 
 #include <QAction>

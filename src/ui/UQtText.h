@@ -2,7 +2,7 @@
 // The core's texts in Qt's controls: UTF-8 std::string to QString, lists to item lists, and the text
 // of a combo box in and out.
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 
 #include <QComboBox>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/UQueryResultModel.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "ui/UQtText.h"
 
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 // that starts with "select" or "pragma" runs as a query whose rows fill the result grid; any other
 // text runs as a script whose affected rows are reported in the message panel.
 
-#include "app/USqlMruList.h"
+#include "base/USqlMruList.h"
 #include "ui/UDBGridSelectOptions.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/UStartTaskDlg.h"
 
-#include "app/UAppSettings.h"
-#include "platform/UMruList.h"
+#include "base/UAppSettings.h"
+#include "base/UMruList.h"
 #include "ui/UHelp.h"
 #include "ui/UIcons.h"
 

@@ -1,6 +1,6 @@
 #include "ui/UTaskListForm.h"
 
-#include "platform/UFolders.h"
+#include "base/UFolders.h"
 #include "ui/UHelp.h"
 #include "ui/UQtText.h"
 #include "ui/UTaskListModel.h"

@@ -1,6 +1,6 @@
 #include "ui/UViewDataForm.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniQuery.h"

@@ -1,8 +1,8 @@
 #include "ui/UWindowRun.h"
 
-#include "app/UAppSettings.h"
 #include "app/UDBToDB.h"
-#include "app/ULog.h"
+#include "base/UAppSettings.h"
+#include "base/ULog.h"
 #include "ui/UDBLogonForm.h"
 #include "ui/UExceptionReportDlg.h"
 #include "ui/UGuiApplication.h"

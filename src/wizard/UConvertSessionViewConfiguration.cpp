@@ -1,10 +1,10 @@
 #include "wizard/UConvertSessionViewConfiguration.h"
 
-#include "app/UApp.h"
 #include "app/UConvertApp.h"
+#include "base/UApp.h"
+#include "base/UMruList.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "cmdline/ULogonBatchOptions.h"
-#include "platform/UMruList.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertSession.h"

@@ -1,8 +1,8 @@
 #include "wizard/UDataConvertController.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/ULogger.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/ULogger.h"
 #include "session/UDataConvertModel.h"
 
 namespace zandolin {

@@ -2,8 +2,8 @@
 // Base of the controllers: a controller binds one option model of the session to one view, copies
 // values between them and tells its listener when the user changed something. Composite controllers
 // hold sub-controllers and hand each its part of the model and of the page.
-#include "app/UException.h"
-#include "app/URttiUtil.h"
+#include "base/UException.h"
+#include "base/URttiUtil.h"
 #include "wizard/UDataConvertView.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "wizard/UDataConvertView.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 #include <QMessageBox>
 #include <QWidget>

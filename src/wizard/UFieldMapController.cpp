@@ -1,7 +1,7 @@
 #include "wizard/UFieldMapController.h"
 
 #include "app/UConvertApp.h"
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "engine/UTableStruct.h"
 #include "session/UColumnPairing.h"
 #include "session/UConvertSessionObjectFactory.h"

@@ -2,7 +2,7 @@
 // The column map of a single destination table: which source column goes into which table field,
 // with the date/number format and the NULL text of each. Rebuilt and mapped by name (then by
 // position) whenever the source or the destination table changes.
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "wizard/UDataConvertController.h"
 
 #include <QStringList>

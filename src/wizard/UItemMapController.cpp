@@ -1,6 +1,6 @@
 #include "wizard/UItemMapController.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "session/UItemMapItem.h"
 #include "session/UNItemDestSetOptions.h"
 #include "session/UNItemSourceSetOptions.h"

@@ -1,6 +1,6 @@
 #include "wizard/UNItemSourceControllers.h"
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "session/UNItemSourceSetOptions.h"
 #include "session/USchemaChoiceOptions.h"
 #include "session/USourceItemsOptions.h"

@@ -1,6 +1,6 @@
 #include "wizard/UProgressConvertOutputer.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "execute/UConvertStatus.h"
 
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
 #include "wizard/USourceControllers.h"
 
-#include "app/UException.h"
-#include "app/URttiUtil.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "session/UQuerySourceOptions.h"

@@ -1,7 +1,7 @@
 #include "wizard/USummaryControllers.h"
 
-#include "platform/UFolders.h"
-#include "platform/UTextFile.h"
+#include "base/UFolders.h"
+#include "base/UTextFile.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UDestOptions.h"

@@ -1,6 +1,6 @@
 #include "wizard/UUIPackage.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 namespace zandolin {
 

@@ -1,6 +1,6 @@
 #include "wizard/UWizardRunner.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "wizard/UConvertWizard.h"
 
 namespace zandolin {

@@ -1,6 +1,6 @@
 #include "app/UDBConvertApp.h"
-#include "app/UException.h"
 #include "app/UZandolin.h"
+#include "base/UException.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBLogon.h"

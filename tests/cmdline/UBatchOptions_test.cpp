@@ -1,6 +1,6 @@
+#include "base/UTextFile.h"
 #include "cmdline/UBatchOptions.h"
 #include "e2e/E2ETestSupport.h"
-#include "platform/UTextFile.h"
 #include "platform/uni/UniTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "cmdline/UCmdLineParams.h"
 
 #include <gtest/gtest.h>

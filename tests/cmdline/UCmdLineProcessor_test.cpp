@@ -1,4 +1,4 @@
-#include "app/ULog.h"
+#include "base/ULog.h"
 #include "cmdline/UCmdLineProcessor.h"
 #include "e2e/E2ETestSupport.h"
 #include "platform/uni/UniTestSupport.h"

@@ -1,4 +1,4 @@
-#include "app/UException.h"
+#include "base/UException.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "cmdline/ULogonBatchOptions.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"

@@ -1,6 +1,6 @@
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
+#include "base/UTextFile.h"
 #include "cmdline/ULogonBatchOptions.h"
-#include "platform/UTextFile.h"
 #include "platform/uni/UniTestSupport.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"

@@ -1,5 +1,5 @@
-#include "app/UException.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UStringList.h"
 #include "cmdline/UTablesSession.h"
 
 #include <gtest/gtest.h>

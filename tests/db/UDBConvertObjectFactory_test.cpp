@@ -1,5 +1,5 @@
-#include "app/UDBReadSettings.h"
-#include "app/URttiUtil.h"
+#include "base/UDBReadSettings.h"
+#include "base/URttiUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "engine/UDBWriter.h"
 #include "engine/UUniDBReader.h"

@@ -1,5 +1,5 @@
-#include "app/UException.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UStringList.h"
 #include "db/UDBHelper.h"
 
 #include <gtest/gtest.h>

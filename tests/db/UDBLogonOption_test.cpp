@@ -1,8 +1,8 @@
-#include "app/UMyIniFile.h"
-#include "app/UStringList.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
+#include "base/UStringList.h"
 #include "db/UCryptUtil.h"
 #include "db/UDBLogonOption.h"
-#include "platform/URegistry.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"
 

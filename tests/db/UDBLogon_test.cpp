@@ -1,5 +1,5 @@
-#include "app/UMyIniFile.h"
-#include "app/UStringList.h"
+#include "base/UMyIniFile.h"
+#include "base/UStringList.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
 #include "db/USSHConnection.h"

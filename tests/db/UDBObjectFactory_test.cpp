@@ -1,5 +1,5 @@
-#include "app/URttiUtil.h"
-#include "app/UStringList.h"
+#include "base/URttiUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBFacade.h"

@@ -1,7 +1,7 @@
-#include "app/UMyIniFile.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
 #include "db/UCryptUtil.h"
 #include "db/USSHConnectionOption.h"
-#include "platform/URegistry.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/UException.h"
+#include "base/UException.h"
 #include "db/UUniSqlExecutor.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"

@@ -3,8 +3,8 @@
 // what it left behind: its exit code and output, the log file without time stamps, and the rows
 // of SQLite files.
 
-#include "app/UStrUtil.h"
-#include "platform/UTextFile.h"
+#include "base/UStrUtil.h"
+#include "base/UTextFile.h"
 #include "support/TestSqlServer.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 // Secrets and paths: no password reaches a file or the debug log in plain text, files and folders
 // that hold protected passwords are their owner's alone, a changed SSH host key is refused, and names
 // read from a session file cannot move what the program writes out of its folders.
-#include "app/UDebugHelper.h"
 #include "app/UZandolin.h"
+#include "base/UDebugHelper.h"
+#include "base/UFolders.h"
 #include "cmdline/ULogonBatchOptions.h"
 #include "db/USSHConnection.h"
 #include "db/USSHConnectionOption.h"
 #include "e2e/E2EInspect.h"
 #include "engine/UBadFileCreator.h"
-#include "platform/UFolders.h"
 #include "platform/uni/USqliteApi.h"
 #include "plugins/mssql/UMsSqlConvertClassInit.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"

@@ -21,7 +21,7 @@
 // - uniqueidentifier is upper-case canonical text; binary values of every kind are BLOBs, an
 //   empty one a BLOB of no bytes.
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/ConverterTestSupport.h"
 #include "platform/uni/UniTestSupport.h"

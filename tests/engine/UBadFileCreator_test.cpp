@@ -1,9 +1,9 @@
-#include "app/UFileUtil.h"
-#include "app/URttiUtil.h"
+#include "base/UFileUtil.h"
+#include "base/UFolders.h"
+#include "base/URttiUtil.h"
+#include "base/UTextFile.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UUniDBReader.h"
-#include "platform/UFolders.h"
-#include "platform/UTextFile.h"
 #include "platform/uni/UniTestSupport.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 

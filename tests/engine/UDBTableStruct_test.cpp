@@ -1,5 +1,5 @@
-#include "app/URttiUtil.h"
-#include "app/UStrUtil.h"
+#include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UDBTableStruct.h"
 #include "platform/uni/UUniConnection.h"

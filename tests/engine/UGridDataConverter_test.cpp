@@ -1,11 +1,11 @@
-#include "app/ULog.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
 #include "engine/ConverterTestSupport.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UFilterDataReader.h"
 #include "engine/URowFetcher.h"
 #include "engine/UUniDBReader.h"
 #include "execute/ULogConvertOutputer.h"
-#include "platform/UFolders.h"
 #include "platform/uni/UniTestSupport.h"
 #include "support/TestCapture.h"
 

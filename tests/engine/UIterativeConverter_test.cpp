@@ -1,5 +1,5 @@
-#include "app/UException.h"
-#include "app/ULog.h"
+#include "base/UException.h"
+#include "base/ULog.h"
 #include "engine/UIterativeConverter.h"
 #include "support/TestCapture.h"
 

@@ -1,5 +1,5 @@
-#include "app/ULog.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULog.h"
+#include "base/UMemoryLogAppender.h"
 #include "engine/UUniDBWriter.h"
 #include "engine/WriterTestSupport.h"
 

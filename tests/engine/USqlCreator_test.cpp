@@ -1,4 +1,4 @@
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "engine/USqlCreator.h"
 #include "engine/WriterTestSupport.h"
 

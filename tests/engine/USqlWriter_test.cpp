@@ -1,8 +1,8 @@
-#include "app/UException.h"
+#include "base/UException.h"
+#include "base/UTextFile.h"
 #include "db/UUniSqlExecutor.h"
 #include "engine/USqlWriter.h"
 #include "engine/WriterTestSupport.h"
-#include "platform/UTextFile.h"
 
 #include <ctime>
 #include <filesystem>

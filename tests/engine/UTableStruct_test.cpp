@@ -1,4 +1,4 @@
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "engine/UTableStruct.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // Helpers shared by the writer tests: the classes the writers create by name, a destination
 // structure read from a real table, and values read back exactly (storage class included).
 
-#include "app/URttiUtil.h"
-#include "app/UStringList.h"
+#include "base/URttiUtil.h"
+#include "base/UStringList.h"
 #include "engine/UDBTableStruct.h"
 #include "formats/UDateFormatParser.h"
 #include "platform/uni/UUniConnection.h"

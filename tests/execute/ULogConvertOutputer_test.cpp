@@ -1,4 +1,4 @@
-#include "app/UException.h"
+#include "base/UException.h"
 #include "execute/UConvertStatus.h"
 #include "execute/ULogConvertOutputer.h"
 

@@ -1,6 +1,6 @@
+#include "base/UFolders.h"
+#include "base/UTextFile.h"
 #include "platform/UConfigFolderMove.h"
-#include "platform/UFolders.h"
-#include "platform/UTextFile.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 // The check runs in a fresh process of the test program: registrations made by other tests of the
 // same program would hide a missing one.
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "db/UDBUtil.h"
 
 #include <cstdlib>

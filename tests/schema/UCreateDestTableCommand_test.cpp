@@ -1,5 +1,5 @@
-#include "app/URttiUtil.h"
-#include "app/UStringList.h"
+#include "base/URttiUtil.h"
+#include "base/UStringList.h"
 #include "db/UDBObjectFactory.h"
 #include "plugins/mssql/UMsSqlDBClassInit.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"

@@ -1,4 +1,4 @@
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 #include "plugins/sqlite/USqliteTableCreator.h"
 #include "schema/UCreateTableCommand.h"

@@ -1,4 +1,4 @@
-#include "app/UException.h"
+#include "base/UException.h"
 #include "db/UUniSqlExecutor.h"
 #include "plugins/mssql/UMsSqlTableCreator.h"
 #include "plugins/sqlite/USqliteTableCreator.h"

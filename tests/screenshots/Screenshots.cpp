@@ -2,8 +2,8 @@
 // folder given as the first argument). Run under a real X server (scripts/screenshots.sh uses Xvfb)
 // so fonts and styles are those of a desktop.
 #include "ScreenshotContext.h"
-#include "app/UDebugHelper.h"
-#include "app/ULog.h"
+#include "base/UDebugHelper.h"
+#include "base/ULog.h"
 #include "support/TestSqlServer.h"
 #include "support/gui/LogonWindowInput.h"
 #include "support/gui/TestApplication.h"

@@ -3,9 +3,9 @@
 // side of a conversion (its two factories) on a real SQLite file or on the test SQL Server, and a
 // session file of its own in a temporary folder.
 
-#include "app/UApp.h"
-#include "app/UMyIniFile.h"
-#include "app/URttiUtil.h"
+#include "base/UApp.h"
+#include "base/UMyIniFile.h"
+#include "base/URttiUtil.h"
 #include "db/UDBConvertObjectFactory.h"
 #include "db/UDBObjectFactory.h"
 #include "formats/UDateFormatParser.h"

@@ -3,7 +3,7 @@
 // SQLite target, published as the side factories that models made by name bind to, and the
 // product's session object factory.
 
-#include "platform/UFolders.h"
+#include "base/UFolders.h"
 #include "plugins/sqlite/USqliteConvertClassInit.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UDBToDBSessionObjectFactory.h"

@@ -1,5 +1,5 @@
-#include "app/UMyIniFile.h"
-#include "platform/UTextFile.h"
+#include "base/UMyIniFile.h"
+#include "base/UTextFile.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertTypeOptions.h"

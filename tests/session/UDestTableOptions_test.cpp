@@ -1,4 +1,4 @@
-#include "app/UValueChoice.h"
+#include "base/UValueChoice.h"
 #include "session/OptionsTestSupport.h"
 #include "session/UDestBatchDBOptions.h"
 #include "session/UDestTableOptions.h"

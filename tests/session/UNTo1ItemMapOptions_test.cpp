@@ -1,4 +1,4 @@
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "execute/UConvertSessionExecutor.h"
 #include "execute/ULogConvertOutputer.h"
 #include "platform/uni/UUniQuery.h"

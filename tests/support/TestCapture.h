@@ -1,7 +1,7 @@
 #pragma once
 // Small catchers for tests: the message an action raises, and the lines a logger writes.
 
-#include "app/ULogAppender.h"
+#include "base/ULogAppender.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "platform/cron/UAutostartTasks.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
-#include "platform/UTextFile.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
+#include "base/UTextFile.h"
 
 #include <algorithm>
 #include <cerrno>

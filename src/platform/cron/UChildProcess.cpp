@@ -1,6 +1,6 @@
 #include "platform/cron/UChildProcess.h"
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 #include <cerrno>
 #include <csignal>

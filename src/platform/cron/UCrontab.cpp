@@ -1,7 +1,7 @@
 #include "platform/cron/UCrontab.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
 #include "platform/cron/UChildProcess.h"
 
 namespace zandolin {

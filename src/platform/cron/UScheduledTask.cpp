@@ -1,6 +1,6 @@
 #include "platform/cron/UScheduledTask.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "cmdline/UBatchOptions.h"
 
 #include <fmt/format.h>

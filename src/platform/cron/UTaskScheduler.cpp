@@ -1,6 +1,6 @@
 #include "platform/cron/UTaskScheduler.h"
 
-#include "platform/UFolders.h"
+#include "base/UFolders.h"
 #include "platform/cron/UAutostartTasks.h"
 #include "platform/cron/UCrontab.h"
 #include "platform/cron/UCrontabText.h"

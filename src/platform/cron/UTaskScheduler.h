@@ -3,7 +3,7 @@
 // tasks at system start live in the crontab, tasks at logon in the autostart folder; a task moves
 // between them when its trigger changes.
 
-#include "app/UException.h"
+#include "base/UException.h"
 #include "platform/cron/UChildProcess.h"
 #include "platform/cron/UScheduledTask.h"
 

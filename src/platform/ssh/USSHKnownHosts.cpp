@@ -1,6 +1,6 @@
 #include "platform/ssh/USSHKnownHosts.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // One authenticated SSH client session over libssh: connect, check the server key, log in.
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 #include <functional>
 #include <string>

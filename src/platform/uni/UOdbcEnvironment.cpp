@@ -1,6 +1,6 @@
 #include "platform/uni/UOdbcEnvironment.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "platform/uni/UUniError.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
-// SQL literals of the database access layer (the general string helpers are in app/UStrUtil.h).
+// SQL literals of the database access layer (the general string helpers are in base/UStrUtil.h).
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 // Connect. Data sets on the connection are closed before it disconnects; a data set opened on a
 // closed connection connects it first.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "platform/uni/UUniDriver.h"
 #include "platform/uni/UUniOptions.h"
 

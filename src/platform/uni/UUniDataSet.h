@@ -2,7 +2,7 @@
 // The cursor that queries and metadata reads share: Open positions on the first row, Next moves
 // forward, Eof turns true after the last row. Field values are those of the current row.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniFields.h"
 

@@ -2,7 +2,7 @@
 // The error of the database access layer: the database's own message text, plus the codes a caller
 // may want to tell errors apart by (ODBC SQLSTATE and native error number, or the SQLite result code).
 
-#include "app/UException.h"
+#include "base/UException.h"
 
 #include <string>
 

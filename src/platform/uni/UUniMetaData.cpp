@@ -1,6 +1,6 @@
 #include "platform/uni/UUniMetaData.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "platform/uni/UUniError.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // Provider components: one class per kind of database, known by its provider name. A connection
 // finds its provider by name and asks it to open a session.
 
-#include "app/UObject.h"
+#include "base/UObject.h"
 #include "platform/uni/UUniDriver.h"
 
 #include <memory>

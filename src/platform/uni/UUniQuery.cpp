@@ -1,6 +1,6 @@
 #include "platform/uni/UUniQuery.h"
 
-#include "app/UDBReadSettings.h"
+#include "base/UDBReadSettings.h"
 #include "platform/uni/UUniError.h"
 
 #include <algorithm>

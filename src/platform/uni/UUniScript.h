@@ -3,8 +3,8 @@
 // statement goes to OnError, whose action decides: eaFail or eaException raise the error (the
 // default), eaAbort ends the run quietly, eaContinue goes on with the next statement.
 
-#include "app/UException.h"
-#include "app/UObject.h"
+#include "base/UException.h"
+#include "base/UObject.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/mssql/UMsSqlConvertClassInit.h"
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "formats/UDateFormatParser.h"
 #include "plugins/mssql/UMsSqlWriter.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/mssql/UMsSqlDBClassInit.h"
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "platform/uni/SQLServerUniProvider.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBHelper.h"

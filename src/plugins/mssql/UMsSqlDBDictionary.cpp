@@ -1,9 +1,9 @@
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 
-#include "app/ULog.h"
-#include "app/URunLog.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/ULog.h"
+#include "base/URunLog.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "platform/uni/UUniFields.h"
 #include "schema/UTableInfo.h"
 

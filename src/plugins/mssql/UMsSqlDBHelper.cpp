@@ -1,8 +1,8 @@
 #include "plugins/mssql/UMsSqlDBHelper.h"
 
-#include "app/UException.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UException.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 
 #include <cctype>
 

@@ -1,10 +1,10 @@
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
-#include "app/UValueChoice.h"
-#include "platform/URegistry.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
+#include "base/UValueChoice.h"
 #include "platform/uni/UUniConnection.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "plugins/sqlite/USqliteConvertClassInit.h"
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "formats/UDateFormatParser.h"
 #include "plugins/sqlite/USqliteWriter.h"
 

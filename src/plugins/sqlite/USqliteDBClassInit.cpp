@@ -1,6 +1,6 @@
 #include "plugins/sqlite/USqliteDBClassInit.h"
 
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "platform/uni/SQLiteUniProvider.h"
 #include "plugins/sqlite/USqliteDBDictionary.h"
 #include "plugins/sqlite/USqliteDBHelper.h"

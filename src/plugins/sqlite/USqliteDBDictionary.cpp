@@ -1,8 +1,8 @@
 #include "plugins/sqlite/USqliteDBDictionary.h"
 
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "platform/uni/UUniFields.h"
 #include "schema/UTableInfo.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/sqlite/USqliteDBHelper.h"
 
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 
 namespace zandolin {
 

@@ -1,9 +1,9 @@
 #include "plugins/sqlite/USqliteDBLogonOption.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
-#include "platform/URegistry.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "platform/uni/UUniConnection.h"
 
 #include <filesystem>

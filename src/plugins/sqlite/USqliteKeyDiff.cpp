@@ -1,8 +1,8 @@
 #include "plugins/sqlite/USqliteKeyDiff.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
@@ -61,8 +61,8 @@ void TSqliteKeyDiff::CreateKeyTable() {
     for (size_t i = 0; i < KeyColumns.size(); ++i) {
         std::string type;
         ForEachRow(Connection,
-                   "SELECT type FROM pragma_table_info(" + Literal(Table) + ") WHERE name = " +
-                       Literal(KeyColumns[i]) + " COLLATE NOCASE",
+                   "SELECT type FROM pragma_table_info(" + Literal(Table) +
+                       ") WHERE name = " + Literal(KeyColumns[i]) + " COLLATE NOCASE",
                    [&](const TUniFields& row) { type = row[0].AsString(); });
         columns += (columns.empty() ? "" : ", ") + KeyColumn(i) + " " + type;
     }

@@ -1,8 +1,8 @@
 #include "plugins/sqlite/USqliteShadowTable.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
 #include "plugins/sqlite/USqliteDBHelper.h"

@@ -1,9 +1,9 @@
 #include "plugins/sqlite/USqliteWriter.h"
 
-#include "app/UException.h"
-#include "app/ULog.h"
-#include "app/URunLog.h"
-#include "app/UStrUtil.h"
+#include "base/UException.h"
+#include "base/ULog.h"
+#include "base/URunLog.h"
+#include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UDBTableStruct.h"

@@ -1,6 +1,6 @@
 // The scheduler against the real crontab program, on the crontab of a scratch user.
 #include "ScratchCrontab.h"
-#include "platform/UTextFile.h"
+#include "base/UTextFile.h"
 #include "platform/cron/UAutostartTasks.h"
 #include "platform/cron/UCrontabText.h"
 

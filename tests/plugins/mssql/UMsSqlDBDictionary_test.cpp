@@ -1,5 +1,5 @@
-#include "app/URttiUtil.h"
-#include "app/UStringList.h"
+#include "base/URttiUtil.h"
+#include "base/UStringList.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBHelper.h"

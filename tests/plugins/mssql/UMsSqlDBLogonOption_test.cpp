@@ -1,5 +1,5 @@
-#include "app/UStringList.h"
-#include "platform/URegistry.h"
+#include "base/URegistry.h"
+#include "base/UStringList.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
 

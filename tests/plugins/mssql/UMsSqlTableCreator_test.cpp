@@ -1,4 +1,4 @@
-#include "app/URttiUtil.h"
+#include "base/URttiUtil.h"
 #include "db/UUniSqlExecutor.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"

@@ -1,5 +1,5 @@
-#include "app/URttiUtil.h"
-#include "app/UStringList.h"
+#include "base/URttiUtil.h"
+#include "base/UStringList.h"
 #include "platform/uni/UniTestSupport.h"
 #include "plugins/sqlite/USqliteDBDictionary.h"
 #include "plugins/sqlite/USqliteDBHelper.h"

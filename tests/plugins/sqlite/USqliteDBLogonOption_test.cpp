@@ -1,4 +1,4 @@
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"
 

@@ -1,6 +1,6 @@
 // Window tests run on Qt's offscreen platform. The QApplication is made when the tests start, not
 // when the program lists them (ctest lists them with no display and no platform set).
-#include "app/UApp.h"
+#include "base/UApp.h"
 
 #include <QApplication>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "support/gui/TestApplication.h"
 
-#include "app/UStringList.h"
 #include "app/UZandolinClassInit.h"
+#include "base/UStringList.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "support/TestSqlServer.h"

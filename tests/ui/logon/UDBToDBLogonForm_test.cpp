@@ -1,5 +1,5 @@
 #include "LogonWindowTest.h"
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "support/TestSqlServer.h"
 #include "ui/UDBToDBLogonForm.h"
 

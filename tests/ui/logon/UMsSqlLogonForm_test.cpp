@@ -1,5 +1,5 @@
 #include "LogonWindowTest.h"
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "db/UDBLogonOption.h"
 #include "plugins/mssql/ui/UMsSqlLogonForm.h"
 #include "support/TestSqlServer.h"

@@ -1,5 +1,5 @@
 #include "LogonWindowTest.h"
-#include "app/UStringList.h"
+#include "base/UStringList.h"
 #include "db/USSHConnection.h"
 #include "db/USSHConnectionOption.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"

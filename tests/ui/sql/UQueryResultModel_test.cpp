@@ -1,4 +1,4 @@
-#include "app/UException.h"
+#include "base/UException.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
 #include "ui/UQueryResultModel.h"

@@ -1,4 +1,4 @@
-#include "app/USqlMruList.h"
+#include "base/USqlMruList.h"
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"
 #include "ui/UQueryResultModel.h"

@@ -1,7 +1,7 @@
 // The task list and the new-task dialog, driven through their named controls, on the crontab of a
 // scratch user (the real crontab program) and an autostart folder of the test's own.
+#include "base/UFolders.h"
 #include "cmdline/ULogonBatchFileCreator.h"
-#include "platform/UFolders.h"
 #include "platform/cron/ScratchCrontab.h"
 #include "platform/cron/UCrontabText.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"

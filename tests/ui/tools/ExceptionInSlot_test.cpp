@@ -3,9 +3,9 @@
 // QApplication (the one whose notify catches), so the scenario runs in a child process of this
 // test program, where the test environment's application is replaced by the window run's.
 #include "ToolsTest.h"
-#include "app/UApp.h"
-#include "app/UException.h"
-#include "platform/UFolders.h"
+#include "base/UApp.h"
+#include "base/UException.h"
+#include "base/UFolders.h"
 #include "ui/UExceptionReportDlg.h"
 #include "ui/UGuiApplication.h"
 

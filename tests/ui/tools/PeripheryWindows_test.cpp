@@ -1,8 +1,8 @@
 // The log viewer, the about box and the error report, through their named controls.
 #include "ToolsTest.h"
-#include "app/UDebugHelper.h"
-#include "app/ULog.h"
-#include "app/ULogger.h"
+#include "base/UDebugHelper.h"
+#include "base/ULog.h"
+#include "base/ULogger.h"
 #include "ui/UAboutDlg.h"
 #include "ui/UExceptionReportDlg.h"
 #include "ui/ULogForm.h"

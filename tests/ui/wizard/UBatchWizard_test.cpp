@@ -1,10 +1,10 @@
 // The batch wizards end to end against the test SQL Server into real SQLite files: "Tables To
 // Tables" with tables to be created, names that need quoting and a destination that rejects a row,
 // "Similar Tables To 1 Table", and what the command line makes of the sessions they save.
+#include "base/UFolders.h"
+#include "base/UMruList.h"
 #include "e2e/E2ETestSupport.h"
 #include "engine/UBadFileCreator.h"
-#include "platform/UFolders.h"
-#include "platform/UMruList.h"
 #include "session/UConvertSession.h"
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"

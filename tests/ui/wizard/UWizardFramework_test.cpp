@@ -1,4 +1,4 @@
-#include "app/UException.h"
+#include "base/UException.h"
 #include "session/UDataConvertModel.h"
 #include "wizard/UDataConvertController.h"
 #include "wizard/UUIPackage.h"

@@ -1,7 +1,7 @@
 #include "plugins/mssql/ui/UMsSqlLogonForm.h"
 
-#include "app/UStrUtil.h"
-#include "app/UStringList.h"
+#include "base/UStrUtil.h"
+#include "base/UStringList.h"
 #include "db/USSHConnectionOption.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"

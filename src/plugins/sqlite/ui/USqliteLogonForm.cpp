@@ -1,6 +1,6 @@
 #include "plugins/sqlite/ui/USqliteLogonForm.h"
 
-#include "app/UStrUtil.h"
+#include "base/UStrUtil.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"
 #include "plugins/sqlite/USqliteFile.h"
 #include "ui/UFileNameEdit.h"
