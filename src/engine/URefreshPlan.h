@@ -23,8 +23,11 @@ struct TRefreshPlan {
     std::vector<int> KeyPositions;
     // Delete the rows whose key the source no longer has.
     bool FindDeletes = false;
-    // Streams the source's keys (the key columns, in the order of KeyColumns) to `row`.
-    std::function<void(const std::function<void(const TUniFields&)>& row)> ReadSourceKeys;
+    // Streams the source's keys (the key columns, in the order of KeyColumns) to `row`; in key order
+    // when `ordered`.
+    std::function<void(bool ordered, const std::function<void(const TUniFields&)>& row)> ReadSourceKeys;
+    // One key column of whole numbers on the source, so keys compare in the same order on both sides.
+    bool WholeNumberKey = false;
     // Saved with the rows when the run ends cleanly; the table's columns are filled in then.
     TRefreshStateRow State;
 };

@@ -34,6 +34,13 @@ std::string HexLiteral(std::string_view bytes) {
     return text;
 }
 
+bool IsWholeNumberType(std::string_view type) {
+    for (std::string_view whole : {"int", "bigint", "smallint", "tinyint"})
+        if (SameText(type, whole))
+            return true;
+    return false;
+}
+
 bool IsRowVersionType(std::string_view type) {
     return StartsText("timestamp", type) || StartsText("rowversion", type);
 }
@@ -131,9 +138,13 @@ void TRefreshPlanner::FindKey(TRefreshPlan& plan) const {
     }
     TUniConnection* connection = SourceDictionary.GetConnection();
     const std::string sql = "select " + sourceKey + " from " + SourceTableName();
-    plan.ReadSourceKeys = [connection, sql](const std::function<void(const TUniFields&)>& row) {
-        ForEachRow(*connection, sql, row);
+    plan.ReadSourceKeys = [connection, sql, sourceKey](bool ordered,
+                                                       const std::function<void(const TUniFields&)>& row) {
+        ForEachRow(*connection, ordered ? sql + " order by " + sourceKey : sql, row);
     };
+    plan.WholeNumberKey =
+        plan.KeyColumns.size() == 1 &&
+        IsWholeNumberType(SourceInfo->FieldTypes.Values(sourceColumns[plan.KeyPositions[0]]));
 }
 
 std::string TRefreshPlanner::FindChangeColumn() const {

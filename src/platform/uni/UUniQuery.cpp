@@ -151,6 +151,8 @@ void ForEachRow(TUniConnection& connection, std::string_view sql,
     TUniQuery query;
     query.SetConnection(&connection);
     query.SetParamCheck(false);
+    query.SetUniDirectional(true); // rows are read once, in order: none is kept
+    query.SetFetchRows(1000);
     query.SetSQL(sql);
     query.Open();
     while (!query.Eof()) {

@@ -8,6 +8,7 @@
 #include "plugins/sqlite/USqliteDBHelper.h"
 
 #include <fmt/format.h>
+#include <optional>
 
 namespace zandolin {
 
@@ -84,7 +85,7 @@ int64_t TSqliteKeyDiff::LoadKeys(const TKeySource& sourceKeys) {
     for (size_t i = 0; i < KeyColumns.size(); ++i)
         bound.push_back(&insert.ParamByName(KeyColumn(i)));
     int64_t count = 0;
-    sourceKeys([&](const TUniFields& row) {
+    sourceKeys(false, [&](const TUniFields& row) {
         for (size_t i = 0; i < bound.size(); ++i)
             BindKey(*bound[i], row[static_cast<int>(i)]);
         insert.Execute();
@@ -95,14 +96,72 @@ int64_t TSqliteKeyDiff::LoadKeys(const TKeySource& sourceKeys) {
     return count;
 }
 
-int64_t TSqliteKeyDiff::CountRows() const {
-    int64_t count = 0;
-    ForEachRow(Connection, "SELECT count(*) FROM " + Quote(Table),
-               [&](const TUniFields& row) { count = row[0].AsLargeInt(); });
-    return count;
+int64_t TSqliteKeyDiff::DeleteMissing(const TKeySource& sourceKeys, bool wholeNumberKey) {
+    if (wholeNumberKey && KeyColumns.size() == 1 && TableKeysAreWholeNumbers())
+        return DeleteByOrderedWalk(sourceKeys);
+    return DeleteByKeyTable(sourceKeys);
 }
 
-int64_t TSqliteKeyDiff::DeleteMissing(const TKeySource& sourceKeys) {
+bool TSqliteKeyDiff::TableKeysAreWholeNumbers() const {
+    bool whole = false;
+    ForEachRow(Connection,
+               fmt::format("SELECT NOT EXISTS (SELECT 1 FROM {0} WHERE typeof({1}) <> 'integer')",
+                           Quote(Table), Quote(KeyColumns[0])),
+               [&](const TUniFields& row) { whole = row[0].AsLargeInt() != 0; });
+    return whole;
+}
+
+// Both sides in key order: a key of the table below the source's next key is one the source no
+// longer has.
+int64_t TSqliteKeyDiff::DeleteByOrderedWalk(const TKeySource& sourceKeys) {
+    TUniQuery table;
+    table.SetConnection(&Connection);
+    table.SetParamCheck(false);
+    table.SetUniDirectional(true);
+    table.SetFetchRows(1000);
+    table.SetSQL(fmt::format("SELECT {0} FROM {1} ORDER BY {0}", Quote(KeyColumns[0]), Quote(Table)));
+    table.Open();
+    std::vector<int64_t> missing;
+    int64_t keys = 0;
+    int64_t tableRows = 0;
+    const auto passTableKeysBelow = [&](const std::optional<int64_t>& key) {
+        while (!table.Eof() && (!key || table.Fields()[0].AsLargeInt() < *key)) {
+            missing.push_back(table.Fields()[0].AsLargeInt());
+            ++tableRows;
+            table.Next();
+        }
+    };
+    std::optional<int64_t> previous;
+    sourceKeys(true, [&](const TUniFields& row) {
+        const int64_t key = row[0].AsLargeInt();
+        if (previous && key <= *previous)
+            throw Exception(
+                fmt::format("Refresh of {}: the source's keys did not come in order ({} after {}).", Table,
+                            key, *previous));
+        previous = key;
+        ++keys;
+        passTableKeysBelow(key);
+        if (!table.Eof() && table.Fields()[0].AsLargeInt() == key) {
+            ++tableRows;
+            table.Next();
+        }
+    });
+    passTableKeysBelow(std::nullopt);
+    table.Close();
+    RefuseDeletingEverything(keys, missing.size() == static_cast<size_t>(tableRows) ? tableRows : 0);
+    TUniQuery remove;
+    remove.SetConnection(&Connection);
+    remove.SetSQL(fmt::format("DELETE FROM {} WHERE {} = :k", Quote(Table), Quote(KeyColumns[0])));
+    remove.Prepare();
+    TUniParam& param = remove.ParamByName("k");
+    for (const int64_t key : missing) {
+        param.SetLargeInt(key);
+        remove.Execute();
+    }
+    return static_cast<int64_t>(missing.size());
+}
+
+int64_t TSqliteKeyDiff::DeleteByKeyTable(const TKeySource& sourceKeys) {
     CreateKeyTable();
     const int64_t keys = LoadKeys(sourceKeys);
     // The table's column on the left, so its collation decides.
@@ -110,21 +169,23 @@ int64_t TSqliteKeyDiff::DeleteMissing(const TKeySource& sourceKeys) {
     for (size_t i = 0; i < KeyColumns.size(); ++i)
         match +=
             fmt::format("{}{}.{} = k.{}", i ? " AND " : "", Quote(Table), Quote(KeyColumns[i]), KeyColumn(i));
-    const std::string found = fmt::format("EXISTS (SELECT 1 FROM {} k WHERE {})", KeyTable, match);
-    int64_t kept = 0;
-    ForEachRow(Connection, "SELECT count(*) FROM " + Quote(Table) + " WHERE " + found,
-               [&](const TUniFields& row) { kept = row[0].AsLargeInt(); });
-    const int64_t rows = CountRows();
-    if (keys > 0 && rows > 0 && kept == 0) {
-        DropKeyTable();
+    const int64_t deleted = Connection.ExecSQL(fmt::format(
+        "DELETE FROM {} WHERE NOT EXISTS (SELECT 1 FROM {} k WHERE {})", Quote(Table), KeyTable, match));
+    DropKeyTable();
+    bool emptied = false;
+    ForEachRow(Connection, "SELECT NOT EXISTS (SELECT 1 FROM " + Quote(Table) + ")",
+               [&](const TUniFields& row) { emptied = row[0].AsLargeInt() != 0; });
+    RefuseDeletingEverything(keys, emptied ? deleted : 0);
+    return deleted;
+}
+
+// `everyRow`: the number of rows to delete when that is every row of the table, else 0.
+void TSqliteKeyDiff::RefuseDeletingEverything(int64_t sourceKeys, int64_t everyRow) const {
+    if (sourceKeys > 0 && everyRow > 0)
         throw Exception(
             fmt::format("Refresh of {}: none of the table's {} rows has a key of the source's {} keys, "
                         "so every row would be deleted; the keys do not compare. Nothing was changed.",
-                        Table, rows, keys));
-    }
-    const int64_t deleted = Connection.ExecSQL("DELETE FROM " + Quote(Table) + " WHERE NOT " + found);
-    DropKeyTable();
-    return deleted;
+                        Table, everyRow, sourceKeys));
 }
 
 void TSqliteKeyDiff::DropKeyTable() noexcept {

@@ -1,7 +1,10 @@
 #pragma once
-// Deletes the rows of a SQLite table whose key the source no longer has: the source's keys go into a
-// temporary table of the same column types (streamed, so memory stays flat for any number of rows),
-// and the rows of the table that find no key there are deleted, inside the caller's transaction.
+// Deletes the rows of a SQLite table whose key the source no longer has, inside the caller's
+// transaction, in flat memory for any number of rows:
+// - one key column of whole numbers on both sides: the source's keys and the table's, both in key
+//   order, are walked side by side; only the keys to delete are kept;
+// - any other key: the source's keys go into a temporary table of the key's column types, and the
+//   rows that find no key there are deleted.
 
 #include <cstdint>
 #include <functional>
@@ -15,19 +18,23 @@ class TUniFields;
 
 class TSqliteKeyDiff {
 public:
-    using TKeySource = std::function<void(const std::function<void(const TUniFields&)>& row)>;
+    using TKeySource = std::function<void(bool ordered, const std::function<void(const TUniFields&)>& row)>;
 
     TSqliteKeyDiff(TUniConnection& connection, std::string table, std::vector<std::string> keyColumns);
 
-    // Returns the number of rows deleted. Raises, deleting nothing, when every row of the table would
-    // go although the source has keys: its keys then do not compare with the table's.
-    int64_t DeleteMissing(const TKeySource& sourceKeys);
+    // Returns the number of rows deleted. Raises when every row of the table would go although the
+    // source has keys (its keys then do not compare with the table's): the caller's transaction is
+    // then rolled back.
+    int64_t DeleteMissing(const TKeySource& sourceKeys, bool wholeNumberKey);
 
 private:
+    bool TableKeysAreWholeNumbers() const;
+    int64_t DeleteByOrderedWalk(const TKeySource& sourceKeys);
+    int64_t DeleteByKeyTable(const TKeySource& sourceKeys);
     void CreateKeyTable();
     int64_t LoadKeys(const TKeySource& sourceKeys);
-    int64_t CountRows() const;
     void DropKeyTable() noexcept;
+    void RefuseDeletingEverything(int64_t sourceKeys, int64_t deleted) const;
 
     TUniConnection& Connection;
     std::string Table;

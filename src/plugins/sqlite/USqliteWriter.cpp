@@ -122,7 +122,7 @@ void TSqliteWriter::FinishRefreshInPlace() {
     if (RefreshPlan->FindDeletes && FailedRecords() == 0) {
         const int64_t deleted =
             TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns)
-                .DeleteMissing(RefreshPlan->ReadSourceKeys);
+                .DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
         LogRunInfo(fmt::format("Refresh of {}: {} rows deleted that the source no longer has.",
                                TableStruct->TableName, deleted));
     }
