@@ -50,8 +50,9 @@ inline constexpr TCmdLineParam TablesParam{
     "by commas (\"Order Lines\" quoted); one schema. Needs the logon keys",
     "LIST"};
 inline constexpr TCmdLineParam LoadTypeParam{"load_type",
-                                             "with tables=: Replace (default: each table emptied first),\n"
-                                             "Append, or Struct Only (the tables created, no rows)",
+                                             "with tables=: Replace (default: each table's rows replaced),\n"
+                                             "Append, Struct Only (the tables created, no rows), or Refresh\n"
+                                             "(only what changed since the last run)",
                                              "TYPE"};
 inline constexpr TCmdLineParam SaveSessionParam{
     "save_session", "with tables=: keeps the batch as this .ula session file with\n"
