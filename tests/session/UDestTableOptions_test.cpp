@@ -14,11 +14,8 @@ TEST(DestTableOptions, LoadTypesAreStoredAsNumbers) {
         bool StoresKey;
     };
     const TCase cases[] = {
-        {"Append", "0", false},
-        {"Replace", "1", false},
-        {"Update", "2", true},
-        {"Upsert", "3", true},
-        {"Struct Only", "<absent>", false},
+        {"Append", "0", false}, {"Replace", "1", false}, {"Update", "2", true},
+        {"Upsert", "3", true},  {"Refresh", "4", true},  {"Struct Only", "<absent>", false},
         {"", "1", false},
     };
     test::TSessionFile file;
@@ -65,9 +62,10 @@ TEST(DestTableOptions, LoadTypeNumbersAndWords) {
             options.LoadFromFile(file.Path, "Load");
             ADD_FAILURE() << refused;
         } catch (const EValueChoiceError& e) {
-            EXPECT_EQ(e.Message(),
-                      "Invalid value \"" + std::string(refused) +
-                          "\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)");
+            EXPECT_EQ(
+                e.Message(),
+                "Invalid value \"" + std::string(refused) +
+                    "\" of LoadType: it takes Append, Replace, Update, Upsert, Refresh (or 0, 1, 2, 3, 4)");
         }
     }
 }
@@ -90,6 +88,35 @@ TEST(DestBatchDBOptions, LoadTypeReadsOldNumbersAndWords) {
     batch.LoadType = "Struct Only";
     batch.SaveToFile(file.Path, "Load");
     EXPECT_EQ(file.Read("LoadType"), "Struct Only");
+}
+
+// How tables are replaced and refreshed: a key that holds its default is not written, so older
+// files stay as they were; both session kinds read back what they wrote.
+TEST(DestTableOptions, ReplaceAndRefreshKeysRoundTrip) {
+    test::TSessionFile file;
+    TDestTableOptions table;
+    table.DestTable = "t";
+    table.LoadType = "Refresh";
+    table.SaveToFile(file.Path, "Load");
+    EXPECT_FALSE(file.Has("AtomicReplace"));
+    EXPECT_FALSE(file.Has("RefreshColumn"));
+    EXPECT_FALSE(file.Has("RefreshDeletes"));
+    table.Load = {false, "Changed", false};
+    table.SaveToFile(file.Path, "Load");
+    EXPECT_EQ(file.Read("AtomicReplace"), "0");
+    EXPECT_EQ(file.Read("RefreshColumn"), "Changed");
+    TDestTableOptions loadedTable;
+    loadedTable.LoadFromFile(file.Path, "Load");
+    EXPECT_EQ(loadedTable.Load, table.Load);
+    EXPECT_EQ(loadedTable.LoadType, "Refresh");
+
+    TDestBatchDBOptions batch;
+    batch.LoadType = "Refresh";
+    batch.Load = {true, "Modified", false};
+    batch.SaveToFile(file.Path, "Batch");
+    TDestBatchDBOptions loadedBatch;
+    loadedBatch.LoadFromFile(file.Path, "Batch");
+    EXPECT_TRUE(loadedBatch.IsSame(batch));
 }
 
 } // namespace

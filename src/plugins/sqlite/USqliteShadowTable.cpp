@@ -44,12 +44,13 @@ public:
         SkipSpace();
         const size_t start = At;
         SkipName();
+        const size_t end = At;
         SkipSpace();
-        if (At < Sql.size() && Sql[At] == '.') {
-            ++At;
-            SkipSpace();
-            SkipName();
-        }
+        if (At >= Sql.size() || Sql[At] != '.')
+            return {start, end};
+        ++At;
+        SkipSpace();
+        SkipName();
         return {start, At};
     }
 
@@ -153,7 +154,7 @@ std::string TSqliteShadowTable::ShadowNameOf(std::string_view table) {
 
 std::string TSqliteShadowTable::RenameCreateStatement(std::string_view sql, std::string_view name) {
     const auto [start, end] = TCreateHead(sql).NameRange();
-    return std::string(sql.substr(0, start)) + std::string(name) + " " + std::string(sql.substr(end));
+    return std::string(sql.substr(0, start)) + std::string(name) + std::string(sql.substr(end));
 }
 
 std::string TSqliteShadowTable::Qualified(std::string_view name) const {
