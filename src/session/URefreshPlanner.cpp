@@ -15,6 +15,7 @@
 #include "session/UTableSourceOptions.h"
 
 #include <fmt/format.h>
+#include <set>
 
 namespace zandolin {
 
@@ -32,6 +33,20 @@ std::string HexLiteral(std::string_view bytes) {
     for (unsigned char c : bytes)
         text += fmt::format("{:02X}", c);
     return text;
+}
+
+// The type without its size: "varchar(50)" -> "varchar".
+std::string BaseType(std::string_view type) {
+    return LowerCase(Trim(type.substr(0, type.find('('))));
+}
+
+// Keys whose values reach the file as the source gives them, so the source's keys compare with the
+// file's: whole numbers, texts and uniqueidentifiers. Dates, times, decimals and binaries are written
+// in the column's own form.
+bool KeysCompare(std::string_view type) {
+    static const std::set<std::string> comparable = {
+        "int", "bigint", "smallint", "tinyint", "char", "varchar", "nchar", "nvarchar", "uniqueidentifier"};
+    return comparable.count(BaseType(type)) > 0;
 }
 
 bool IsWholeNumberType(std::string_view type) {
@@ -74,14 +89,10 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     }
     // Read before the rows, so a row that changes while they are read is read again next time.
     plan->State.LastValue = ReadLastValue(plan->State.ChangeColumn);
-    plan->Incremental = state && state->Source == plan->State.Source &&
-                        state->ChangeColumn == plan->State.ChangeColumn && !state->LastValue.empty();
+    const std::string whole = WhyWhole(state, plan->State);
+    plan->Incremental = whole.empty();
     if (!plan->Incremental) {
-        LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table,
-                               !state ? "no state of an earlier refresh"
-                               : state->Source != plan->State.Source
-                                   ? "its last refresh read another source (" + state->Source + ")"
-                                   : "its last refresh used another change column"));
+        LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table, whole));
         return plan;
     }
     // Values can repeat in a modification time, so its last value is read again; the upsert makes
@@ -90,10 +101,39 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     Source.NarrowRows(Quote(plan->State.ChangeColumn) + " " + op + " " + state->LastValue);
     if (plan->State.LastValue.empty())
         plan->State.LastValue = state->LastValue;
-    plan->FindDeletes = settings.RefreshDeletes;
+    plan->FindDeletes = settings.RefreshDeletes && KeysCompareWithTheFile(*plan);
     LogRunInfo(fmt::format("Refresh of {}: the rows whose {} {} {}{}.", table, plan->State.ChangeColumn, op,
                            state->LastValue, plan->FindDeletes ? ", and deletes of the source" : ""));
     return plan;
+}
+
+// Empty when the saved state allows copying only the changed rows.
+std::string TRefreshPlanner::WhyWhole(const std::optional<TRefreshStateRow>& state,
+                                      const TRefreshStateRow& now) {
+    if (!state)
+        return "no state of an earlier refresh";
+    if (state->Source != now.Source)
+        return "its last refresh read another source (" + state->Source + ")";
+    if (state->ChangeColumn != now.ChangeColumn)
+        return "its last refresh used another change column (" + state->ChangeColumn + ")";
+    if (state->LastValue.empty())
+        return "its last refresh found no value of " + now.ChangeColumn;
+    return {};
+}
+
+bool TRefreshPlanner::KeysCompareWithTheFile(const TRefreshPlan& plan) const {
+    const TStringList sourceColumns = Source.GetSelectedColumnNames();
+    for (const int at : plan.KeyPositions) {
+        const std::string type = SourceInfo->FieldTypes.Values(sourceColumns[at]);
+        if (KeysCompare(type))
+            continue;
+        LogRunInfo(fmt::format(
+            "Refresh of {}: rows deleted at the source are not looked for: its key column {} is "
+            "of type {}, whose values are written in a form of their own; a Replace removes them.",
+            Trim(Dest.GetTable()), sourceColumns[at], type));
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> TRefreshPlanner::KeyOf() const {

@@ -706,9 +706,14 @@ protected:
         }
     }
 
+    // The log of a failed run: each failure with the three lines after it, then the last 30 lines.
     static std::string Tail(const TStrings& lines) {
         std::string text;
-        for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == "Convert Failed")
+                for (size_t j = i; j < std::min(lines.size(), i + 4); ++j)
+                    text += lines[j].substr(0, 400) + "\n";
+        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
             text += lines[i].substr(0, 400) + "\n";
         return text;
     }
@@ -930,6 +935,17 @@ TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
             return tableSession("du_", "LoadType=Update\nUpdateKey=" + KeyList(Tables[i]) + "\n")(i);
         },
         "uld");
+    // Twice: the second run refreshes what the first copied, by the first key column as its change
+    // column, and compares every key of the source with the file's: keys of every type must compare.
+    RunTwice(
+        "refresh",
+        [&](size_t i) {
+            const TTable& table = Tables[i];
+            return table.Key.empty() ? std::string()
+                                     : tableSession("dr_", "LoadType=Refresh\nRefreshColumn=" +
+                                                               table.Columns[table.Key[0]].Name + "\n")(i);
+        },
+        "uld");
     std::string selected, maps;
     for (const TTable& table : Tables) {
         selected += (selected.empty() ? "" : ",") + ("\"" + table.Name + "\"");
@@ -965,6 +981,8 @@ TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
         if (!HasUniqueIndex(table) && !HasIdentity(table))
             ExpectRows(table, "da_" + n, 2);
         ExpectRows(table, "du_" + n, 1);
+        if (!table.Key.empty())
+            ExpectRows(table, "dr_" + n, 1);
         std::string batchName = ReplaceAll(table.Name, "/", "_");
         ExpectCreatedLike(table, batchName);
         ExpectRows(table, batchName, 1);
