@@ -91,8 +91,12 @@ protected:
     TSqlForm& RunText(const QString& text, bool source = false) {
         TSqlForm& form = Form ? *Form : OpenForm(source);
         form.SetSql(text);
-        QTest::keyClick(Editor(), Qt::Key_F8);
+        QTest::mouseClick(Child<QWidget>("tbRun"), Qt::LeftButton);
+        WaitUntilDone();
         return form;
+    }
+    void WaitUntilDone() const {
+        EXPECT_TRUE(test::WaitFor([&] { return !Form->IsRunning(); }));
     }
 
     template <class T> T* Child(const char* name) const {
@@ -104,6 +108,7 @@ protected:
     QTableView* Grid() const { return Child<QTableView>("SqlGrid"); }
     QString Info() const { return Child<QPlainTextEdit>("memInfo")->toPlainText(); }
     QString Status() const { return Child<QLabel>("StatusPanel")->text(); }
+    QString StatusMessage() const { return Child<QLabel>("StatusMessage")->text(); }
     bool ShowsGrid() const {
         return Child<QStackedWidget>("pnlResult")->currentWidget() == Child<QWidget>("pnlGrid");
     }
@@ -192,6 +197,7 @@ TEST_F(SqlFormTest, OnlyTheSelectedTextRuns) {
     Form->SetSql("select 1 as first;\nselect 2 as second");
     Editor()->setSelection(1, 0, 1, 18);
     QTest::keyClick(Editor(), Qt::Key_F5);
+    WaitUntilDone();
     EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "second");
 }
 
@@ -302,7 +308,7 @@ TEST_F(SqlFormTest, NamesWithBlanksAndBracketsKeepTheirQuoting) {
 
 TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
     QString script = "delete from t where 0;\npragma synchronous = off;\n";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 100000; ++i)
         script += QString("insert into t (name) values ('s%1');\n").arg(i);
     OpenForm();
     auto* memo = Child<QPlainTextEdit>("memInfo");
@@ -314,9 +320,50 @@ TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
     RunText(script);
     int inserted = std::stoi(Scalar("select count(*) from t where name like 's%'"));
     EXPECT_GE(inserted, 1000);
-    EXPECT_LT(inserted, 5000);
+    EXPECT_LT(inserted, 100000);
     EXPECT_TRUE(Info().contains("Stopped")) << Info().toStdString();
     EXPECT_TRUE(Child<QAction>("actRunSql")->isEnabled());
+}
+
+// Each statement would run for minutes: the window answers meanwhile, and Stop cancels the statement
+// in the database, whether it is the query, its row count or a statement of a script.
+TEST_F(SqlFormTest, StopCancelsALongStatementWhileTheWindowKeepsAnswering) {
+    const char* endless =
+        "(with recursive c(x) as (select 1 union all select x + 1 from c where x < 4000000000) "
+        "select x from c)";
+    struct TCase {
+        QString Text;
+        bool Source;
+    } cases[] = {
+        {QString("select sum(x) from %1").arg(endless), false}, // its row count runs first, as long
+        {QString("update t set name = (select max(x) from %1)").arg(endless), false},
+        {"WAITFOR DELAY '00:05:00'", true},
+        {"update dbo.Customers set City = City where 1 = 0;\nWAITFOR DELAY '00:05:00'", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Form.reset();
+        OpenForm(c.Source).SetSql(c.Text);
+        Form->Run();
+        ASSERT_TRUE(Form->IsRunning());
+        EXPECT_FALSE(Child<QAction>("actRunSql")->isEnabled());
+        EXPECT_TRUE(Editor()->isReadOnly());
+        bool timerFired = false;
+        QTimer::singleShot(50, [&] { timerFired = true; });
+        ASSERT_TRUE(test::WaitFor([&] { return timerFired; }));
+        EXPECT_TRUE(Form->IsRunning());
+
+        QTest::mouseClick(Child<QWidget>("tbStop"), Qt::LeftButton);
+        WaitUntilDone();
+        EXPECT_FALSE(ShowsGrid());
+        EXPECT_TRUE(Info().startsWith("Stopped\n0 Affected\n")) << Info().toStdString(); // no error text
+        EXPECT_EQ(InfoColor(), QColor(Qt::black));
+        EXPECT_EQ(Scalar("select count(*) from t where name is null"), "1");
+        // the next run is not cancelled
+        RunText("select 1 as one");
+        ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+        EXPECT_EQ(Cell(0, 0), "1");
+    }
 }
 
 TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
@@ -324,7 +371,7 @@ TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
     Form->SetDatabase(App->GetDestDBObjectFactory());
     Form->SetSql("select id from t");
     int shownRows = -1;
-    QTimer::singleShot(0, [&] {
+    QObject::connect(Form.get(), &TSqlForm::RunFinished, [&] {
         shownRows = Form->isVisible() && Form->ResultModel() ? Form->ResultModel()->rowCount() : -1;
         Form->close();
     });
@@ -338,7 +385,7 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
          "INSERT INTO k VALUES (1, 'a', 1), (2, 'b', 2);");
     RunText("select * from k order by id");
     QAbstractItemModel* model = Grid()->model();
-    EXPECT_TRUE(Child<QStatusBar>("SqlStatusBar")->currentMessage().contains("by its key"));
+    EXPECT_TRUE(StatusMessage().contains("by its key"));
     EXPECT_TRUE(model->setData(model->index(1, 1), "changed"));
     EXPECT_EQ(Scalar("select name || n from k where id = 2"), "changed2");
 
@@ -347,8 +394,7 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains("CHECK constraint failed")) << box->text().toStdString();
     box->accept();
-    EXPECT_TRUE(Child<QStatusBar>("SqlStatusBar")->currentMessage().contains("CHECK constraint failed"))
-        << Child<QStatusBar>("SqlStatusBar")->currentMessage().toStdString();
+    EXPECT_TRUE(StatusMessage().contains("CHECK constraint failed")) << StatusMessage().toStdString();
     EXPECT_EQ(Scalar("select n from k where id = 1"), "1");
     EXPECT_EQ(Cell(0, 2), "1");
 
@@ -363,7 +409,7 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     };
     for (const TCase& c : readOnly) {
         RunText(c.Sql);
-        QString message = Child<QStatusBar>("SqlStatusBar")->currentMessage();
+        QString message = StatusMessage();
         EXPECT_TRUE(message.startsWith("Read-only: ") && message.contains(c.Reason)) << message.toStdString();
         EXPECT_FALSE(Grid()->model()->flags(Grid()->model()->index(0, 0)) & Qt::ItemIsEditable);
     }
@@ -372,8 +418,7 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
     RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]", true);
     QAbstractItemModel* model = Grid()->model();
-    ASSERT_TRUE(model->flags(model->index(1, 3)) & Qt::ItemIsEditable)
-        << Child<QStatusBar>("SqlStatusBar")->currentMessage().toStdString();
+    ASSERT_TRUE(model->flags(model->index(1, 3)) & Qt::ItemIsEditable) << StatusMessage().toStdString();
     EXPECT_TRUE(model->setData(model->index(1, 3), "5"));
     RunText("select Quantity from [dbo].[Order Lines] where OrderId = 1 and [Line No] = 2");
     EXPECT_EQ(Cell(0, 0), "5");

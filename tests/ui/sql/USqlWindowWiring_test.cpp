@@ -59,16 +59,19 @@ TEST_F(SqlWindowWiringTest, MenuEntriesOpenSqlWindowsAsTabsOnTheirDatabase) {
     EXPECT_EQ(LastCaption(), "Target SQLite: Query");
     LastSqlForm()->SetSql("select sqlite_version()"); // only SQLite knows it
     LastSqlForm()->Run();
+    ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 1);
 
     // the table's name keeps its brackets
     Form->FormManager().ShowSourceTableData("Source SQL Server:", "select * from [dbo].[Order Lines]");
     EXPECT_EQ(LastCaption(), "Source SQL Server: select * from [dbo].[Order Lines]");
     EXPECT_EQ(LastSqlForm()->Sql(), "select * from [dbo].[Order Lines]");
+    ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     ASSERT_NE(LastSqlForm()->ResultModel(), nullptr);
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 4);
     // the window's open result leaves the source connection free for the object tree
     Form->FormManager().ShowSourceTableData("Source SQL Server:", "select * from [dbo].[Order Totals]");
+    ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 3);
     EXPECT_EQ(Pager().ChildCount(), 4);
 }
