@@ -375,6 +375,9 @@ QString TMainForm::LoggedOnCaption() const {
 }
 
 void TMainForm::Logoff() {
+    // the windows first: one may keep itself open for unsaved text, and a running one stops
+    if (!FormManager().CloseAll())
+        return;
     Source->Facade.Logoff();
     Target->Facade.Logoff();
     if (Source->Facade.IsConnected() || Target->Facade.IsConnected())
@@ -384,7 +387,6 @@ void TMainForm::Logoff() {
     TargetView().DetachDatabase();
     setWindowTitle("Zandolin -- Not Logged On");
     statusBar()->showMessage("Not logged on");
-    FormManager().CloseAll();
 }
 
 void TMainForm::SetLoggedOnControls(bool loggedOn) {

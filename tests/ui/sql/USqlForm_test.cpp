@@ -290,6 +290,40 @@ TEST_F(SqlFormTest, SavesOpensAndRemembersSqlFiles) {
     EXPECT_EQ(Form->Sql(), "select 'é' as x");
 }
 
+// Typed text is not thrown away unasked: Cancel keeps the window, Save writes the text to the file it
+// came from (or asks for one), Discard closes. Text the program put there closes without a question.
+TEST_F(SqlFormTest, ClosingAsksToSaveTypedText) {
+    std::string file = (Folder / "typed.sql").string();
+    std::ofstream(file) << "select 1";
+    struct TCase {
+        QMessageBox::StandardButton Answer;
+        bool Closes;
+        const char* FileAfter;
+    } cases[] = {
+        {QMessageBox::Cancel, false, "select 1"},
+        {QMessageBox::Save, true, "select 1 + 1"},
+        {QMessageBox::Discard, true, "select 1"},
+    };
+    for (const TCase& c : cases) {
+        std::ofstream(file) << "select 1";
+        OpenForm().LoadFile(QString::fromStdString(file));
+        Form->setWindowTitle("Target SQLite: typed.sql");
+        Editor()->setCursorPosition(0, 8);
+        QTest::keyClicks(Editor(), " + 1");
+        QString question;
+        AnswerNextModal([&](QWidget* dialog) {
+            question = MessageBoxText(dialog);
+            static_cast<QMessageBox*>(dialog)->button(c.Answer)->click();
+        });
+        EXPECT_EQ(Form->close(), c.Closes);
+        EXPECT_EQ(question, "Save the changes to \"Target SQLite: typed.sql\" before closing?");
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.FileAfter);
+    }
+    OpenForm().SetSql("select * from t");
+    EXPECT_TRUE(Form->close()); // no question: nothing waits for an answer
+}
+
 TEST_F(SqlFormTest, NamesWithBlanksAndBracketsKeepTheirQuoting) {
     RunText("select * from [Order Details]");
     ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
@@ -386,6 +420,9 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     RunText("select * from k order by id");
     QAbstractItemModel* model = Grid()->model();
     EXPECT_TRUE(StatusMessage().contains("by its key"));
+    // the message leaves the record count and the time in sight
+    EXPECT_TRUE(Child<QLabel>("StatusPanel")->isVisible());
+    EXPECT_TRUE(Status().startsWith("2 record(s)  ")) << Status().toStdString();
     EXPECT_TRUE(model->setData(model->index(1, 1), "changed"));
     EXPECT_EQ(Scalar("select name || n from k where id = 2"), "changed2");
 

@@ -7,10 +7,13 @@
 #include "ui/UQueryResultModel.h"
 #include "ui/USqlForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QtTest/QTest>
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,29 @@ TEST_F(SqlWindowWiringTest, ASqlFileOpensInItsTabAndComesBackFromTheRecentFiles)
     recent->actions().first()->trigger();
     EXPECT_EQ(LastCaption(), "Source SQL Server: count.sql"); // a recent file opens on the source
     EXPECT_EQ(Pager().ChildCount(), 2);
+}
+
+TEST_F(SqlWindowWiringTest, LogoffAndExitAskBeforeTypedSqlIsLostAndCancelKeepsEverything) {
+    Form->Actions().Action("actQueryTarget")->trigger();
+    QTest::keyClicks(LastSqlForm()->findChild<QWidget*>("edtSql"), "select 42");
+    for (const char* action : {"actLogoff", "actExit"}) {
+        QString asked;
+        test::AnswerNextModal([&](QWidget* dialog) {
+            asked = test::MessageBoxText(dialog);
+            static_cast<QMessageBox*>(dialog)->button(QMessageBox::Cancel)->click();
+        });
+        Form->Actions().Action(action)->trigger();
+        EXPECT_TRUE(asked.startsWith("Save the changes to ")) << action;
+        EXPECT_TRUE(Form->IsLoggedOn()) << action;
+        EXPECT_EQ(Pager().ChildCount(), 1) << action;
+        EXPECT_EQ(LastSqlForm()->Sql(), "select 42");
+    }
+    test::AnswerNextModal([](QWidget* dialog) {
+        static_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click();
+    });
+    Form->Actions().Action("actLogoff")->trigger();
+    EXPECT_FALSE(Form->IsLoggedOn());
+    EXPECT_EQ(Pager().ChildCount(), 0);
 }
 
 } // namespace
