@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <vector>
@@ -147,6 +148,9 @@ bool TConvertSessionExecuteController::Execute() {
     Outputer->FileName = Session.GetMiscOptions().LogFile;
     Outputer->Reset();
     Outputer->Output("Converting...");
+    // a stop names itself in the title while it ends the run; the title comes back afterwards
+    auto restoreTitle = qScopeGuard(
+        [name = QApplication::applicationDisplayName()] { QApplication::setApplicationDisplayName(name); });
     return Executor->Execute();
 }
 

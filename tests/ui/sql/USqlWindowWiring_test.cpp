@@ -13,8 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QtTest/QTest>
 #include <QTableView>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -111,9 +111,8 @@ TEST_F(SqlWindowWiringTest, LogoffAndExitAskBeforeTypedSqlIsLostAndCancelKeepsEv
         EXPECT_EQ(Pager().ChildCount(), 1) << action;
         EXPECT_EQ(LastSqlForm()->Sql(), "select 42");
     }
-    test::AnswerNextModal([](QWidget* dialog) {
-        static_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click();
-    });
+    test::AnswerNextModal(
+        [](QWidget* dialog) { static_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click(); });
     Form->Actions().Action("actLogoff")->trigger();
     EXPECT_FALSE(Form->IsLoggedOn());
     EXPECT_EQ(Pager().ChildCount(), 0);

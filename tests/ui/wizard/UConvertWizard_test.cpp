@@ -536,16 +536,20 @@ protected:
 
 TEST_F(ConvertWizardLongRunTest, StopEndsTheRunBetweenRowsAndKeepsTheCommittedRows) {
     bool stopEnabled = false;
-    WhenRunning([this, &stopEnabled] {
+    QString titleWhileStopping;
+    const QString title = QApplication::applicationDisplayName();
+    WhenRunning([this, &stopEnabled, &titleWhileStopping] {
         stopEnabled = On<QPushButton>(3, "btnStop")->isEnabled() &&
                       !On<QPushButton>(3, "btnClose")->isEnabled() &&
                       !On<QPushButton>(3, "btnBack")->isEnabled();
         Click(3, "btnStop");
+        titleWhileStopping = QApplication::applicationDisplayName();
     });
     Click(2, "btnNext");
     EXPECT_TRUE(stopEnabled) << "while running only Stop is enabled";
     EXPECT_TRUE(Output().contains("Stopped")) << Output().toStdString();
-    EXPECT_EQ(QApplication::applicationDisplayName(), "ZandolinConvert Stop");
+    EXPECT_EQ(titleWhileStopping, "ZandolinConvert Stop");
+    EXPECT_EQ(QApplication::applicationDisplayName(), title) << "the title comes back after the run";
     const int converted = std::stoi(Rows(TargetFile, "select count(*) from Big"));
     EXPECT_LT(converted, TotalRows);
     EXPECT_GT(converted, 0) << "committed batches stay";
