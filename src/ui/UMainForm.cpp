@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -452,8 +453,13 @@ void TMainForm::ViewTableData(TSide& side) {
 
 void TMainForm::OpenExceptionFile() {
     std::string path = TApp::ExceptionLogFileName();
-    if (!path.empty())
-        OpenWithDesktop(QUrl::fromLocalFile(ToQString(path)));
+    // the file is made by the first error: before that there is nothing to open, so say so
+    if (path.empty() || !QFileInfo::exists(ToQString(path))) {
+        QMessageBox::information(this, "Zandolin", "No error has been logged yet.");
+        return;
+    }
+    if (!OpenWithDesktop(QUrl::fromLocalFile(ToQString(path))))
+        QMessageBox::warning(this, "Zandolin", ToQString("Can not open the exception file " + path + "."));
 }
 
 std::string TMainForm::SourcePrefix() const {

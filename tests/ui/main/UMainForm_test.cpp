@@ -130,6 +130,16 @@ TEST_F(MainFormTest, MenusAndToolBarAreThoseOfTheProgram) {
     EXPECT_EQ(Child<QToolButton>("btnTaskList")->toolTip(), "Select Task");
 }
 
+TEST_F(MainFormTest, OpenExceptionFileSaysSoWhenNoErrorWasLoggedYet) {
+    QString said;
+    AnswerNextModal([&](QWidget* dialog) {
+        said = MessageBoxText(dialog);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Action("actOpenExceptionFile")->trigger();
+    EXPECT_EQ(said, "No error has been logged yet.");
+}
+
 TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_FALSE(Action("actTableToTable")->isEnabled());
     EXPECT_FALSE(Child<QToolButton>("btnExport")->isEnabled());
@@ -180,6 +190,16 @@ TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_TRUE(Action("actLogon")->isEnabled());
     EXPECT_TRUE(test::WaitFor([&] { return Form->FormManager().ChildCount() == 0; }))
         << "logoff closes the children";
+
+    // the logon window, opened again, no longer says the sides are connected
+    QStringList states;
+    AnswerNextModal([&](QWidget* dialog) {
+        for (const char* page : {"MsSqlLogonForm", "SqliteLogonForm"})
+            states << dialog->findChild<QWidget*>(page)->findChild<QLabel*>("lblConnect")->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Form->Logon();
+    EXPECT_EQ(states, QStringList({"Not Connected.", "Not Connected."}));
 }
 
 TEST_F(MainFormTest, ACancelledLogonLeavesTheWindowLoggedOff) {
