@@ -152,7 +152,7 @@ QWidget* TSqlForm::BuildToolBar() {
         NewAction(this, "actRunSql", "Run", "Execute", Icon("media-playback-start", QStyle::SP_MediaPlay));
     actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
     actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    actStop = NewAction(this, "actStop", "Stop", "Stop the script after its current statement",
+    actStop = NewAction(this, "actStop", "Stop", "Stop the running statement",
                         Icon("process-stop", QStyle::SP_BrowserStop));
     actWrap = NewAction(this, "btnWrap", "Word Wrap", "Word Wrap",
                         Icon("format-justify-left", QStyle::SP_FileDialogDetailedView));
@@ -208,9 +208,11 @@ QWidget* TSqlForm::BuildGridPanel() {
                               [=](int row, TQueryResultModel* model) { return clampRow(row - 1, model); }));
     navigator->addAction(move("navNext", "Next", Icon("go-next", QStyle::SP_ArrowRight),
                               [=](int row, TQueryResultModel* model) { return clampRow(row + 1, model); }));
+    // the rows up to the last are read in the background; the last row is chosen when they are there
     navigator->addAction(move("navLast", "Last", Icon("go-last", QStyle::SP_MediaSkipForward),
-                              [](int, TQueryResultModel* model) {
-                                  model->FetchAll();
+                              [this](int, TQueryResultModel* model) {
+                                  GoToLastWhenRead = true;
+                                  model->ReadToEnd();
                                   return model->rowCount() - 1;
                               }));
     QAction* edit = NewAction(pnlGrid, "navEdit", "Edit", "Edit the current value",
@@ -286,7 +288,7 @@ void TSqlForm::CellClicked(const QModelIndex& index) {
 void TSqlForm::UpdateActions() {
     for (QAction* action : {actRunSql, actLoad, actClear})
         action->setEnabled(!Running);
-    actStop->setEnabled(Running);
+    actStop->setEnabled(Running || (Model && Model->IsReading()));
     edtSql->setReadOnly(Running);
 }
 
@@ -324,8 +326,10 @@ void TSqlForm::ReleaseResult() {
     Model = nullptr;
     RowWriter.reset();
     GridSelect.Clear();
+    GoToLastWhenRead = false;
     if (Runner)
         Runner->Query().Close();
+    UpdateActions();
 }
 
 void TSqlForm::Run() {
@@ -357,6 +361,16 @@ void TSqlForm::Run() {
 void TSqlForm::Stop() {
     if (Running)
         Runner->Stop();
+    else if (Model && Model->IsReading())
+        Model->StopReading();
+}
+
+void TSqlForm::ReadingChanged(bool reading) {
+    UpdateActions();
+    if (reading || !std::exchange(GoToLastWhenRead, false) || Model->rowCount() == 0)
+        return;
+    int column = std::max(SqlGrid->currentIndex().column(), 0);
+    SqlGrid->setCurrentIndex(Model->index(Model->rowCount() - 1, column));
 }
 
 void TSqlForm::StopAndWait() {
@@ -398,6 +412,7 @@ void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t millisecond
     Model = new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this);
     connect(Model, &TQueryResultModel::FetchFailed, this, &TSqlForm::ShowError);
     connect(Model, &TQueryResultModel::PostFailed, this, &TSqlForm::PostFailed);
+    connect(Model, &TQueryResultModel::ReadingChanged, this, &TSqlForm::ReadingChanged);
     SqlGrid->setModel(Model);
     SqlGrid->resizeColumnsToContents();
     for (int column = 0; column < Model->columnCount(); ++column)

@@ -87,6 +87,7 @@ private:
     void BuildGridMenu();
     void ConnectGrid();
     void UpdateActions();
+    void ReadingChanged(bool reading);
     void ReleaseResult();
     void Finish(const TSqlRunOutcome& outcome);
     void ShowMessages(const TSqlRunOutcome& outcome);
@@ -136,6 +137,7 @@ private:
     QString SqlFileName; // where the text was loaded from or saved to last
     std::thread Worker;
     bool Running = false;
+    bool GoToLastWhenRead = false;
 };
 
 } // namespace zandolin

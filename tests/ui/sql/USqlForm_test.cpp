@@ -400,6 +400,35 @@ TEST_F(SqlFormTest, StopCancelsALongStatementWhileTheWindowKeepsAnswering) {
     }
 }
 
+// "Last" reads the rows up to the last one in the background, counted or not; Stop ends the reading.
+TEST_F(SqlFormTest, LastReadsTheRowsInTheBackgroundAndStopEndsIt) {
+    constexpr int Rows = 200000;
+    Exec("create table big (id integer primary key, name text);"
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+         "insert into big select i, 'row ' || i from n;");
+    OpenForm();
+    auto* stop = Child<QAction>("actStop");
+    for (const char* sql : {"select id, name from big order by id", "select id, ' pivot' as p from big"}) {
+        SCOPED_TRACE(sql);
+        RunText(sql);
+        Child<QAction>("navLast")->trigger();
+        EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows) << "the window did not wait for the rows";
+        EXPECT_TRUE(stop->isEnabled());
+        ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
+        EXPECT_EQ(Form->ResultModel()->rowCount(), Rows);
+        EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
+        EXPECT_EQ(Cell(Rows - 1, 0), QString::number(Rows));
+        EXPECT_FALSE(stop->isEnabled());
+    }
+    RunText("select id, name from big order by id");
+    Child<QAction>("navLast")->trigger();
+    stop->trigger();
+    ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
+    EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(Cell(0, 1), "row 1");
+}
+
 TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
     Form = std::make_unique<TSqlForm>();
     Form->SetDatabase(App->GetDestDBObjectFactory());
