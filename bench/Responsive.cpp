@@ -1,6 +1,7 @@
 // Whether the program keeps answering while the database makes it wait: the longest pause of the
 // event loop while the SQL window runs a long statement, the time from "Stop" until the window is
-// idle again, and the longest pause while the logon window connects to a host that never answers.
+// idle again, and the longest pause while the logon window connects to a host that never answers
+// (and from its "Cancel" to an idle window).
 //
 //   zandolin-bench-responsive PORT USER PASSWORD DATABASE SQLITE_FILE SECONDS
 //
@@ -82,23 +83,33 @@ int SilentPort(int& fd) {
 }
 
 // Clicks Connect on the logon window's SQL Server page for a silent host and runs the loop until the
-// logon has given up (the login timeout).
-TMeasure LogonToSilentHost(test::TTestZandolin& app, const std::string& user, const std::string& password) {
+// logon has given up (the login timeout), or with `cancelAfterMs` >= 0 clicks Cancel that long after.
+TMeasure LogonToSilentHost(test::TTestZandolin& app, const std::string& user, const std::string& password,
+                           int cancelAfterMs) {
     int fd = -1;
     int port = SilentPort(fd);
     TDBToDBLogonForm logon(app.GetSourceDBObjectFactory(), app.GetDestDBObjectFactory());
     auto* page = logon.findChild<QWidget*>("MsSqlLogonForm");
     test::TypeMsSqlLogon(page, {port, user, password, "master"});
     bench::TPauseMeter meter;
+    QElapsedTimer sinceCancel;
     QEventLoop loop;
     QTimer::singleShot(20, page, [&] {
-        test::AnswerNextModal([](QWidget* dialog) { dialog->close(); }); // "Cannot Connect" message
+        if (cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, page, [&] {
+                sinceCancel.start();
+                test::ClickConnect(page); // the button says "Cancel" now
+            });
+        else
+            test::AnswerNextModal([](QWidget* dialog) { dialog->close(); }); // "Cannot Connect" message
         test::ClickConnect(page);
         QTimer::singleShot(0, &loop, &QEventLoop::quit);
     });
     meter.Start();
     loop.exec();
     TMeasure measure;
+    if (sinceCancel.isValid())
+        measure.StopToIdle = static_cast<double>(sinceCancel.nsecsElapsed()) / 1e9;
     measure.Pause = meter.Stop();
     close(fd);
     return measure;
@@ -137,7 +148,10 @@ int Measure(char** argv) {
                       "select sum(x) from (with recursive c(x) as (select 1 union all select x + 1 from c) "
                       "select x from c)",
                       1000));
-    Print("SQL Server logon window, Connect to a silent host", LogonToSilentHost(app, argv[2], argv[3]));
+    Print("SQL Server logon window, Connect to a silent host until the login timeout",
+          LogonToSilentHost(app, argv[2], argv[3], -1));
+    Print("SQL Server logon window, Connect to a silent host, Cancel after 1 s",
+          LogonToSilentHost(app, argv[2], argv[3], 1000));
     return 0;
 }
 
