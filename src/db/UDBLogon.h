@@ -76,6 +76,8 @@ public:
     void SetDatabase(std::string_view name);
     // Whether the connection is usable; reconnects once when it is not.
     bool CheckConnection();
+    // Why the last reconnect failed; empty after one that succeeded.
+    const std::string& GetReconnectError() const { return ReconnectError; }
     // After a failure that may have broken a connection made by a logon (a dropped or stalled
     // server, a tunnel that went down): checks it and reopens it, tunnel included, when needed.
     // Raises ELogonError naming the logon and the reason when it cannot be opened again; does

@@ -409,6 +409,7 @@ void TMainForm::ShowStartDialog() {
 
 void TMainForm::RunWizard(TStartTaskDlg::TSessionKind kind) {
     RunConvertWizard(kind);
+    ReloadTrees();
     raise();
     activateWindow();
 }
@@ -422,8 +423,17 @@ void TMainForm::OpenSession(TStartTaskDlg::TSessionKind kind) {
 
 void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName) {
     RunConvertWizard(kind, fileName.toStdString());
+    ReloadTrees();
     raise();
     activateWindow();
+}
+
+// A wizard may have created tables on either side.
+void TMainForm::ReloadTrees() {
+    if (!LoggedOn)
+        return;
+    SourceView().ReloadObjects();
+    TargetView().ReloadObjects();
 }
 
 void TMainForm::OpenSqlFile(TSide& side) {

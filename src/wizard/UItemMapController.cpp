@@ -229,6 +229,13 @@ void TNToNItemMapController::MapDefaults(const std::function<bool(int row)>& rep
 }
 
 void TNToNItemMapController::EditFields(int row) {
+    const TItemMapRow& pair = MapView().Model->Row(row);
+    if (IsToBeCreated(pair.Dest)) { // a destination is chosen: say what happens to it
+        MapView().RefuseRow(row, "\"" + pair.Source +
+                                     "\" is created with all its columns by the run; its columns can be "
+                                     "mapped once the table exists.");
+        return;
+    }
     if (!HasExistingDest(row)) {
         MapView().RefuseRow(row, "You need choice a destination item before config fields.");
         return;

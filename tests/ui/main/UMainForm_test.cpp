@@ -202,6 +202,21 @@ TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_EQ(states, QStringList({"Not Connected.", "Not Connected."}));
 }
 
+TEST_F(MainFormTest, TheTreesShowWhatAWizardCreated) {
+    LogOnBothSides();
+    AnswerNextModal([this](QWidget* wizard) {
+        sqlite3* db = nullptr;
+        sqlite3_open(TargetFile.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE Created (Id INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        wizard->close();
+    });
+    Action("actTableToTable")->trigger();
+    QTreeWidgetItem* targetRoot = Child<QTreeWidget>("tvTargetDB")->topLevelItem(0);
+    ASSERT_NE(targetRoot, nullptr);
+    EXPECT_EQ(ChildTexts(targetRoot->child(0)), QStringList({"Created", "Shipped"}));
+}
+
 TEST_F(MainFormTest, ACancelledLogonLeavesTheWindowLoggedOff) {
     AnswerNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     Form->Logon();

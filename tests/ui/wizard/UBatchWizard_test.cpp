@@ -283,7 +283,8 @@ TEST_F(BatchWizardTest, MapPageKeepsItsValuesAndRunsTheEditedColumnMap) {
               "please select items");
     Click(2, "btnSelectAll");
     EXPECT_EQ(MessageOf([this] { ClickFields("Order Lines"); }),
-              "You need choice a destination item before config fields.");
+              "\"Order Lines\" is created with all its columns by the run; its columns can be mapped once "
+              "the table exists.");
     QAbstractItemModel* map = MapGrid()->model();
     map->setData(map->index(MapRow("O'Brien \"Kunden\""), 0), Qt::Unchecked, Qt::CheckStateRole);
 

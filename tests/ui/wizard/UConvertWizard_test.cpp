@@ -433,6 +433,37 @@ TEST_F(ConvertWizardTest, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(", please select another file.")) << message.toStdString();
     EXPECT_TRUE(logFile->FileName().isEmpty());
+
+    // a saved session's log file is set without the check; the run checks it before it starts
+    {
+        QSignalBlocker asLoaded(logFile);
+        logFile->SetFileName(QString::fromStdString(unwritable));
+    }
+    message = MessageOfClick(2, "btnNext");
+    EXPECT_TRUE(
+        message.startsWith(QString::fromStdString("Can not create log file \"" + unwritable + "\": ")))
+        << message.toStdString();
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(2)) << "nothing ran";
+    EXPECT_TRUE(logFile->FileName().isEmpty());
+}
+
+// The source went away after a run: the next run cannot reopen it, says why and leaves no report of
+// the earlier run standing as if it were this one's.
+TEST_F(ConvertWizardTest, ALostConnectionThatCannotBeReopenedIsShownAndClearsTheOldReport) {
+    auto own = std::make_unique<test::TestSqlServer>();
+    StartWizard("TableToTable", *own);
+    ToSummary("Customers");
+    Click(2, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
+    ASSERT_TRUE(Output().contains("Converting...")) << Output().toStdString();
+    Click(3, "btnBack");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    own.reset();
+
+    QString message = MessageOfClick(2, "btnNext");
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(Output().contains("Converting...")) << Output().toStdString();
+    EXPECT_EQ(Output().trimmed(), message.trimmed());
 }
 
 TEST_F(ConvertWizardTest, CancelClosesEveryPageAndCloseOffersToSaveAChangedSession) {
