@@ -79,6 +79,7 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
 
     edtSql = new QsciScintilla(this);
     edtSql->setObjectName("edtSql");
+    edtSql->setAccessibleName("SQL");
     auto* lexer = new QsciLexerSQL(edtSql);
     lexer->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edtSql->setLexer(lexer);
@@ -182,6 +183,7 @@ QWidget* TSqlForm::BuildGridPanel() {
     navigator->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SqlGrid = new QTableView(pnlGrid);
     SqlGrid->setObjectName("SqlGrid");
+    SqlGrid->setAccessibleName("Result");
     SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     SqlGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -237,6 +239,7 @@ QWidget* TSqlForm::BuildInfoPanel() {
     pnlInfo->setObjectName("pnlInfo");
     memInfo = new QPlainTextEdit(pnlInfo);
     memInfo->setObjectName("memInfo");
+    memInfo->setAccessibleName("Messages");
     memInfo->setReadOnly(true);
     memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(pnlInfo);

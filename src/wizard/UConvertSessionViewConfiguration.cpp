@@ -101,7 +101,7 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     RowsController = std::make_unique<TConvertRowsSelectController>();
     MiscController = std::make_unique<TConvertMiscController>();
     SourceSetController->OnChange = [this](QObject*) { SourceChanged(); };
-    DestSetController->OnChange = [this](QObject*) { DestChanged(); };
+    DestSetController->OnChange = [this](QObject* sender) { DestChanged(sender); };
     const std::initializer_list<TDataConvertController*> inOrder{
         SourceSetController.get(), DestSetController.get(), ItemMapController.get(), FieldMapController.get(),
         PreviewController.get(),   RowsController.get(),    MiscController.get()};
@@ -157,9 +157,11 @@ void TConvertSessionViewConfiguration::SourceChanged() {
         PreviewController->SourceChanged();
 }
 
-void TConvertSessionViewConfiguration::DestChanged() {
+void TConvertSessionViewConfiguration::DestChanged(QObject* sender) {
     ItemMapController->DestChanged();
-    if (FieldMapController)
+    // how the rows are loaded (the load type, its update key) leaves the columns as the user mapped them
+    const QString control = sender ? sender->objectName() : QString();
+    if (FieldMapController && control != "cbbLoadType" && control != "cbbUpdateKey")
         FieldMapController->DestChanged();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -190,6 +191,14 @@ TEST_F(SqlFormTest, AFailingStatementEndsTheScriptInRedAndAFailingQueryShowsItsM
     RunText("select 1 as one");
     EXPECT_TRUE(ShowsGrid());
     EXPECT_EQ(Cell(0, 0), "1");
+}
+
+TEST_F(SqlFormTest, TheEditorTheResultAndTheMessagesAreNamedForAScreenReader) {
+    OpenForm();
+    for (auto [control, name] : {std::pair{"edtSql", "SQL"}, {"SqlGrid", "Result"}, {"memInfo", "Messages"}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(Child<QWidget>(control))->text(QAccessible::Name),
+                  name)
+            << control;
 }
 
 TEST_F(SqlFormTest, OnlyTheSelectedTextRuns) {

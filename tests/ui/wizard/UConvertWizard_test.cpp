@@ -249,6 +249,12 @@ TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
     EXPECT_EQ(MessageOfClick(1, "btnNext"), "please select table fields.");
     Click(1, "btnSelectAll");
     qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->setCurrentIndex(1);
+    // the load type and its key leave the column map as the user made it
+    fields->item(3, 0)->setCheckState(Qt::Unchecked);
+    Choose(loadType, "Upsert");
+    Choose(On<QComboBox>(1, "cbbUpdateKey"), "CustomerId");
+    Choose(loadType, "Append");
+    EXPECT_EQ(fields->item(3, 0)->checkState(), Qt::Unchecked);
 
     Click(1, "btnBack");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(0));
@@ -256,6 +262,7 @@ TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
     Click(0, "btnNext");
     EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers");
     EXPECT_EQ(loadType->currentText(), "Append");
+    EXPECT_EQ(fields->item(3, 0)->checkState(), Qt::Unchecked) << "nothing changed: the map stays";
     Click(1, "btnNext");
     EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
 }
