@@ -122,6 +122,7 @@ void TConvertSessionViewConfiguration::BindModels() {
 void TConvertSessionViewConfiguration::InitControllers(const TWizardPageSet& pages) {
     SourceSetController->Init(*pages.Source);
     DestSetController->Init(*pages.Dest);
+    DestSetController->BindSource(Session.GetSourceSetOptions().GetSourceOptions());
     if (pages.Map)
         ItemMapController->Init(*pages.Map);
     if (FieldMapController)

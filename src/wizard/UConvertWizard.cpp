@@ -9,6 +9,8 @@
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/USourceSetChoiceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
 #include "wizard/UBatchWizardPages.h"
@@ -115,6 +117,7 @@ void TConvertWizard::Run() {
 void TConvertWizard::OpenSession(const std::string& fileName) {
     TLog::GetLogger().Debug("Load session file: " + fileName);
     ViewConfiguration->LoadSession(fileName);
+    NotifiedSourceChoice = SourceChoiceKey(); // the session's target belongs to its tables
     ShowStartOfSession();
 }
 
@@ -166,8 +169,23 @@ void TConvertWizard::SetSourceNext() {
     if (!sourceSet.Validate())
         return;
     ConvertSession->GetSourceSetOptions().SelectItem(0);
-    sourceSet.SaveAndNotify();
+    // Back and Next with the same tables keep the target and the column map the user made
+    const std::string chosen = SourceChoiceKey();
+    if (chosen != NotifiedSourceChoice) {
+        NotifiedSourceChoice = chosen;
+        sourceSet.SaveAndNotify();
+    } else {
+        sourceSet.SaveSessionOptions();
+    }
     MoveTo(*SourcePage, *DestPage);
+}
+
+std::string TConvertWizard::SourceChoiceKey() const {
+    auto* sourceSet = dynamic_cast<TNItemSourceSetController*>(&ViewConfiguration->SourceSet());
+    if (!sourceSet)
+        return {};
+    const TSourceSetChoiceOptions& choice = sourceSet->SourceSet().GetChoice();
+    return choice.GetDescription() + "\n" + choice.GetItems().Text();
 }
 
 void TConvertWizard::TableDestNext() {
@@ -235,8 +253,10 @@ TWizardSteps T1To1Wizard::FillSteps() const {
 }
 
 void T1To1Wizard::SourceNext() {
-    if (Configuration().SourceSet().Validate())
-        MoveTo(*SourcePage, *DestPage);
+    if (!Configuration().SourceSet().Validate())
+        return;
+    Configuration().SourceSet().SaveSessionOptions(); // a query typed without "Show Data" counts too
+    MoveTo(*SourcePage, *DestPage);
 }
 
 void T1To1Wizard::DestNext() {

@@ -61,6 +61,8 @@ protected:
     // The set source page: the chosen tables reach the model, the first becomes the current
     // source and the source-changed cascade runs; then the destination page.
     void SetSourceNext();
+    // The chosen schema and tables of a set source; empty for one source.
+    std::string SourceChoiceKey() const;
     // The page of one destination table: its checks, then its column map reaches the preview.
     void TableDestNext();
 
@@ -82,6 +84,7 @@ private:
     std::vector<std::unique_ptr<TWizardDlg>> PageList;
     std::unique_ptr<TConvertSession> ConvertSession;
     std::unique_ptr<TConvertSessionViewConfiguration> ViewConfiguration;
+    std::string NotifiedSourceChoice; // the source set the destination pages were last told of
     bool Closing = false;
     bool IsClosed = false;
     QEventLoop* Loop = nullptr;

@@ -340,6 +340,14 @@ TEST_F(BatchWizardTest, SimilarTablesGoIntoOneTableAsTheCommandLineDoes) {
     auto* fields = On<QTableWidget>(1, "grdFields");
     ASSERT_EQ(fields->rowCount(), 2);
     EXPECT_EQ(qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->currentText(), "Amount");
+    // Back and Next with the same tables keep the chosen target and the column map
+    fields->item(1, 0)->setCheckState(Qt::Unchecked);
+    Click(1, "btnBack");
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    EXPECT_EQ(table->currentText(), "Sales");
+    EXPECT_EQ(fields->item(1, 0)->checkState(), Qt::Unchecked);
+    fields->item(1, 0)->setCheckState(Qt::Checked);
 
     Click(1, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(2));

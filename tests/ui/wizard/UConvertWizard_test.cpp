@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -336,8 +337,33 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     Click(2, "btnBack");
     EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers");
     EXPECT_EQ(On<QTableWidget>(1, "grdFields")->rowCount(), 8);
+    bool designed = false; // "New..." knows the session's source
+    AnswerModalNamed("TCreateTableDlg", [&designed](QWidget* designer) {
+        designed = true;
+        static_cast<QDialog*>(designer)->reject();
+    });
+    QTest::mouseClick(On<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    EXPECT_TRUE(designed);
+    test::StopAnsweringModals();
     Click(1, "btnBack");
     EXPECT_EQ(On<QComboBox>(0, "cbbSourceTable")->currentText(), "Customers");
+}
+
+// "New..." designs the target from the source as soon as the target page shows, also for a query
+// typed without "Show Data" (an opened session: SavedSessionRunsFromTheCommandLine...).
+TEST_F(ConvertWizardTest, NewDesignsFromTheSourceWithoutShowDataAndAfterASessionWasOpened) {
+    StartWizard("QueryToTable", *Server);
+    On<QsciScintilla>(0, "edtSql")->setText("select CustomerId, [Full Name] from dbo.Customers");
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    int columns = -1;
+    AnswerModalNamed("TCreateTableDlg", [&columns](QWidget* designer) {
+        columns = designer->findChild<QTableView*>("grdColumns")->model()->rowCount();
+        static_cast<QDialog*>(designer)->reject();
+    });
+    QTest::mouseClick(On<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    EXPECT_EQ(columns, 2);
+    test::StopAnsweringModals();
 }
 
 TEST_F(ConvertWizardTest, QueryToTableShowsTheQuerysRowsAndConvertsThem) {
