@@ -60,10 +60,12 @@ struct TSessionFileKind {
 };
 
 const TSessionFileKind SessionFileKinds[] = {
-    {"actTableToTable", "Table To Table", "uld", "Import Table Session File (*.uld)"},
-    {"actQueryToTable", "Query To Table", "ulq", "Import Qeury Session File (*.ulq)"},
-    {"actTablesToTables", "Tables To Tables", "ula", "Import All Tables Session File (*.ula)"},
-    {"actTablesToTable", "Similar Tables To 1 Table", "uls", "Import Similar Tables Session File (*.uls)"},
+    // each wizard has one name: the menu's, also in the start dialog and the session files' filters
+    {"actTableToTable", "Table To Table", "uld", "Table To Table Session File (*.uld)"},
+    {"actQueryToTable", "Query To Table", "ulq", "Query To Table Session File (*.ulq)"},
+    {"actTablesToTables", "Tables To Tables", "ula", "Tables To Tables Session File (*.ula)"},
+    {"actTablesToTable", "Similar Tables To 1 Table", "uls",
+     "Similar Tables To 1 Table Session File (*.uls)"},
 };
 
 // Asks for one file to open; empty when the user cancels.

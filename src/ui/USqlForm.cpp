@@ -330,6 +330,7 @@ void TSqlForm::ReleaseResult() {
     RowWriter.reset();
     GridSelect.Clear();
     GoToLastWhenRead = false;
+    ReadOnlyReason.clear();
     if (Runner)
         Runner->Query().Close();
     UpdateActions();
@@ -441,7 +442,8 @@ void TSqlForm::EnableEditing() {
         reason = e.Message();
     }
     if (!RowWriter) {
-        StatusMessage->setText(QString::fromStdString("Read-only: " + reason));
+        ReadOnlyReason = QString::fromStdString("Read-only: " + reason);
+        StatusMessage->setText(ReadOnlyReason);
         return;
     }
     Model->SetRowWriter(
@@ -601,8 +603,13 @@ void TSqlForm::CopySelection() {
 
 void TSqlForm::PasteToGrid() {
     QModelIndex current = SqlGrid->currentIndex();
-    if (Model && current.isValid())
-        Model->setData(current, QGuiApplication::clipboard()->text());
+    if (!Model || !current.isValid())
+        return;
+    if (!Model->IsEditable()) {
+        ShowError(ReadOnlyReason.isEmpty() ? "The result cannot be edited." : ReadOnlyReason);
+        return;
+    }
+    Model->setData(current, QGuiApplication::clipboard()->text());
 }
 
 void TSqlForm::ShowError(const QString& message) {

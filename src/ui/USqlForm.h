@@ -134,7 +134,8 @@ private:
     std::unique_ptr<TDBHelper> Helper;
     std::unique_ptr<TSqlRunner> Runner;
     std::unique_ptr<TResultRowWriter> RowWriter;
-    QString SqlFileName; // where the text was loaded from or saved to last
+    QString SqlFileName;    // where the text was loaded from or saved to last
+    QString ReadOnlyReason; // why the result cannot be edited
     std::thread Worker;
     bool Running = false;
     bool GoToLastWhenRead = false;

@@ -13,6 +13,7 @@
 #include "session/USourceSetChoiceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
+#include "ui/UHelp.h"
 #include "wizard/UBatchWizardPages.h"
 #include "wizard/UConvertSessionViewConfiguration.h"
 #include "wizard/UDataConvertController.h"
@@ -27,6 +28,15 @@
 namespace zandolin {
 
 namespace {
+
+// Every wizard has its page of the help; F1 on any of its pages opens it.
+QString HelpTopic(const TConvertTypeOptions& type) {
+    if (type.IsNToN())
+        return "wizard_tables_to_tables.html";
+    if (type.IsNToOne())
+        return "wizard_similar_tables.html";
+    return type.SourceType == "Query" ? "wizard_query_to_table.html" : "wizard_table_to_table.html";
+}
 
 TConvertSessionObjectFactory& SessionFactory() {
     TConvertSessionObjectFactory* factory = TConvertApp::ProcessSessionObjectFactory();
@@ -75,8 +85,11 @@ void TConvertWizard::Build() {
     ViewConfiguration = std::make_unique<TConvertSessionViewConfiguration>(
         *ConvertSession, TWizardPageSet{SourcePage, DestPage, MapPage, SummaryPage, ConvertPage});
     const TWizardSteps steps = FillSteps();
-    for (int i = 0; i < static_cast<int>(PageList.size()); ++i)
+    const QString help = HelpTopic(*TypeOptions);
+    for (int i = 0; i < static_cast<int>(PageList.size()); ++i) {
         PageList[i]->SetSteps(steps, i);
+        InstallHelpKey(PageList[i].get(), help);
+    }
 }
 
 TWizardDlg* TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {

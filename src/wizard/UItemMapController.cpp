@@ -1,6 +1,9 @@
 #include "wizard/UItemMapController.h"
 
 #include "app/UStrUtil.h"
+#include "db/UDBObjectFactory.h"
+#include "schema/UTableCreator.h"
+#include "session/UDestOptions.h"
 #include "session/UItemMapItem.h"
 #include "session/UNItemDestSetOptions.h"
 #include "session/UNItemSourceSetOptions.h"
@@ -123,9 +126,18 @@ void TNToNItemMapController::SetChoices(const TStringList& tables) {
     MapView().Model->SetChoices(choices);
 }
 
+// The table of the source's name, else one of the name a run or the designer gives a table made of
+// it ("Order Lines" -> "Order_Lines"), so that the run does not create a second table.
 QString TNToNItemMapController::PairFor(const QString& source) const {
     const QStringList& choices = MapView().Model->Choices();
-    return choices.contains(source) && !IsToBeCreated(source) ? source : ToBeCreatedText;
+    const std::string name = source.toStdString();
+    QStringList names{source, ToQString(DestSet().GetContainer().MakeDestName(name))};
+    if (TDBObjectFactory* dest = TDestOptions::SideFactory())
+        names << ToQString(TDBObjectFactory::CreateTableCreator(dest->GetDBType())->CleanTableName(name));
+    for (const QString& candidate : names)
+        if (choices.contains(candidate) && !IsToBeCreated(candidate))
+            return candidate;
+    return ToBeCreatedText;
 }
 
 bool TNToNItemMapController::HasExistingDest(int row) const {

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -329,18 +330,24 @@ TEST_F(MainFormTest, WindowMenuTilesTheChildrenAndReturnsToTabs) {
 TEST_F(MainFormTest, StartDialogStoresNotShowLaunchAndListsRecentSessions) {
     TMruList(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skQuery)).Add("/data/orders.ulq");
     bool checked = false;
-    QStringList recent;
+    QStringList recent, wizards;
     AnswerNextModal([&](QWidget* dialog) {
         auto* notShow = dialog->findChild<QCheckBox*>("chkNotShow");
         checked = notShow->isChecked();
         notShow->setChecked(true);
         for (QAction* action : dialog->findChild<QToolButton*>("btnRecentQuery")->menu()->actions())
             recent << action->text();
+        for (const char* link :
+             {"lnkWizardTable", "lnkWizardQuery", "lnkWizardAllTables", "lnkWizardSimilarTables"})
+            wizards << dialog->findChild<QPushButton*>(link)->text().remove('&');
         static_cast<QDialog*>(dialog)->reject();
     });
     Form->ShowStartDialog();
     EXPECT_FALSE(checked) << "shown on start by default";
     EXPECT_EQ(recent, QStringList({"orders.ulq"}));
+    EXPECT_EQ(wizards, QStringList({"Table To Table", "Query To Table", "Tables To Tables",
+                                    "Similar Tables To 1 Table"}))
+        << "the File menu's names";
     TRegistry registry;
     registry.OpenKey("Software\\Pellucor\\Zandolin", false);
     EXPECT_EQ(registry.ReadString("NotShowLaunch"), "-1");
@@ -366,7 +373,7 @@ TEST_F(MainFormTest, ACancelledSessionOpenDialogOpensNothing) {
         });
     });
     Action("actTablesToTableSession")->trigger();
-    EXPECT_EQ(filter, "Import Similar Tables Session File (*.uls)");
+    EXPECT_EQ(filter, "Similar Tables To 1 Table Session File (*.uls)");
     QApplication::processEvents();
     EXPECT_EQ(dialogs, 1);
     test::StopAnsweringModals();

@@ -488,6 +488,13 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
         EXPECT_TRUE(message.startsWith("Read-only: ") && message.contains(c.Reason)) << message.toStdString();
         EXPECT_FALSE(Grid()->model()->flags(Grid()->model()->index(0, 0)) & Qt::ItemIsEditable);
     }
+    // "Paste" on a read-only result says why instead of doing nothing
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+    Form->PasteToGrid();
+    auto* box = Form->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith("Read-only: ")) << box->text().toStdString();
+    box->accept();
 }
 
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {

@@ -400,6 +400,19 @@ TEST_F(BatchWizardTest, AStoredPairShowsTheTableMadeSinceAndABrokenColumnMapIsNa
     EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
 }
 
+// A source table is paired with an existing table of its cleaned name, not with a second new one.
+TEST_F(BatchWizardTest, ATableIsPairedThroughItsCleanedName) {
+    Exec(TargetFile, "create table Order_Lines (OrderId int, [Line No] int)");
+    StartWizard("TableSetToTableSet");
+    ChooseSourceTables(BatchTables);
+    Click(0, "btnNext");
+    ChooseImportType("rbConvertTypeAppend");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    EXPECT_EQ(MappedTo("Order Lines"), "Order_Lines");
+    EXPECT_EQ(MappedTo("Plain"), "Plain");
+}
+
 // The main window's Convert drop-down and session menu open the batch wizards; a saved batch
 // session opens on its summary.
 TEST_F(BatchWizardTest, MainWindowOpensTheBatchWizardsAndTheirSessions) {
