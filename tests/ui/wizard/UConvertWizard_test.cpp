@@ -306,6 +306,7 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     const std::string sessionFile = File("customers.uld");
     SaveSessionAs(sessionFile);
     ASSERT_TRUE(fs::exists(sessionFile));
+    EXPECT_FALSE(fs::exists(sessionFile + ".bak")) << "a new file has nothing to back up";
     const auto recent = TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skTable));
     ASSERT_FALSE(recent.empty());
     EXPECT_EQ(recent.front(), sessionFile);
