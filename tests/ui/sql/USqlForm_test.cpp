@@ -491,10 +491,13 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     // "Paste" on a read-only result says why instead of doing nothing
     Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
     Form->PasteToGrid();
-    auto* box = Form->findChild<QMessageBox*>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().startsWith("Read-only: ")) << box->text().toStdString();
-    box->accept();
+    QMessageBox* said = nullptr; // the box of the refused edit above may not be gone yet
+    for (QMessageBox* box : Form->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            said = box;
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->text().startsWith("Read-only: ")) << said->text().toStdString();
+    said->accept();
 }
 
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
