@@ -188,6 +188,10 @@ bool TConvertSessionViewConfiguration::ValidateAll() {
     return true;
 }
 
+bool TConvertSessionViewConfiguration::ValidateSummary() {
+    return RowsController->Validate() && MiscController->Validate();
+}
+
 bool TConvertSessionViewConfiguration::Execute() {
     return Execution->Execute();
 }

@@ -47,6 +47,8 @@ public:
     void LoadAll();
     void SaveAll();
     bool ValidateAll();
+    // The summary page's own checks (the rows to convert, the log file), before a run.
+    bool ValidateSummary();
     // Checks both connections, then runs the session; false when it could not start.
     bool Execute();
     void Stop();

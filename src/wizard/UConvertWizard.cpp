@@ -210,6 +210,8 @@ void TConvertWizard::TableDestNext() {
 
 // Runs inside the Next click of the summary page; the record loop keeps the window responsive.
 void TConvertWizard::StartConvert() {
+    if (!ViewConfiguration->ValidateSummary())
+        return;
     ViewConfiguration->SaveAll();
     MoveTo(*SummaryPage, *ConvertPage);
     ConvertPage->BeginConvert();

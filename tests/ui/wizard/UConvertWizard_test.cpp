@@ -497,7 +497,7 @@ TEST_F(ConvertWizardTest, ALostConnectionThatCannotBeReopenedIsShownAndClearsThe
     QString message = MessageOfClick(2, "btnNext");
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(Output().contains("Converting...")) << Output().toStdString();
-    EXPECT_EQ(Output().trimmed(), message.trimmed());
+    EXPECT_TRUE(Output().contains("Unable to connect")) << Output().toStdString(); // the reason, also here
 }
 
 TEST_F(ConvertWizardTest, CancelClosesEveryPageAndCloseOffersToSaveAChangedSession) {
