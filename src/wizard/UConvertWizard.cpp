@@ -5,11 +5,17 @@
 #include "app/UException.h"
 #include "app/ULog.h"
 #include "app/ULogger.h"
+#include "app/URttiUtil.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
+#include "session/UDestBatchDBOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/UItemMapItem.h"
+#include "session/UNItemDestSetOptions.h"
 #include "session/UNItemSourceSetOptions.h"
+#include "session/UNToNItemMapOptions.h"
+#include "session/USchemaContainOptions.h"
 #include "session/USourceSetChoiceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
@@ -135,7 +141,7 @@ void TConvertWizard::OpenSession(const std::string& fileName) {
 }
 
 void TConvertWizard::ShowStartOfSession() {
-    SummaryPage->ShowSummary(ConvertSession->GetDescription());
+    SummaryPage->ShowSummary(SummaryText());
     SummaryPage->show();
 }
 
@@ -161,8 +167,12 @@ void TConvertWizard::MoveTo(TWizardDlg& from, TWizardDlg& to) {
 }
 
 void TConvertWizard::ShowSummaryFrom(TWizardDlg& page) {
-    SummaryPage->ShowSummary(ConvertSession->GetDescription());
+    SummaryPage->ShowSummary(SummaryText());
     MoveTo(page, *SummaryPage);
+}
+
+std::string TConvertWizard::SummaryText() const {
+    return ConvertSession->GetDescription();
 }
 
 void TConvertWizard::Next(TWizardDlg& page) {
@@ -324,6 +334,22 @@ TWizardSteps TNToNWizard::FillSteps() const {
 // The item map shows the last converted table.
 void TNToNWizard::AfterPackagesCreated() {
     ConvertPage->findChild<QPushButton*>("btnView")->setText("&View Last");
+}
+
+// The import type and every table with the table it goes to, under the databases.
+std::string TNToNWizard::SummaryText() const {
+    std::string text = TConvertWizard::SummaryText();
+    auto& container = TRttiUtil::Cast<TNItemDestSetOptions>(&Session().GetDestSetOptions())->GetContainer();
+    if (auto* schema = dynamic_cast<TSchemaContainOptions*>(&container))
+        text += "\r\nImport Type : " + schema->GetBatchOptions().LoadType;
+    const auto* map = dynamic_cast<const TNToNItemMapOptions*>(&Session().GetItemMapOptions());
+    if (!map)
+        return text;
+    text += "\r\nTables :";
+    for (const TItemMapItem& item : map->GetItems())
+        if (item.Include)
+            text += "\r\n  " + item.SourceName + " -> " + item.DestName;
+    return text;
 }
 
 // The schema and the import type reach the model; the pairs keep what the map page shows.

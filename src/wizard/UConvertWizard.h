@@ -61,6 +61,8 @@ protected:
     // The set source page: the chosen tables reach the model, the first becomes the current
     // source and the source-changed cascade runs; then the destination page.
     void SetSourceNext();
+    // The summary page's text: the session's description.
+    virtual std::string SummaryText() const;
     // The chosen schema and tables of a set source; empty for one source.
     std::string SourceChoiceKey() const;
     // The page of one destination table: its checks, then its column map reaches the preview.
@@ -128,6 +130,7 @@ protected:
     void SourceNext() override { SetSourceNext(); }
     void DestNext() override;
     void MapNext() override;
+    std::string SummaryText() const override;
 };
 
 // The wizard of a kind ("TableToTable", "QueryToTable", "TableSetToTable", "TableSetToTableSet").

@@ -213,6 +213,9 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     Click(2, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
     EXPECT_EQ(Page(3).objectName(), "SimpleSummaryDlg");
+    const QString summary = On<QPlainTextEdit>(3, "memSummary")->toPlainText();
+    for (const char* line : {"Import Type : Append", "  Plain -> Plain", "  Order Lines -> To Be Created"})
+        EXPECT_TRUE(summary.contains(line)) << line << " in " << summary.toStdString();
     On<TFileNameEdit>(3, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
     Click(3, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(4));
