@@ -102,8 +102,10 @@ int Measure(char** argv) {
         return 1;
     }
     // as a user who drags the scroll bar to the end, or presses Ctrl+End, until no more rows come
+    // (rows far below those read come in the background)
     int rows = -1;
-    while (rows != model->rowCount() || model->canFetchMore({})) {
+    while (rows != model->rowCount() || model->canFetchMore({}) || model->IsReading() ||
+           model->FetchedRows() < model->rowCount()) {
         rows = model->rowCount();
         grid->scrollToBottom();
         QApplication::processEvents();

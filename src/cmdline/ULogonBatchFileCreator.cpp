@@ -56,6 +56,8 @@ std::string MaskCmdLinePassword(std::string_view text) {
         return std::string(text);
     const size_t valueStart = start + Marker.size();
     const size_t close = text.find('"', valueStart);
+    if (close == valueStart) // no password: stars would say there is one
+        return std::string(text);
     const std::string_view rest =
         close == std::string_view::npos ? std::string_view() : text.substr(close + 1);
     return std::string(text.substr(0, valueStart)) + "******\"" + std::string(rest);

@@ -140,10 +140,18 @@ bool TDBLogon::HoldsNoTable(const std::string& file) const {
 }
 
 void TDBLogon::Connect() {
+    FinishConnect(BeginConnect().Open());
+}
+
+TUniConnectRequest TDBLogon::BeginConnect() {
     TunnelUsed = LogonOption->UseSSH;
     if (TunnelUsed)
         OpenTunnel();
-    Connection->Connect();
+    return Connection->ConnectRequest();
+}
+
+void TDBLogon::FinishConnect(std::unique_ptr<TUniDriverConnection> session) {
+    Connection->AttachSession(std::move(session));
     LoggedOn = true;
 }
 

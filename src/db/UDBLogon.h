@@ -17,7 +17,9 @@ class TDBLogonOption;
 class TSSHConnection;
 class TStringList;
 class TUniConnection;
+class TUniDriverConnection;
 class TUniProvider;
+struct TUniConnectRequest;
 
 // The logon window as the driver sees it. The window run derives its logon windows from this and
 // installs a creator, so a command-line run never creates (or links) a window.
@@ -65,11 +67,17 @@ public:
     bool LogonByCmd(const TStringList& params);
     // Opens the connection, through the tunnel when the option says so.
     void Connect();
+    // Connect in halves for a window that waits for the server on a thread of its own: the tunnel is
+    // opened and the settings taken here; FinishConnect takes the session opened with them.
+    TUniConnectRequest BeginConnect();
+    void FinishConnect(std::unique_ptr<TUniDriverConnection> session);
     void Logoff();
     bool IsConnected() const;
     void SetDatabase(std::string_view name);
     // Whether the connection is usable; reconnects once when it is not.
     bool CheckConnection();
+    // Why the last reconnect failed; empty after one that succeeded.
+    const std::string& GetReconnectError() const { return ReconnectError; }
     // After a failure that may have broken a connection made by a logon (a dropped or stalled
     // server, a tunnel that went down): checks it and reopens it, tunnel included, when needed.
     // Raises ELogonError naming the logon and the reason when it cannot be opened again; does

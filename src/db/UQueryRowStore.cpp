@@ -114,6 +114,10 @@ const TResultRow* TQueryRowStore::Row(int64_t index) {
     return &rows[index % BlockRows];
 }
 
+void TQueryRowStore::Cancel() {
+    Query.Cancel();
+}
+
 void TQueryRowStore::ReplaceRow(int64_t index, TResultRow row) {
     FReplaced[index] = std::move(row);
 }

@@ -36,6 +36,8 @@ public:
     int64_t FetchMore(int64_t count);
     // The row at the zero-based index, reading forward as far as needed; nullptr past the last row.
     const TResultRow* Row(int64_t index);
+    // From another thread: a fetch waiting for the server fails now.
+    void Cancel();
     // The row as it is now in the database (after an edit was posted).
     void ReplaceRow(int64_t index, TResultRow row);
 

@@ -37,15 +37,41 @@ TSqlRunner::TSqlRunner(TUniConnection& connection, const TDBHelper& helper)
 TSqlRunner::~TSqlRunner() = default;
 
 TSqlRunner::TOutcome TSqlRunner::Run(std::string_view text) {
-    auto started = std::chrono::steady_clock::now();
-    TOutcome outcome;
+    Prepare(text);
+    return Execute();
+}
+
+void TSqlRunner::Prepare(std::string_view text) {
     FQuery->Close();
     TLog::GetLogger().Debug(std::string(text));
     FLastSql = Resolve(text);
-    if (IsQueryText(FLastSql))
-        OpenQuery(FLastSql, outcome);
-    else
-        RunScript(FLastSql, outcome);
+    FStopRequested = false;
+    if (FConnection.Connected())
+        FConnection.Session().ResumeStatements();
+}
+
+void TSqlRunner::Stop() {
+    FStopRequested = true;
+    if (FConnection.Connected())
+        FConnection.Session().CancelStatements();
+}
+
+TSqlRunner::TOutcome TSqlRunner::Execute() {
+    auto started = std::chrono::steady_clock::now();
+    TOutcome outcome;
+    try {
+        if (IsQueryText(FLastSql))
+            OpenQuery(FLastSql, outcome);
+        else
+            RunScript(FLastSql, outcome);
+    } catch (const std::exception& e) {
+        outcome.Errors.push_back(e.what());
+    }
+    if (FStopRequested) {
+        // the rows of a cancelled statement cannot be read on
+        outcome.Stopped = true;
+        FQuery->Close();
+    }
     outcome.HasResult = FQuery->Active();
     outcome.Milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
@@ -74,6 +100,8 @@ void TSqlRunner::OpenQuery(const std::string& sql, TOutcome& outcome) {
             FQuery->Open();
             break;
         } catch (const Exception& e) {
+            if (FStopRequested)
+                return;
             std::string message = e.Message();
             if (Trim(message) == "Invalid expression" && !retried) {
                 retried = true;
@@ -109,15 +137,12 @@ void TSqlRunner::RunScript(const std::string& sql, TOutcome& outcome) {
             if (OnProgress && outcome.Affected / ProgressStep > before / ProgressStep)
                 OnProgress(outcome.Affected);
         }
-        // a logoff while the window kept itself responsive closes the connection: end there
-        if ((ShouldStop && ShouldStop()) || !FConnection.Connected()) {
-            outcome.Stopped = true;
+        if (FStopRequested)
             throw Exception("Stopped");
-        }
     };
     script.OnError = [&](TUniScript&, const Exception& error, const std::string&, TErrorAction& action) {
         action = eaAbort;
-        if (!outcome.Stopped)
+        if (!FStopRequested) // a cancelled statement's message is the stop's own
             outcome.Errors.push_back(error.Message());
     };
     script.Execute();

@@ -5,6 +5,7 @@
 
 #include "db/UDefinedValuesParser.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,17 +22,19 @@ class TUniQuery;
 // True when the text runs as a query (trimmed, lower-cased, it starts with "select" or "pragma").
 bool IsQueryText(std::string_view text);
 
+struct TSqlRunOutcome {
+    bool HasResult = false;     // Query() holds an open result
+    bool RecordCountOn = false; // RecordCount was counted
+    int64_t RecordCount = -1;
+    int64_t Affected = 0;
+    int64_t Milliseconds = 0;
+    std::vector<std::string> Errors; // the database's messages; empty after a run without failure
+    bool Stopped = false;            // Stop ended the run; a query's result is then closed
+};
+
 class TSqlRunner {
 public:
-    struct TOutcome {
-        bool HasResult = false;     // Query() holds an open result
-        bool RecordCountOn = false; // RecordCount was counted
-        int64_t RecordCount = -1;
-        int64_t Affected = 0;
-        int64_t Milliseconds = 0;
-        std::vector<std::string> Errors; // the database's messages; empty after a run without failure
-        bool Stopped = false;            // a stop ended the script between statements
-    };
+    using TOutcome = TSqlRunOutcome;
 
     // `helper` (not owned) says whether a text's rows may be counted.
     TSqlRunner(TUniConnection& connection, const TDBHelper& helper);
@@ -42,12 +45,17 @@ public:
     // The parser whose prompt asks for macro values.
     TDefinedValuesParser& Parser() { return FParser; }
 
-    // Called whenever the affected rows of a script pass a multiple of 1000.
+    // Called whenever the affected rows of a script pass a multiple of 1000 (on the thread of Execute).
     std::function<void(int64_t affected)> OnProgress;
-    // Called after every statement of a script; a true answer ends the script there.
-    std::function<bool()> ShouldStop;
 
+    // Prepare then Execute.
     TOutcome Run(std::string_view text);
+    // Resolves the text's substitutions (the prompt may ask the user) and readies a new run.
+    void Prepare(std::string_view text);
+    // Runs the prepared text; a window calls it on a thread of its own.
+    TOutcome Execute();
+    // From any thread: cancels the statement running on the server and ends the run there.
+    void Stop();
     // The text as it ran last, after substitution.
     const std::string& LastSql() const { return FLastSql; }
 
@@ -65,6 +73,7 @@ private:
     std::unique_ptr<TUniQuery> FQuery;
     TDefinedValuesParser FParser;
     std::string FLastSql;
+    std::atomic<bool> FStopRequested = false;
 };
 
 } // namespace zandolin

@@ -6,6 +6,8 @@
 #include "session/UTaskSession.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace zandolin {
 
@@ -53,6 +55,8 @@ TSessionFileNameCheck TSessionManager::CheckSessionFileName(std::string_view ent
             return {false, name,
                     "Can not create Session file \"" + name + "\": " + failure +
                         ", please select another file."};
+        std::error_code ignored; // the probe goes again: a backup of it would be an empty .bak
+        std::filesystem::remove(name, ignored);
     }
     return {true, name, ""};
 }

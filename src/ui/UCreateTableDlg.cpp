@@ -214,7 +214,8 @@ QWidget* TCreateTableDlg::NewButtons() {
     auto* panel = new QWidget(this);
     btnChangeView = new QToolButton(panel);
     btnChangeView->setObjectName("btnChangeView");
-    btnChangeView->setText(ViewFormCaption);
+    // the caption names what a click on it shows, as the help says
+    btnChangeView->setText(ViewSqlCaption);
     btnChangeView->setToolTip("Show the statements of the design, or the design again");
     btnChangeView->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(btnChangeView);
@@ -357,12 +358,12 @@ void TCreateTableDlg::ShowSqlView() {
         TableCreator->Build();
         synSql->setText(SqlViewerText(TableCreator->GetSqlText()));
     }
-    btnChangeView->setText(ViewSqlCaption);
+    btnChangeView->setText(ViewFormCaption);
     pnlViews->setCurrentIndex(tvSql);
 }
 
 void TCreateTableDlg::ShowFormView() {
-    btnChangeView->setText(ViewFormCaption);
+    btnChangeView->setText(ViewSqlCaption);
     pnlViews->setCurrentIndex(tvForm);
 }
 

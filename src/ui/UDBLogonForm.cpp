@@ -21,16 +21,29 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace zandolin {
 
 namespace {
+
+// The user gave a connect up with "Cancel".
+class EConnectCancelled : public Exception {
+public:
+    EConnectCancelled() : Exception("Cancelled") {}
+};
+
+constexpr int ConnectPollMs = 10;
 
 const QColor ConnectedColor(0, 128, 0);
 const QColor FailedColor(Qt::red);
@@ -181,7 +194,7 @@ void TDBLogonForm::RequireLogon() const {
 bool TDBLogonForm::ConnectByControls() {
     RequireLogon();
     BindControls();
-    if (!CheckInput())
+    if (FConnectWait || !CheckInput())
         return false;
     ShowStatus("Connecting ...", palette().color(QPalette::WindowText));
     TWaitCursor wait;
@@ -190,6 +203,9 @@ bool TDBLogonForm::ConnectByControls() {
         StoreOption(*DBLogonOption());
         DBLogonOption()->ApplyTo(*FConnection, *SSHConnection());
         Connect();
+    } catch (const EConnectCancelled&) {
+        ShowStatus("Not Connected.", palette().color(QPalette::WindowText));
+        return false;
     } catch (const std::exception& e) {
         ShowStatus("Cannot Connect.", FailedColor);
         throw ELogonError(e.what() + GetErrorHint());
@@ -204,7 +220,7 @@ bool TDBLogonForm::ConnectByControls() {
 bool TDBLogonForm::ConnectWithoutDatabase() {
     RequireLogon();
     BindControls();
-    if (!CheckInput())
+    if (FConnectWait || !CheckInput())
         return false;
     TWaitCursor wait;
     try {
@@ -213,6 +229,8 @@ bool TDBLogonForm::ConnectWithoutDatabase() {
         FConnection->SetDatabase("");
         Connect();
         return true;
+    } catch (const EConnectCancelled&) {
+        return false;
     } catch (const EUniError& e) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(e.what()), QMessageBox::Ok);
     } catch (const ESSHError& e) {
@@ -224,7 +242,55 @@ bool TDBLogonForm::ConnectWithoutDatabase() {
 void TDBLogonForm::Connect() {
     RequireLogon();
     TServerKeyQuestion question(*SSHConnection(), this);
-    FLogon->Connect();
+    FLogon->FinishConnect(OpenInBackground(FLogon->BeginConnect()));
+}
+
+std::unique_ptr<TUniDriverConnection> TDBLogonForm::OpenInBackground(TUniConnectRequest request) {
+    // shared with the thread, which may outlive a cancelled wait: it then drops its session itself
+    struct TAttempt {
+        std::mutex Mutex;
+        bool Done = false;
+        std::unique_ptr<TUniDriverConnection> Session;
+        std::exception_ptr Failure;
+    };
+    auto attempt = std::make_shared<TAttempt>();
+    std::thread([attempt, request = std::move(request)] {
+        std::unique_ptr<TUniDriverConnection> session;
+        std::exception_ptr failure;
+        try {
+            session = request.Open();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(attempt->Mutex);
+        attempt->Session = std::move(session);
+        attempt->Failure = failure;
+        attempt->Done = true;
+    }).detach();
+
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        std::lock_guard lock(attempt->Mutex);
+        if (attempt->Done)
+            loop.quit();
+    });
+    poll.start(ConnectPollMs);
+    QString caption = btnConnect->text();
+    btnConnect->setText("Cancel");
+    FConnectWait = &loop;
+    FConnectCancelled = false;
+    QApplication::setOverrideCursor(Qt::BusyCursor); // the window answers meanwhile
+    loop.exec();
+    QApplication::restoreOverrideCursor();
+    FConnectWait = nullptr;
+    btnConnect->setText(caption);
+    if (FConnectCancelled)
+        throw EConnectCancelled();
+    std::lock_guard lock(attempt->Mutex);
+    if (attempt->Failure)
+        std::rethrow_exception(attempt->Failure);
+    return std::move(attempt->Session);
 }
 
 void TDBLogonForm::RememberLogon() {
@@ -236,6 +302,11 @@ void TDBLogonForm::RememberLogon() {
 }
 
 void TDBLogonForm::btnConnectClick() {
+    if (FConnectWait) { // the button says "Cancel" now
+        FConnectCancelled = true;
+        FConnectWait->quit();
+        return;
+    }
     try {
         ConnectByControls();
     } catch (const std::exception& e) {
@@ -257,7 +328,7 @@ void TDBLogonForm::ShowStatus(const QString& text, const QColor& color) {
     palette.setColor(QPalette::WindowText, color);
     lblConnect->setPalette(palette);
     lblConnect->setText(text);
-    // Connecting blocks the event loop: paint the status now, not after it.
+    // a window whose connect blocks (a SQLite file) shows the status before it
     lblConnect->repaint();
 }
 

@@ -2,18 +2,20 @@
 // The logon window of one database kind: what is common to the SQL Server and SQLite windows. A
 // window is created by name through the class registry for its logon driver, which owns it; it shows
 // and stores the driver's logon option, connects through the driver (and its SSH tunnel), keeps the
-// saved logons of the registry store and offers them as recent logons.
+// saved logons of the registry store and offers them as recent logons. It waits for the server on a
+// thread of its own, answering meanwhile, and "Connect" turns into "Cancel".
 
 #include "db/UDBLogon.h"
 #include "db/UFormUseMode.h"
 
 #include <QDialog>
 #include <QString>
-
-class QFormLayout;
+#include <memory>
 #include <string>
 
 class QComboBox;
+class QFormLayout;
+class QEventLoop;
 class QLabel;
 class QPushButton;
 
@@ -23,6 +25,8 @@ class TDBLogonOption;
 class TDBObjectFactory;
 class TSSHConnection;
 class TUniConnection;
+class TUniDriverConnection;
+struct TUniConnectRequest;
 
 class TDBLogonForm : public QDialog, public TDBLogonFormBase {
     Q_OBJECT
@@ -95,8 +99,14 @@ private:
     void ShowStatus(const QString& text, const QColor& color);
     void ShowConnectionState();
 
+    // Opens the session on a thread of its own while the window answers; "Connect" turns into
+    // "Cancel", which gives the attempt up (raising EConnectCancelled).
+    std::unique_ptr<TUniDriverConnection> OpenInBackground(TUniConnectRequest request);
+
     TDBLogon* FLogon = nullptr;
     TUniConnection* FConnection = nullptr;
+    QEventLoop* FConnectWait = nullptr; // while a connect waits for the server
+    bool FConnectCancelled = false;
     TFormUseMode FFormUseMode = fumMultiLogon;
     bool FSideFactoriesSet = false;
     const TDBObjectFactory* FSourceFactory = nullptr;

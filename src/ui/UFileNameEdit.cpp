@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -19,10 +20,25 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     Browse->setObjectName("browse");
     Browse->setText("...");
     Browse->setToolTip("Browse");
+    Browse->setAccessibleName("Browse");
     setFocusProxy(Edit);
     setFocusPolicy(Qt::StrongFocus);
     connect(Edit, &QLineEdit::textChanged, this, &TFileNameEdit::FileNameChanged);
     connect(Browse, &QToolButton::clicked, this, &TFileNameEdit::BrowseClicked);
+}
+
+void TFileNameEdit::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!Edit->accessibleName().isEmpty())
+        return;
+    for (QLabel* label : window()->findChildren<QLabel*>())
+        if (label->buddy() == this) {
+            QString name = label->text().remove('&').trimmed();
+            if (name.endsWith(':'))
+                name.chop(1);
+            Edit->setAccessibleName(name);
+            break;
+        }
 }
 
 QString TFileNameEdit::FileName() const {

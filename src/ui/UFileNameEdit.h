@@ -35,6 +35,10 @@ public:
 signals:
     void FileNameChanged(const QString& fileName);
 
+protected:
+    // A screen reader names the line edit by the label whose buddy the field is.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BrowseClicked();
 

@@ -4,11 +4,17 @@
 #include "base/UFolders.h"
 #include "ui/UDesktop.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace zandolin {
@@ -41,6 +47,42 @@ void ShowRichInformation(QWidget* parent, const QString& title, const QString& h
     box.exec();
 }
 
+// The help pages inside the program: links between pages are followed here, addresses on the
+// network and "Open in Browser" go to the desktop's browser.
+QDialog* NewHelpWindow() {
+    auto* window = new QDialog(nullptr, Qt::Window);
+    window->setObjectName("HelpWindow");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(820, 640);
+    auto* browser = new QTextBrowser(window);
+    browser->setObjectName("txtHelp");
+    browser->setAccessibleName("Help");
+    browser->setOpenLinks(false);
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [browser](const QUrl& url) {
+        if (url.isLocalFile() || url.isRelative())
+            browser->setSource(browser->source().resolved(url));
+        else
+            OpenWithDesktop(url);
+    });
+    QObject::connect(browser, &QTextBrowser::sourceChanged, window,
+                     [window, browser] { window->setWindowTitle(browser->documentTitle()); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QPushButton* back = buttons->addButton("&Back", QDialogButtonBox::ActionRole);
+    back->setObjectName("btnBack");
+    QObject::connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
+    QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    back->setEnabled(false);
+    QPushButton* outside = buttons->addButton("Open in &Browser", QDialogButtonBox::ActionRole);
+    outside->setObjectName("btnOpenInBrowser");
+    QObject::connect(outside, &QPushButton::clicked, browser,
+                     [browser] { OpenWithDesktop(browser->source()); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(browser, 1);
+    layout->addWidget(buttons);
+    return window;
+}
+
 } // namespace
 
 QString InstalledHelpFolder(const QString& executablePath) {
@@ -64,10 +106,15 @@ void ShowHelpTopic(QWidget* parent, const QString& topic) {
         QMessageBox::warning(parent, Caption, "The help page " + page + " is not installed.");
         return;
     }
-    if (!OpenFileWithDesktop(page))
-        QMessageBox::warning(parent, Caption,
-                             "No program to show the help page " + page +
-                                 " was found. Please open it in a web browser.");
+    // one window for the help, brought forward for every topic
+    static QPointer<QDialog> window;
+    if (!window)
+        window = NewHelpWindow();
+    window->findChild<QTextBrowser*>("txtHelp")->setSource(QUrl::fromLocalFile(page));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    (void)parent;
 }
 
 void InstallHelpKey(QWidget* window, const QString& topic) {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's help: HTML pages installed with it, opened in the desktop's browser.
+// The program's help: HTML pages installed with it, shown in a help window of the program, with
+// the desktop's browser as a choice.
 
 #include <QString>
 
@@ -11,7 +12,8 @@ namespace zandolin {
 QString HelpFolder();
 // Where an installed program keeps its help: <prefix>/share/zandolin/help for <prefix>/bin/zandolin.
 QString InstalledHelpFolder(const QString& executablePath);
-// Opens a page of the help ("index.html", "logon/mssql_logon.html"); says so when it is missing.
+// Shows a page of the help ("index.html", "logon/mssql_logon.html") in the help window ("Open in
+// Browser" hands it to the desktop); says so when it is missing.
 void ShowHelpTopic(QWidget* parent, const QString& topic);
 // F1 in the window opens its help page.
 void InstallHelpKey(QWidget* window, const QString& topic);

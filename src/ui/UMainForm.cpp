@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -59,10 +60,12 @@ struct TSessionFileKind {
 };
 
 const TSessionFileKind SessionFileKinds[] = {
-    {"actTableToTable", "Table To Table", "uld", "Import Table Session File (*.uld)"},
-    {"actQueryToTable", "Query To Table", "ulq", "Import Qeury Session File (*.ulq)"},
-    {"actTablesToTables", "Tables To Tables", "ula", "Import All Tables Session File (*.ula)"},
-    {"actTablesToTable", "Similar Tables To 1 Table", "uls", "Import Similar Tables Session File (*.uls)"},
+    // each wizard has one name: the menu's, also in the start dialog and the session files' filters
+    {"actTableToTable", "Table To Table", "uld", "Table To Table Session File (*.uld)"},
+    {"actQueryToTable", "Query To Table", "ulq", "Query To Table Session File (*.ulq)"},
+    {"actTablesToTables", "Tables To Tables", "ula", "Tables To Tables Session File (*.ula)"},
+    {"actTablesToTable", "Similar Tables To 1 Table", "uls",
+     "Similar Tables To 1 Table Session File (*.uls)"},
 };
 
 // Asks for one file to open; empty when the user cancels.
@@ -375,6 +378,9 @@ QString TMainForm::LoggedOnCaption() const {
 }
 
 void TMainForm::Logoff() {
+    // the windows first: one may keep itself open for unsaved text, and a running one stops
+    if (!FormManager().CloseAll())
+        return;
     Source->Facade.Logoff();
     Target->Facade.Logoff();
     if (Source->Facade.IsConnected() || Target->Facade.IsConnected())
@@ -384,7 +390,6 @@ void TMainForm::Logoff() {
     TargetView().DetachDatabase();
     setWindowTitle("Zandolin -- Not Logged On");
     statusBar()->showMessage("Not logged on");
-    FormManager().CloseAll();
 }
 
 void TMainForm::SetLoggedOnControls(bool loggedOn) {
@@ -406,6 +411,7 @@ void TMainForm::ShowStartDialog() {
 
 void TMainForm::RunWizard(TStartTaskDlg::TSessionKind kind) {
     RunConvertWizard(kind);
+    ReloadTrees();
     raise();
     activateWindow();
 }
@@ -419,8 +425,17 @@ void TMainForm::OpenSession(TStartTaskDlg::TSessionKind kind) {
 
 void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName) {
     RunConvertWizard(kind, fileName.toStdString());
+    ReloadTrees();
     raise();
     activateWindow();
+}
+
+// A wizard may have created tables on either side.
+void TMainForm::ReloadTrees() {
+    if (!LoggedOn)
+        return;
+    SourceView().ReloadObjects();
+    TargetView().ReloadObjects();
 }
 
 void TMainForm::OpenSqlFile(TSide& side) {
@@ -450,8 +465,13 @@ void TMainForm::ViewTableData(TSide& side) {
 
 void TMainForm::OpenExceptionFile() {
     std::string path = TApp::ExceptionLogFileName();
-    if (!path.empty())
-        OpenWithDesktop(QUrl::fromLocalFile(ToQString(path)));
+    // the file is made by the first error: before that there is nothing to open, so say so
+    if (path.empty() || !QFileInfo::exists(ToQString(path))) {
+        QMessageBox::information(this, "Zandolin", "No error has been logged yet.");
+        return;
+    }
+    if (!OpenWithDesktop(QUrl::fromLocalFile(ToQString(path))))
+        QMessageBox::warning(this, "Zandolin", ToQString("Can not open the exception file " + path + "."));
 }
 
 std::string TMainForm::SourcePrefix() const {

@@ -7,12 +7,14 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace zandolin {
 
 namespace {
 
-constexpr int MaxShownChars = 200; // a long cell shows its beginning; clicking it shows it all
+constexpr int MaxShownChars = 200;       // a long cell shows its beginning; clicking it shows it all
+constexpr int64_t ReadAtOnceRows = 1000; // a row within this many of those read is read at once
 
 QString ShortText(QString text) {
     if (text.size() > MaxShownChars)
@@ -29,7 +31,13 @@ TQueryResultModel::TQueryResultModel(TUniQuery& query, int64_t knownRows, int ch
         FetchChunk();
 }
 
-TQueryResultModel::~TQueryResultModel() = default;
+TQueryResultModel::~TQueryResultModel() {
+    if (!Reader.joinable())
+        return;
+    ReaderStop = true;
+    Store->Cancel(); // a fetch waiting for the server ends now
+    Reader.join();
+}
 
 int TQueryResultModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(std::min<int64_t>(RowsShown, INT_MAX));
@@ -53,6 +61,13 @@ bool TQueryResultModel::IsBinary(int column) const {
 const TResultRow* TQueryResultModel::RowAt(int row) const {
     if (Failed)
         return nullptr;
+    std::unique_lock lock(StoreMutex);
+    int64_t fetched = Store->FetchedRows();
+    if (row >= fetched && (Reading || row - fetched >= ReadAtOnceRows)) {
+        lock.unlock();
+        ReadInBackground(row + 1);
+        return nullptr;
+    }
     try {
         const TResultRow* values = Store->Row(row);
         if (!values && row < RowsShown) // fewer rows than counted: the rest went meanwhile
@@ -108,7 +123,8 @@ QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation,
 }
 
 bool TQueryResultModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !Failed && !Fetching && Store->FetchedRows() >= RowsShown && !Store->AtEnd();
+    return !parent.isValid() && !Failed && !Fetching && !Reading && Store->FetchedRows() >= RowsShown &&
+           !Store->AtEnd();
 }
 
 void TQueryResultModel::fetchMore(const QModelIndex& parent) {
@@ -134,9 +150,96 @@ void TQueryResultModel::FetchChunk() {
 }
 
 void TQueryResultModel::FetchAll() {
+    StopReading();
+    ReaderDone(ReaderGeneration);
     while (canFetchMore({}))
         FetchChunk();
-    RowAt(static_cast<int>(RowsShown) - 1);
+    try {
+        Store->FetchMore(RowsShown - Store->FetchedRows());
+    } catch (const Exception& e) {
+        FailFetch(QString::fromStdString(e.Message()));
+    }
+    ShrinkToFetched();
+    if (rowCount() > 0) // rows the reader had not reached showed empty
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int64_t TQueryResultModel::FetchedRows() const {
+    std::lock_guard lock(StoreMutex);
+    return Store->FetchedRows();
+}
+
+void TQueryResultModel::ReadToEnd() {
+    ReadInBackground(INT64_MAX);
+}
+
+void TQueryResultModel::StopReading() {
+    ReaderStop = true;
+}
+
+void TQueryResultModel::ReadInBackground(int64_t rows) const {
+    if (rows > ReadTarget)
+        ReadTarget = rows;
+    if (Reading || Failed)
+        return;
+    if (Reader.joinable()) // ended, its last message still on the way
+        Reader.join();
+    auto* self = const_cast<TQueryResultModel*>(this);
+    self->ReaderStop = false;
+    Reading = true;
+    int generation = ++ReaderGeneration;
+    Reader = std::thread([self, generation] { self->ReaderLoop(generation); });
+    emit self->ReadingChanged(true);
+}
+
+void TQueryResultModel::ReaderLoop(int generation) {
+    for (;;) {
+        int64_t from = 0, to = 0;
+        {
+            std::lock_guard lock(StoreMutex);
+            from = Store->FetchedRows();
+            if (ReaderStop || from >= ReadTarget || Store->AtEnd())
+                break;
+            try {
+                Store->FetchMore(std::min<int64_t>(ChunkRows, ReadTarget - from));
+            } catch (const Exception& e) {
+                QString message = QString::fromStdString(e.Message());
+                QMetaObject::invokeMethod(
+                    this, [this, message] { FailFetch(message); }, Qt::QueuedConnection);
+                break;
+            }
+            to = Store->FetchedRows();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, from, to] { RowsRead(from, to); }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, generation] { ReaderDone(generation); }, Qt::QueuedConnection);
+}
+
+void TQueryResultModel::RowsRead(int64_t from, int64_t to) {
+    if (!Reading)
+        return;           // FetchAll took over and has shown them
+    if (to > RowsShown) { // a result without a count grows
+        beginInsertRows({}, static_cast<int>(RowsShown), static_cast<int>(to - 1));
+        RowsShown = to;
+        endInsertRows();
+    }
+    to = std::min(to, RowsShown);
+    if (from < to)
+        emit dataChanged(index(static_cast<int>(from), 0),
+                         index(static_cast<int>(to - 1), columnCount() - 1));
+}
+
+void TQueryResultModel::ReaderDone(int generation) {
+    if (!Reading || generation != ReaderGeneration)
+        return;
+    if (Reader.joinable())
+        Reader.join();
+    Reading = false;
+    ReadTarget = 0;
+    ShrinkToFetched();
+    emit ReadingChanged(false);
 }
 
 void TQueryResultModel::FailFetch(const QString& message) const {
@@ -147,6 +250,8 @@ void TQueryResultModel::FailFetch(const QString& message) const {
 }
 
 void TQueryResultModel::ShrinkToFetched() {
+    if (Reading)
+        return; // the reader's end shrinks
     int64_t fetched = Store->FetchedRows();
     if (fetched >= RowsShown || (!Failed && !Store->AtEnd()))
         return;

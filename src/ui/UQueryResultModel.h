@@ -5,14 +5,19 @@
 //
 // With a known row count (the query's count statement) the model has all its rows from the start and
 // reads up to a row when the view asks for it; without one it grows a chunk at a time through
-// canFetchMore/fetchMore.
+// canFetchMore/fetchMore. A row far beyond those read (the scroll bar dragged to the end, "Last") is
+// read on a thread of the model's own, a chunk at a time, so the view never waits for the database:
+// such a row shows empty until its chunk has come.
 
 #include "db/UQueryRowStore.h"
 
 #include <QAbstractTableModel>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace zandolin {
 
@@ -49,6 +54,12 @@ public:
     bool IsBinary(int column) const;
     // Reads every remaining row (copying a whole column or the whole result).
     void FetchAll();
+    // Reads every remaining row in the background; ReadingChanged tells when it has ended.
+    void ReadToEnd();
+    bool IsReading() const { return Reading; }
+    // Ends the background reading after its current chunk.
+    void StopReading();
+    int64_t FetchedRows() const;
 
     // Edits go to the writer; without one the result is read-only.
     void SetRowWriter(TRowWriter writer) { Writer = std::move(writer); }
@@ -59,9 +70,15 @@ signals:
     void FetchFailed(const QString& message) const;
     // The database refused the value for the cell; the row keeps its old values.
     void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
+    // The background reading began or ended.
+    void ReadingChanged(bool reading);
 
 private:
     const TResultRow* RowAt(int row) const;
+    void ReadInBackground(int64_t rows) const;
+    void ReaderLoop(int generation);
+    void RowsRead(int64_t from, int64_t to);
+    void ReaderDone(int generation);
     void FetchChunk();
     void FailFetch(const QString& message) const;
     void ShrinkToFetched();
@@ -72,6 +89,12 @@ private:
     int ChunkRows;
     mutable bool Failed = false;
     bool Fetching = false;
+    mutable std::mutex StoreMutex; // the reader thread and the view share the store
+    mutable std::thread Reader;
+    mutable bool Reading = false;
+    mutable int ReaderGeneration = 0; // a reader's messages that come after its end are dropped
+    mutable std::atomic<int64_t> ReadTarget = 0;
+    std::atomic<bool> ReaderStop = false;
 };
 
 } // namespace zandolin

@@ -52,7 +52,6 @@ namespace zandolin {
 namespace {
 
 constexpr int MaxColumnWidth = 200;
-constexpr qint64 EventsEveryMs = 30;
 const char* SqlFilter = "Sql file (*.sql)";
 
 QString Seconds(int64_t milliseconds) {
@@ -80,6 +79,7 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
 
     edtSql = new QsciScintilla(this);
     edtSql->setObjectName("edtSql");
+    edtSql->setAccessibleName("SQL");
     auto* lexer = new QsciLexerSQL(edtSql);
     lexer->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edtSql->setLexer(lexer);
@@ -110,6 +110,10 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     StatusPanel->setObjectName("StatusPanel");
     StatusPanel->setMinimumWidth(50);
     SqlStatusBar->addWidget(StatusPanel);
+    // a label of its own: a status bar message would hide the record count and the time
+    StatusMessage = new QLabel(SqlStatusBar);
+    StatusMessage->setObjectName("StatusMessage");
+    SqlStatusBar->addWidget(StatusMessage, 1);
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
@@ -127,6 +131,10 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
 }
 
 TSqlForm::~TSqlForm() {
+    if (Worker.joinable()) {
+        Runner->Stop();
+        Worker.join();
+    }
     ReleaseResult();
 }
 
@@ -145,7 +153,7 @@ QWidget* TSqlForm::BuildToolBar() {
         NewAction(this, "actRunSql", "Run", "Execute", Icon("media-playback-start", QStyle::SP_MediaPlay));
     actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
     actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    actStop = NewAction(this, "actStop", "Stop", "Stop the script after its current statement",
+    actStop = NewAction(this, "actStop", "Stop", "Stop the running statement",
                         Icon("process-stop", QStyle::SP_BrowserStop));
     actWrap = NewAction(this, "btnWrap", "Word Wrap", "Word Wrap",
                         Icon("format-justify-left", QStyle::SP_FileDialogDetailedView));
@@ -175,6 +183,7 @@ QWidget* TSqlForm::BuildGridPanel() {
     navigator->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SqlGrid = new QTableView(pnlGrid);
     SqlGrid->setObjectName("SqlGrid");
+    SqlGrid->setAccessibleName("Result");
     SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     SqlGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -201,9 +210,11 @@ QWidget* TSqlForm::BuildGridPanel() {
                               [=](int row, TQueryResultModel* model) { return clampRow(row - 1, model); }));
     navigator->addAction(move("navNext", "Next", Icon("go-next", QStyle::SP_ArrowRight),
                               [=](int row, TQueryResultModel* model) { return clampRow(row + 1, model); }));
+    // the rows up to the last are read in the background; the last row is chosen when they are there
     navigator->addAction(move("navLast", "Last", Icon("go-last", QStyle::SP_MediaSkipForward),
-                              [](int, TQueryResultModel* model) {
-                                  model->FetchAll();
+                              [this](int, TQueryResultModel* model) {
+                                  GoToLastWhenRead = true;
+                                  model->ReadToEnd();
                                   return model->rowCount() - 1;
                               }));
     QAction* edit = NewAction(pnlGrid, "navEdit", "Edit", "Edit the current value",
@@ -228,6 +239,7 @@ QWidget* TSqlForm::BuildInfoPanel() {
     pnlInfo->setObjectName("pnlInfo");
     memInfo = new QPlainTextEdit(pnlInfo);
     memInfo->setObjectName("memInfo");
+    memInfo->setAccessibleName("Messages");
     memInfo->setReadOnly(true);
     memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(pnlInfo);
@@ -279,7 +291,7 @@ void TSqlForm::CellClicked(const QModelIndex& index) {
 void TSqlForm::UpdateActions() {
     for (QAction* action : {actRunSql, actLoad, actClear})
         action->setEnabled(!Running);
-    actStop->setEnabled(Running);
+    actStop->setEnabled(Running || (Model && Model->IsReading()));
     edtSql->setReadOnly(Running);
 }
 
@@ -304,6 +316,7 @@ void TSqlForm::SetDatabase(TDBObjectFactory* factory) {
 
 void TSqlForm::SetSql(const QString& text) {
     edtSql->setText(text);
+    edtSql->setModified(false); // the program's text, not the user's
 }
 
 QString TSqlForm::Sql() const {
@@ -316,42 +329,77 @@ void TSqlForm::ReleaseResult() {
     Model = nullptr;
     RowWriter.reset();
     GridSelect.Clear();
+    GoToLastWhenRead = false;
+    ReadOnlyReason.clear();
     if (Runner)
         Runner->Query().Close();
+    UpdateActions();
 }
 
 void TSqlForm::Run() {
     if (Running || !Runner)
         return;
-    Running = true;
-    StopRequested = false;
-    UpdateActions();
-    auto done = qScopeGuard([this] {
-        Running = false;
-        UpdateActions();
-        if (CloseWhenDone)
-            close();
-    });
     ReleaseResult();
     StatusPanel->clear();
+    StatusMessage->clear();
     memInfo->setPlainText("Executing...");
     SetInfoColor(Qt::black);
     Panels->setCurrentWidget(pnlInfo);
     QString text = edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text();
+    Runner->Prepare(text.toStdString()); // may ask the user for macro values
+    Running = true;
+    UpdateActions();
+    edtSql->viewport()->setCursor(Qt::BusyCursor);
+    Runner->OnProgress = [this](int64_t affected) {
+        QMetaObject::invokeMethod(
+            this, [this, affected] { SetFirstInfoLine(QString("Executing... %1 Affected").arg(affected)); },
+            Qt::QueuedConnection);
+    };
+    Worker = std::thread([this] {
+        TSqlRunOutcome outcome = Runner->Execute();
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
+    });
+}
 
-    TSqlRunner::TOutcome outcome;
-    {
-        TWaitCursor wait;
-        Runner->OnProgress = [this](int64_t affected) {
-            SetFirstInfoLine(QString("Executing... %1 Affected").arg(affected));
-            KeepResponsive();
-        };
-        Runner->ShouldStop = [this] {
-            KeepResponsive();
-            return StopRequested;
-        };
-        outcome = Runner->Run(text.toStdString());
-    }
+void TSqlForm::Stop() {
+    if (Running)
+        Runner->Stop();
+    else if (Model && Model->IsReading())
+        Model->StopReading();
+}
+
+void TSqlForm::ReadingChanged(bool reading) {
+    UpdateActions();
+    if (reading || !std::exchange(GoToLastWhenRead, false) || Model->rowCount() == 0)
+        return;
+    int column = std::max(SqlGrid->currentIndex().column(), 0);
+    SqlGrid->setCurrentIndex(Model->index(Model->rowCount() - 1, column));
+}
+
+void TSqlForm::StopAndWait() {
+    if (!Running)
+        return;
+    QEventLoop loop;
+    connect(this, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    Stop();
+    loop.exec();
+}
+
+void TSqlForm::Finish(const TSqlRunOutcome& outcome) {
+    Worker.join();
+    Running = false;
+    UpdateActions();
+    edtSql->viewport()->unsetCursor();
+    ShowMessages(outcome);
+    if (outcome.HasResult)
+        ShowResult(outcome.RecordCount, outcome.RecordCountOn, outcome.Milliseconds);
+    else
+        ShowAffected(outcome.Affected, outcome.Milliseconds);
+    emit RunFinished();
+}
+
+void TSqlForm::ShowMessages(const TSqlRunOutcome& outcome) {
     bool script = !IsQueryText(Runner->LastSql());
     for (const std::string& error : outcome.Errors) {
         memInfo->appendPlainText(QString::fromStdString(error));
@@ -362,16 +410,13 @@ void TSqlForm::Run() {
     if (outcome.Stopped)
         memInfo->appendPlainText("Stopped");
     RemoveFirstInfoLine();
-    if (outcome.HasResult)
-        ShowResult(outcome.RecordCount, outcome.RecordCountOn, outcome.Milliseconds);
-    else
-        ShowAffected(outcome.Affected, outcome.Milliseconds);
 }
 
 void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t milliseconds) {
     Model = new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this);
     connect(Model, &TQueryResultModel::FetchFailed, this, &TSqlForm::ShowError);
     connect(Model, &TQueryResultModel::PostFailed, this, &TSqlForm::PostFailed);
+    connect(Model, &TQueryResultModel::ReadingChanged, this, &TSqlForm::ReadingChanged);
     SqlGrid->setModel(Model);
     SqlGrid->resizeColumnsToContents();
     for (int column = 0; column < Model->columnCount(); ++column)
@@ -397,12 +442,13 @@ void TSqlForm::EnableEditing() {
         reason = e.Message();
     }
     if (!RowWriter) {
-        SqlStatusBar->showMessage(QString::fromStdString("Read-only: " + reason));
+        ReadOnlyReason = QString::fromStdString("Read-only: " + reason);
+        StatusMessage->setText(ReadOnlyReason);
         return;
     }
     Model->SetRowWriter(
         [this](const TResultRow& oldRow, const TResultRow& newRow) { RowWriter->Write(oldRow, newRow); });
-    SqlStatusBar->showMessage(
+    StatusMessage->setText(
         QString::fromStdString("Changes are written to " + RowWriter->TableName() + " by its key"));
 }
 
@@ -432,14 +478,6 @@ void TSqlForm::RemoveFirstInfoLine() {
     cursor.removeSelectedText();
 }
 
-void TSqlForm::KeepResponsive() {
-    qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - LastEventsMs < EventsEveryMs)
-        return;
-    LastEventsMs = now;
-    QCoreApplication::processEvents();
-}
-
 QString TSqlForm::AskValue(const QString& name) {
     bool ok = false;
     QString value = QInputDialog::getText(this, "Set Value", "Enter value for \"" + name + "\"",
@@ -463,13 +501,11 @@ void TSqlForm::ShowModalResult() {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
-    if (Running) {
-        // the script is inside a database call: end it between statements, then close
-        StopRequested = true;
-        CloseWhenDone = true;
+    if (!AskToSaveText()) {
         event->ignore();
         return;
     }
+    StopAndWait();
     ReleaseResult();
     QWidget::closeEvent(event);
     emit Closed();
@@ -477,6 +513,8 @@ void TSqlForm::closeEvent(QCloseEvent* event) {
 
 void TSqlForm::LoadFile(const QString& fileName) {
     edtSql->setText(QString::fromStdString(ReadTextFile(fileName.toStdString())));
+    edtSql->setModified(false);
+    SqlFileName = fileName;
     MruList.Add(fileName.toStdString());
     emit SqlFileUsed(fileName);
 }
@@ -485,6 +523,8 @@ void TSqlForm::SaveFile(const QString& fileName) {
     if (edtSql->text().isEmpty())
         return;
     WriteTextFileAtomic(fileName.toStdString(), edtSql->text().toStdString());
+    edtSql->setModified(false);
+    SqlFileName = fileName;
     MruList.Add(fileName.toStdString());
     emit SqlFileUsed(fileName);
 }
@@ -499,18 +539,50 @@ void TSqlForm::ChooseAndLoad() {
         LoadFile(dialog.selectedFiles().first());
 }
 
-void TSqlForm::ChooseAndSave() {
+bool TSqlForm::ChooseAndSave() {
     if (edtSql->text().isEmpty())
-        return;
+        return true;
     QFileDialog dialog(this, "Save Sql", {}, SqlFilter);
     dialog.setObjectName("dlgSaveSql");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("sql");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return false;
     QString fileName = dialog.selectedFiles().first();
     SaveFile(fileName);
     QMessageBox::information(this, "Zandolin", "Sql File \"" + fileName + "\" Saved");
+    return true;
+}
+
+bool TSqlForm::HasUnsavedText() const {
+    return edtSql->isModified() && !edtSql->text().trimmed().isEmpty();
+}
+
+bool TSqlForm::AskToSaveText() {
+    if (!HasUnsavedText())
+        return true;
+    QMessageBox box(QMessageBox::Question, "Zandolin",
+                    "Save the changes to \"" + windowTitle() + "\" before closing?",
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName("dlgSaveChanges");
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Discard:
+        return true;
+    case QMessageBox::Save:
+        break;
+    default:
+        return false;
+    }
+    if (SqlFileName.isEmpty())
+        return ChooseAndSave();
+    try {
+        SaveFile(SqlFileName);
+        return true;
+    } catch (const Exception& e) {
+        ShowError(QString::fromStdString(e.Message()));
+        return false;
+    }
 }
 
 void TSqlForm::ChooseGridFont() {
@@ -531,12 +603,17 @@ void TSqlForm::CopySelection() {
 
 void TSqlForm::PasteToGrid() {
     QModelIndex current = SqlGrid->currentIndex();
-    if (Model && current.isValid())
-        Model->setData(current, QGuiApplication::clipboard()->text());
+    if (!Model || !current.isValid())
+        return;
+    if (!Model->IsEditable()) {
+        ShowError(ReadOnlyReason.isEmpty() ? "The result cannot be edited." : ReadOnlyReason);
+        return;
+    }
+    Model->setData(current, QGuiApplication::clipboard()->text());
 }
 
 void TSqlForm::ShowError(const QString& message) {
-    SqlStatusBar->showMessage(message);
+    StatusMessage->setText(message);
     auto* box = new QMessageBox(QMessageBox::Warning, "Zandolin", message, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -2,12 +2,17 @@
 // The SQL window: type, load, save and run SQL against the source or the target database. A text
 // that starts with "select" or "pragma" runs as a query whose rows fill the result grid; any other
 // text runs as a script whose affected rows are reported in the message panel.
+//
+// The text runs on a thread of its own, so the program keeps answering during a long statement;
+// "Stop" cancels the statement on the server. The window's controls wait meanwhile, and the result
+// is read on the window's thread once the run has ended.
 
 #include "base/USqlMruList.h"
 #include "ui/UDBGridSelectOptions.h"
 
 #include <QWidget>
 #include <memory>
+#include <thread>
 
 class QAction;
 class QLabel;
@@ -26,6 +31,7 @@ class TQueryResultModel;
 class TResultRowWriter;
 class TSqlRunner;
 class TUniConnection;
+struct TSqlRunOutcome;
 
 class TSqlForm : public QWidget {
     Q_OBJECT
@@ -42,7 +48,7 @@ public:
     // Puts the text into the editor as it is.
     void SetSql(const QString& text);
     QString Sql() const;
-    // Runs the selected text, or the whole text without a selection.
+    // Starts the selected text, or the whole text without a selection; RunFinished follows.
     void Run();
     // Shows the window on its own, runs the text and waits until the user closes it.
     void ShowModalResult();
@@ -50,8 +56,12 @@ public:
     // Saves the editor's text (nothing when it is empty); the file goes to the recent files.
     void SaveFile(const QString& fileName);
     bool IsRunning() const { return Running; }
-    // Ends a running script after its current statement.
-    void Stop() { StopRequested = true; }
+    // Cancels the running statement; a script ends there.
+    void Stop();
+    // Stops a run and waits, the program answering meanwhile, until it has ended.
+    void StopAndWait();
+    // Typed text that was neither saved nor loaded.
+    bool HasUnsavedText() const;
 
     TQueryResultModel* ResultModel() const { return Model; }
     TDBGridSelectOptions& SelectOptions() { return GridSelect; }
@@ -62,6 +72,8 @@ public:
 
 signals:
     void Closed();
+    // A run has ended and its result or messages are shown.
+    void RunFinished();
     // A file was loaded or saved (the recent-files menu shows it).
     void SqlFileUsed(const QString& fileName);
 
@@ -75,21 +87,26 @@ private:
     void BuildGridMenu();
     void ConnectGrid();
     void UpdateActions();
+    void ReadingChanged(bool reading);
     void ReleaseResult();
+    void Finish(const TSqlRunOutcome& outcome);
+    void ShowMessages(const TSqlRunOutcome& outcome);
     void ShowResult(int64_t recordCount, bool counted, int64_t milliseconds);
+    // Save, Discard or Cancel for unsaved text; false when the user keeps the window open.
+    bool AskToSaveText();
     void ShowAffected(int64_t affected, int64_t milliseconds);
     // Posted changes go back to the result's table by its key; otherwise the status says why not.
     void EnableEditing();
     void SetInfoColor(const QColor& color);
     void SetFirstInfoLine(const QString& line);
     void RemoveFirstInfoLine();
-    void KeepResponsive();
     void CellClicked(const QModelIndex& index);
     // The message in the status bar and in a message box that does not stop the window.
     void ShowError(const QString& message);
     void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
     void ChooseAndLoad();
-    void ChooseAndSave();
+    // False when the user cancelled the dialog.
+    bool ChooseAndSave();
     void ChooseGridFont();
     QString AskValue(const QString& name);
 
@@ -101,6 +118,7 @@ private:
     QPlainTextEdit* memInfo;
     QStatusBar* SqlStatusBar;
     QLabel* StatusPanel;
+    QLabel* StatusMessage;
     QAction* actRunSql;
     QAction* actStop;
     QAction* actLoad;
@@ -116,10 +134,11 @@ private:
     std::unique_ptr<TDBHelper> Helper;
     std::unique_ptr<TSqlRunner> Runner;
     std::unique_ptr<TResultRowWriter> RowWriter;
+    QString SqlFileName;    // where the text was loaded from or saved to last
+    QString ReadOnlyReason; // why the result cannot be edited
+    std::thread Worker;
     bool Running = false;
-    bool StopRequested = false;
-    bool CloseWhenDone = false;
-    qint64 LastEventsMs = 0;
+    bool GoToLastWhenRead = false;
 };
 
 } // namespace zandolin

@@ -26,10 +26,11 @@ struct TKindTexts {
 };
 
 const TKindTexts KindTexts[] = {
-    {"Import From &Table", "Table", "Software\\Pellucor\\Zandolin\\TableSessions"},
-    {"Import From &Query", "Query", "Software\\Pellucor\\Zandolin\\QuerySessions"},
-    {"Import &All Tables", "AllTables", "Software\\Pellucor\\Zandolin\\AllSessions"},
-    {"Import &Similar Tables", "SimilarTables", "Software\\Pellucor\\Zandolin\\SimilarTablesSessions"},
+    // the wizards' names of the File menu
+    {"&Table To Table", "Table", "Software\\Pellucor\\Zandolin\\TableSessions"},
+    {"&Query To Table", "Query", "Software\\Pellucor\\Zandolin\\QuerySessions"},
+    {"T&ables To Tables", "AllTables", "Software\\Pellucor\\Zandolin\\AllSessions"},
+    {"&Similar Tables To 1 Table", "SimilarTables", "Software\\Pellucor\\Zandolin\\SimilarTablesSessions"},
 };
 
 QPushButton* NewLink(const QString& caption, const QString& objectName, const char* icon, QWidget* parent) {

@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <vector>
@@ -38,15 +39,22 @@ namespace {
 enum TResultColumn { rcSource, rcDest, rcResult, rcRows, rcCount };
 
 // A broken connection is reopened; a failure to reopen is shown and stops the run from starting.
-bool SideConnected(TDBObjectFactory* factory) {
+bool SideConnected(TDBObjectFactory* factory, TProgressConvertOutputer& outputer) {
     if (!factory || !factory->GetLogon())
         return true;
+    std::string failure;
     try {
-        return factory->GetLogon()->CheckConnection();
+        if (factory->GetLogon()->CheckConnection())
+            return true;
+        failure = factory->GetLogon()->GetReconnectError();
     } catch (const std::exception& e) {
-        QMessageBox::warning(QApplication::activeWindow(), "Zandolin", e.what());
-        return false;
+        failure = e.what();
     }
+    if (failure.empty())
+        failure = "The connection to the database is lost.";
+    outputer.Output(failure);
+    QMessageBox::warning(QApplication::activeWindow(), "Zandolin", QString::fromStdString(failure));
+    return false;
 }
 
 // Tells every display of the batch the same.
@@ -141,12 +149,19 @@ void TConvertSessionExecuteController::FillResults() {
 }
 
 bool TConvertSessionExecuteController::Execute() {
-    if (!SideConnected(TSourceOptions::SideFactory()) || !SideConnected(TDestOptions::SideFactory()))
+    // the previous run's report goes first: a run that cannot start must not look like it
+    if (ResultRows)
+        ResultRows->setRowCount(0);
+    Outputer->Reset();
+    Outputer->FileName = Session.GetMiscOptions().LogFile;
+    if (!SideConnected(TSourceOptions::SideFactory(), *Outputer) ||
+        !SideConnected(TDestOptions::SideFactory(), *Outputer))
         return false;
     FillResults();
-    Outputer->FileName = Session.GetMiscOptions().LogFile;
-    Outputer->Reset();
     Outputer->Output("Converting...");
+    // a stop names itself in the title while it ends the run; the title comes back afterwards
+    auto restoreTitle = qScopeGuard(
+        [name = QApplication::applicationDisplayName()] { QApplication::setApplicationDisplayName(name); });
     return Executor->Execute();
 }
 

@@ -101,7 +101,7 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     RowsController = std::make_unique<TConvertRowsSelectController>();
     MiscController = std::make_unique<TConvertMiscController>();
     SourceSetController->OnChange = [this](QObject*) { SourceChanged(); };
-    DestSetController->OnChange = [this](QObject*) { DestChanged(); };
+    DestSetController->OnChange = [this](QObject* sender) { DestChanged(sender); };
     const std::initializer_list<TDataConvertController*> inOrder{
         SourceSetController.get(), DestSetController.get(), ItemMapController.get(), FieldMapController.get(),
         PreviewController.get(),   RowsController.get(),    MiscController.get()};
@@ -122,6 +122,7 @@ void TConvertSessionViewConfiguration::BindModels() {
 void TConvertSessionViewConfiguration::InitControllers(const TWizardPageSet& pages) {
     SourceSetController->Init(*pages.Source);
     DestSetController->Init(*pages.Dest);
+    DestSetController->BindSource(Session.GetSourceSetOptions().GetSourceOptions());
     if (pages.Map)
         ItemMapController->Init(*pages.Map);
     if (FieldMapController)
@@ -157,9 +158,11 @@ void TConvertSessionViewConfiguration::SourceChanged() {
         PreviewController->SourceChanged();
 }
 
-void TConvertSessionViewConfiguration::DestChanged() {
+void TConvertSessionViewConfiguration::DestChanged(QObject* sender) {
     ItemMapController->DestChanged();
-    if (FieldMapController)
+    // how the rows are loaded (the load type, its update key) leaves the columns as the user mapped them
+    const QString control = sender ? sender->objectName() : QString();
+    if (FieldMapController && control != "cbbLoadType" && control != "cbbUpdateKey")
         FieldMapController->DestChanged();
 }
 
@@ -183,6 +186,10 @@ bool TConvertSessionViewConfiguration::ValidateAll() {
         if (!controller->Validate())
             return false;
     return true;
+}
+
+bool TConvertSessionViewConfiguration::ValidateSummary() {
+    return RowsController->Validate() && MiscController->Validate();
 }
 
 bool TConvertSessionViewConfiguration::Execute() {

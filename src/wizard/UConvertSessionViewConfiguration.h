@@ -1,12 +1,14 @@
 #pragma once
 // The controllers of one session in the wizard, wired together: a change of the source reaches the
 // destination, the item map, the field map and the preview; a change of the destination reaches the
-// item map and the field map. The form mapper loads, saves and checks them all. Also runs the
-// session on the convert page and saves it to a session file.
+// item map and the field map (the column map stays when only the load type or its key changed).
+// The form mapper loads, saves and checks them all. Also runs the session on the convert page and
+// saves it to a session file.
 #include <memory>
 #include <string>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace zandolin {
@@ -45,6 +47,8 @@ public:
     void LoadAll();
     void SaveAll();
     bool ValidateAll();
+    // The summary page's own checks (the rows to convert, the log file), before a run.
+    bool ValidateSummary();
     // Checks both connections, then runs the session; false when it could not start.
     bool Execute();
     void Stop();
@@ -61,7 +65,7 @@ private:
     void BindModels();
     void InitControllers(const TWizardPageSet& pages);
     void SourceChanged();
-    void DestChanged();
+    void DestChanged(QObject* sender);
     void FieldMapChanged();
     void RememberSession() const;
 

@@ -5,12 +5,21 @@
 #include "base/UException.h"
 #include "base/ULog.h"
 #include "base/ULogger.h"
+#include "base/URttiUtil.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
+#include "session/UDestBatchDBOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/UItemMapItem.h"
+#include "session/UNItemDestSetOptions.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/UNToNItemMapOptions.h"
+#include "session/USchemaContainOptions.h"
+#include "session/USourceSetChoiceOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableDestOptions.h"
+#include "ui/UHelp.h"
 #include "wizard/UBatchWizardPages.h"
 #include "wizard/UConvertSessionViewConfiguration.h"
 #include "wizard/UDataConvertController.h"
@@ -25,6 +34,15 @@
 namespace zandolin {
 
 namespace {
+
+// Every wizard has its page of the help; F1 on any of its pages opens it.
+QString HelpTopic(const TConvertTypeOptions& type) {
+    if (type.IsNToN())
+        return "wizard_tables_to_tables.html";
+    if (type.IsNToOne())
+        return "wizard_similar_tables.html";
+    return type.SourceType == "Query" ? "wizard_query_to_table.html" : "wizard_table_to_table.html";
+}
 
 TConvertSessionObjectFactory& SessionFactory() {
     TConvertSessionObjectFactory* factory = TConvertApp::ProcessSessionObjectFactory();
@@ -73,8 +91,11 @@ void TConvertWizard::Build() {
     ViewConfiguration = std::make_unique<TConvertSessionViewConfiguration>(
         *ConvertSession, TWizardPageSet{SourcePage, DestPage, MapPage, SummaryPage, ConvertPage});
     const TWizardSteps steps = FillSteps();
-    for (int i = 0; i < static_cast<int>(PageList.size()); ++i)
+    const QString help = HelpTopic(*TypeOptions);
+    for (int i = 0; i < static_cast<int>(PageList.size()); ++i) {
         PageList[i]->SetSteps(steps, i);
+        InstallHelpKey(PageList[i].get(), help);
+    }
 }
 
 TWizardDlg* TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
@@ -115,11 +136,12 @@ void TConvertWizard::Run() {
 void TConvertWizard::OpenSession(const std::string& fileName) {
     TLog::GetLogger().Debug("Load session file: " + fileName);
     ViewConfiguration->LoadSession(fileName);
+    NotifiedSourceChoice = SourceChoiceKey(); // the session's target belongs to its tables
     ShowStartOfSession();
 }
 
 void TConvertWizard::ShowStartOfSession() {
-    SummaryPage->ShowSummary(ConvertSession->GetDescription());
+    SummaryPage->ShowSummary(SummaryText());
     SummaryPage->show();
 }
 
@@ -145,8 +167,12 @@ void TConvertWizard::MoveTo(TWizardDlg& from, TWizardDlg& to) {
 }
 
 void TConvertWizard::ShowSummaryFrom(TWizardDlg& page) {
-    SummaryPage->ShowSummary(ConvertSession->GetDescription());
+    SummaryPage->ShowSummary(SummaryText());
     MoveTo(page, *SummaryPage);
+}
+
+std::string TConvertWizard::SummaryText() const {
+    return ConvertSession->GetDescription();
 }
 
 void TConvertWizard::Next(TWizardDlg& page) {
@@ -166,8 +192,23 @@ void TConvertWizard::SetSourceNext() {
     if (!sourceSet.Validate())
         return;
     ConvertSession->GetSourceSetOptions().SelectItem(0);
-    sourceSet.SaveAndNotify();
+    // Back and Next with the same tables keep the target and the column map the user made
+    const std::string chosen = SourceChoiceKey();
+    if (chosen != NotifiedSourceChoice) {
+        NotifiedSourceChoice = chosen;
+        sourceSet.SaveAndNotify();
+    } else {
+        sourceSet.SaveSessionOptions();
+    }
     MoveTo(*SourcePage, *DestPage);
+}
+
+std::string TConvertWizard::SourceChoiceKey() const {
+    auto* sourceSet = dynamic_cast<TNItemSourceSetController*>(&ViewConfiguration->SourceSet());
+    if (!sourceSet)
+        return {};
+    const TSourceSetChoiceOptions& choice = sourceSet->SourceSet().GetChoice();
+    return choice.GetDescription() + "\n" + choice.GetItems().Text();
 }
 
 void TConvertWizard::TableDestNext() {
@@ -179,6 +220,8 @@ void TConvertWizard::TableDestNext() {
 
 // Runs inside the Next click of the summary page; the record loop keeps the window responsive.
 void TConvertWizard::StartConvert() {
+    if (!ViewConfiguration->ValidateSummary())
+        return;
     ViewConfiguration->SaveAll();
     MoveTo(*SummaryPage, *ConvertPage);
     ConvertPage->BeginConvert();
@@ -235,8 +278,10 @@ TWizardSteps T1To1Wizard::FillSteps() const {
 }
 
 void T1To1Wizard::SourceNext() {
-    if (Configuration().SourceSet().Validate())
-        MoveTo(*SourcePage, *DestPage);
+    if (!Configuration().SourceSet().Validate())
+        return;
+    Configuration().SourceSet().SaveSessionOptions(); // a query typed without "Show Data" counts too
+    MoveTo(*SourcePage, *DestPage);
 }
 
 void T1To1Wizard::DestNext() {
@@ -289,6 +334,22 @@ TWizardSteps TNToNWizard::FillSteps() const {
 // The item map shows the last converted table.
 void TNToNWizard::AfterPackagesCreated() {
     ConvertPage->findChild<QPushButton*>("btnView")->setText("&View Last");
+}
+
+// The import type and every table with the table it goes to, under the databases.
+std::string TNToNWizard::SummaryText() const {
+    std::string text = TConvertWizard::SummaryText();
+    auto& container = TRttiUtil::Cast<TNItemDestSetOptions>(&Session().GetDestSetOptions())->GetContainer();
+    if (auto* schema = dynamic_cast<TSchemaContainOptions*>(&container))
+        text += "\r\nImport Type : " + schema->GetBatchOptions().LoadType;
+    const auto* map = dynamic_cast<const TNToNItemMapOptions*>(&Session().GetItemMapOptions());
+    if (!map)
+        return text;
+    text += "\r\nTables :";
+    for (const TItemMapItem& item : map->GetItems())
+        if (item.Include)
+            text += "\r\n  " + item.SourceName + " -> " + item.DestName;
+    return text;
 }
 
 // The schema and the import type reach the model; the pairs keep what the map page shows.

@@ -61,6 +61,10 @@ protected:
     // The set source page: the chosen tables reach the model, the first becomes the current
     // source and the source-changed cascade runs; then the destination page.
     void SetSourceNext();
+    // The summary page's text: the session's description.
+    virtual std::string SummaryText() const;
+    // The chosen schema and tables of a set source; empty for one source.
+    std::string SourceChoiceKey() const;
     // The page of one destination table: its checks, then its column map reaches the preview.
     void TableDestNext();
 
@@ -82,6 +86,7 @@ private:
     std::vector<std::unique_ptr<TWizardDlg>> PageList;
     std::unique_ptr<TConvertSession> ConvertSession;
     std::unique_ptr<TConvertSessionViewConfiguration> ViewConfiguration;
+    std::string NotifiedSourceChoice; // the source set the destination pages were last told of
     bool Closing = false;
     bool IsClosed = false;
     QEventLoop* Loop = nullptr;
@@ -125,6 +130,7 @@ protected:
     void SourceNext() override { SetSourceNext(); }
     void DestNext() override;
     void MapNext() override;
+    std::string SummaryText() const override;
 };
 
 // The wizard of a kind ("TableToTable", "QueryToTable", "TableSetToTable", "TableSetToTableSet").

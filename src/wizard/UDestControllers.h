@@ -55,6 +55,8 @@ protected:
 class TDestSetController : public TDataConvertController {
 public:
     virtual void SourceChanged(TSourceOptions& source) { (void)source; }
+    // The conversion's source from the start, before any change of it ("New..." designs from it).
+    virtual void BindSource(TSourceOptions& source) { (void)source; }
 };
 
 class TDestTableView : public TDataConvertView {
@@ -94,6 +96,7 @@ public:
     TTableDestOptions& Options() const;
     // Chooses the destination table named like the source, when there is one.
     void SourceChanged(TSourceOptions& source);
+    void BindSource(TSourceOptions& source) { Source = &source; }
 
 protected:
     void InitUIForSubControllers(QWidget& page) override;
@@ -115,6 +118,7 @@ public:
     void SetModel(TDataConvertModel* model) override;
     const char* ClassName() const override { return "T1ItemDestSetController"; }
     void SourceChanged(TSourceOptions& source) override { Dest->SourceChanged(source); }
+    void BindSource(TSourceOptions& source) override { Dest->BindSource(source); }
     TTableDestController& GetDestController() const { return *Dest; }
 
 protected:

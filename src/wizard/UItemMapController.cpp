@@ -1,6 +1,9 @@
 #include "wizard/UItemMapController.h"
 
 #include "base/UStrUtil.h"
+#include "db/UDBObjectFactory.h"
+#include "schema/UTableCreator.h"
+#include "session/UDestOptions.h"
 #include "session/UItemMapItem.h"
 #include "session/UNItemDestSetOptions.h"
 #include "session/UNItemSourceSetOptions.h"
@@ -123,9 +126,18 @@ void TNToNItemMapController::SetChoices(const TStringList& tables) {
     MapView().Model->SetChoices(choices);
 }
 
+// The table of the source's name, else one of the name a run or the designer gives a table made of
+// it ("Order Lines" -> "Order_Lines"), so that the run does not create a second table.
 QString TNToNItemMapController::PairFor(const QString& source) const {
     const QStringList& choices = MapView().Model->Choices();
-    return choices.contains(source) && !IsToBeCreated(source) ? source : ToBeCreatedText;
+    const std::string name = source.toStdString();
+    QStringList names{source, ToQString(DestSet().GetContainer().MakeDestName(name))};
+    if (TDBObjectFactory* dest = TDestOptions::SideFactory())
+        names << ToQString(TDBObjectFactory::CreateTableCreator(dest->GetDBType())->CleanTableName(name));
+    for (const QString& candidate : names)
+        if (choices.contains(candidate) && !IsToBeCreated(candidate))
+            return candidate;
+    return ToBeCreatedText;
 }
 
 bool TNToNItemMapController::HasExistingDest(int row) const {
@@ -229,6 +241,13 @@ void TNToNItemMapController::MapDefaults(const std::function<bool(int row)>& rep
 }
 
 void TNToNItemMapController::EditFields(int row) {
+    const TItemMapRow& pair = MapView().Model->Row(row);
+    if (IsToBeCreated(pair.Dest)) { // a destination is chosen: say what happens to it
+        MapView().RefuseRow(row, "\"" + pair.Source +
+                                     "\" is created with all its columns by the run; its columns can be "
+                                     "mapped once the table exists.");
+        return;
+    }
     if (!HasExistingDest(row)) {
         MapView().RefuseRow(row, "You need choice a destination item before config fields.");
         return;

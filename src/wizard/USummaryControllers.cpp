@@ -120,21 +120,27 @@ void TConvertMiscController::InitUI(QWidget& page) {
 
 // A log file that cannot be written is refused at once, not at the end of a long run. The check
 // appends nothing, so the lines of earlier runs stay (runs append their report to the file).
-void TConvertMiscController::CheckLogFile() {
+bool TConvertMiscController::CheckLogFile() {
     const std::string fileName = LogFile->FileName().toStdString();
     if (fileName.empty())
-        return;
+        return true;
     std::string failure;
     try {
         AppendToFile(fileName, "");
-        return;
+        return true;
     } catch (const std::exception& e) {
         failure = e.what();
     }
     QMessageBox::information(LogFile->window(), "Zandolin",
                              QString::fromStdString("Can not create log file \"" + fileName +
                                                     "\": " + failure + ", please select another file."));
+    QSignalBlocker silence(LogFile);
     LogFile->SetFileName("");
+    return false;
+}
+
+bool TConvertMiscController::IsValid() {
+    return !LogFile || CheckLogFile();
 }
 
 void TConvertMiscController::UpdateModel() {

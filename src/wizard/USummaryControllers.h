@@ -44,12 +44,15 @@ public:
     const char* ClassName() const override { return "TConvertMiscController"; }
     void UpdateModel() override;
     void UpdateView() override;
+    // A saved session's log file (perhaps another machine's path) is checked before a run too.
+    bool IsValid() override;
 
 protected:
     void InitUI(QWidget& page) override;
 
 private:
-    void CheckLogFile();
+    // False (after saying so and clearing the name) when the file cannot be written.
+    bool CheckLogFile();
     QSpinBox* Errors = nullptr;
     TFileNameEdit* LogFile = nullptr;
 };

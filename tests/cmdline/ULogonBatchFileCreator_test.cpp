@@ -17,7 +17,7 @@ TEST(LogonBatchFileCreatorTest, MaskHidesOnlyThePasswordValue) {
              {R"( mssql_username="sa" mssql_password="s3cr=t" mssql_server="db1")",
               R"( mssql_username="sa" mssql_password="******" mssql_server="db1")"},
              {R"( sqlite_database="/a b.db" sqlite_password="" sqlite_unicode="False")",
-              R"( sqlite_database="/a b.db" sqlite_password="******" sqlite_unicode="False")"},
+              R"( sqlite_database="/a b.db" sqlite_password="" sqlite_unicode="False")"},
              {R"( sqlite_database="/a.db")", R"( sqlite_database="/a.db")"},
              {R"(password=unquoted)", R"(password=unquoted)"},
          })

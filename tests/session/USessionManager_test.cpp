@@ -85,7 +85,7 @@ TEST_F(SessionManagerTest, EnteredNamesFollowTheDialogRules) {
         const TSessionFileNameCheck check = TSessionManager::CheckSessionFileName(c.Entered, "uld");
         EXPECT_TRUE(check.Ok) << check.Message;
         EXPECT_EQ(check.FileName, c.FileName);
-        EXPECT_EQ(ReadFileBytes(c.FileName), "\r\n") << "created to know the name is writable";
+        EXPECT_FALSE(fs::exists(c.FileName)) << "written to know the name is writable, then removed";
     }
 
     EXPECT_EQ(TSessionManager::CheckSessionFileName(" \t", "uld").Message,

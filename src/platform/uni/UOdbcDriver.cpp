@@ -210,7 +210,7 @@ std::string TOdbcSession::ServerVersion() {
 }
 
 std::unique_ptr<TUniDriverStatement> TOdbcSession::CreateStatement() {
-    return NewOdbcStatement(FDbc, FQueryTimeout);
+    return NewOdbcStatement(FDbc, FQueryTimeout, &FCalls);
 }
 
 // A trailing ORDER BY is not allowed in a derived table (unless TOP or OFFSET needs it).

@@ -14,6 +14,7 @@
 //                       and gives the connection up when none comes).
 
 #include "platform/uni/UOdbcConnectString.h"
+#include "platform/uni/UOdbcStatement.h"
 #include "platform/uni/UUniDriver.h"
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     std::unique_ptr<TUniDriverStatement> CreateStatement() override;
     std::string CountSql(std::string_view sql) const override;
     TUniMetaRows ReadMetaData(std::string_view kind, const TUniOptions& restrictions) override;
+    void CancelStatements() override { FCalls.Cancel(); }
+    void ResumeStatements() override { FCalls.Resume(); }
 
     SQLHDBC Dbc() const { return FDbc; }
     const std::string& Database() const { return FDatabase; }
@@ -57,6 +60,7 @@ private:
     bool FInTransaction = false;
     std::string FDatabase;
     SQLULEN FQueryTimeout = 0;
+    TOdbcCalls FCalls;
 };
 
 // Raises the diagnostics of `handle` (below) when `rc` is not a success.

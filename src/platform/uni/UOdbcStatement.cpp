@@ -23,6 +23,25 @@ SQLCHAR* Chars(const std::string& text) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
+// A call to the driver that another thread may cancel.
+class TCancellableCall {
+public:
+    TCancellableCall(TOdbcCalls* calls, SQLHSTMT stmt) : FCalls(calls), FStmt(stmt) {
+        if (FCalls)
+            FCalls->Enter(FStmt);
+    }
+    ~TCancellableCall() {
+        if (FCalls)
+            FCalls->Leave(FStmt);
+    }
+    TCancellableCall(const TCancellableCall&) = delete;
+    TCancellableCall& operator=(const TCancellableCall&) = delete;
+
+private:
+    TOdbcCalls* FCalls;
+    SQLHSTMT FStmt;
+};
+
 // The rows of a (MAX)/text/image/xml column are read whole, in growing pieces.
 class TLongValue {
 public:
@@ -110,7 +129,7 @@ SQLSMALLINT NullSqlType(TFieldType kind) {
 
 class TOdbcStatement : public TUniDriverStatement {
 public:
-    TOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout) {
+    TOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout, TOdbcCalls* calls) : FCalls(calls) {
         CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FStmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
         if (queryTimeout > 0)
             CheckOdbc(
@@ -127,6 +146,7 @@ public:
     bool Execute(const std::vector<TUniParam*>& markers) override {
         CloseResult();
         BindParams(markers);
+        TCancellableCall call(FCalls, FStmt);
         SQLRETURN rc = SQLExecDirect(FStmt, Chars(FSql), static_cast<SQLINTEGER>(FSql.size()));
         FRowsAffected = 0;
         if (rc == SQL_NO_DATA) { // a change that touched no rows; more statements may follow
@@ -152,8 +172,11 @@ public:
     }
 
     bool FetchRow(TUniFields& fields) override {
-        if (FNextRow >= FRowsInSet && !FetchRowSet())
-            return false;
+        if (FNextRow >= FRowsInSet) {
+            TCancellableCall call(FCalls, FStmt);
+            if (!FetchRowSet())
+                return false;
+        }
         LoadRow(fields, FNextRow++);
         return true;
     }
@@ -431,12 +454,37 @@ private:
     SQLULEN FRowsFetched = 0;
     size_t FRowsInSet = 0;
     size_t FNextRow = 0;
+    TOdbcCalls* FCalls;
 };
 
 } // namespace
 
-std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout) {
-    return std::make_unique<TOdbcStatement>(dbc, queryTimeout);
+void TOdbcCalls::Enter(SQLHSTMT stmt) {
+    std::lock_guard lock(FMutex);
+    if (FCancelled)
+        throw EUniError("Operation canceled");
+    FBusy.push_back(stmt);
+}
+
+void TOdbcCalls::Leave(SQLHSTMT stmt) {
+    std::lock_guard lock(FMutex);
+    std::erase(FBusy, stmt);
+}
+
+void TOdbcCalls::Cancel() {
+    std::lock_guard lock(FMutex);
+    FCancelled = true;
+    for (SQLHSTMT stmt : FBusy)
+        SQLCancel(stmt);
+}
+
+void TOdbcCalls::Resume() {
+    std::lock_guard lock(FMutex);
+    FCancelled = false;
+}
+
+std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout, TOdbcCalls* calls) {
+    return std::make_unique<TOdbcStatement>(dbc, queryTimeout, calls);
 }
 
 } // namespace zandolin

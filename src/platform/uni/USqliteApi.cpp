@@ -58,6 +58,7 @@ void LoadAll(TSymbolLoader& loader, TSqliteApi& api) {
     loader.Load(api.libversion, "sqlite3_libversion");
     loader.Load(api.prepare_v2, "sqlite3_prepare_v2");
     loader.Load(api.step, "sqlite3_step");
+    loader.Load(api.interrupt, "sqlite3_interrupt");
     loader.Load(api.reset, "sqlite3_reset");
     loader.Load(api.clear_bindings, "sqlite3_clear_bindings");
     loader.Load(api.finalize, "sqlite3_finalize");
@@ -112,6 +113,7 @@ const TSqliteApi& SystemSqliteApi() {
         &sqlite3_libversion,
         &sqlite3_prepare_v2,
         &sqlite3_step,
+        &sqlite3_interrupt,
         &sqlite3_reset,
         &sqlite3_clear_bindings,
         &sqlite3_finalize,

@@ -22,6 +22,7 @@ struct TSqliteApi {
     decltype(&sqlite3_libversion) libversion;
     decltype(&sqlite3_prepare_v2) prepare_v2;
     decltype(&sqlite3_step) step;
+    decltype(&sqlite3_interrupt) interrupt;
     decltype(&sqlite3_reset) reset;
     decltype(&sqlite3_clear_bindings) clear_bindings;
     decltype(&sqlite3_finalize) finalize;

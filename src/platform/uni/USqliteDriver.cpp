@@ -55,6 +55,7 @@ public:
     }
 
     bool Execute(const std::vector<TUniParam*>& markers) override {
+        FSession.CheckNotCancelled();
         FApi.reset(FStmt);
         FPendingRow = false;
         for (size_t i = 0; i < markers.size(); ++i)
@@ -83,6 +84,7 @@ public:
 
     bool FetchRow(TUniFields& fields) override {
         if (!FPendingRow) {
+            FSession.CheckNotCancelled();
             int rc = FApi.step(FStmt);
             if (rc == SQLITE_DONE)
                 return false;
@@ -367,12 +369,24 @@ TUniMetaRows TSqliteSession::ReadMetaData(std::string_view kind, const TUniOptio
 }
 
 void TSqliteSession::ReleaseCachedStatements() {
+    std::lock_guard lock(FCacheMutex);
     for (auto& [sql, stmt] : FCache)
         FApi.finalize(stmt);
     FCache.clear();
 }
 
+void TSqliteSession::CancelStatements() {
+    FCancelled = true;
+    FApi.interrupt(FDb);
+}
+
+void TSqliteSession::CheckNotCancelled() const {
+    if (FCancelled)
+        throw EUniError("interrupted");
+}
+
 sqlite3_stmt* TSqliteSession::AcquireStatement(const std::string& sql) {
+    std::lock_guard lock(FCacheMutex);
     auto cached =
         std::find_if(FCache.begin(), FCache.end(), [&](const auto& item) { return item.first == sql; });
     if (cached != FCache.end()) {
@@ -394,6 +408,7 @@ sqlite3_stmt* TSqliteSession::AcquireStatement(const std::string& sql) {
 }
 
 void TSqliteSession::ReleaseStatement(std::string sql, sqlite3_stmt* stmt) {
+    std::lock_guard lock(FCacheMutex);
     FApi.reset(stmt);
     FApi.clear_bindings(stmt);
     FCache.insert(FCache.begin(), {std::move(sql), stmt});

@@ -6,7 +6,9 @@
 #include "platform/uni/USqliteCheckpointer.h"
 #include "platform/uni/UUniDriver.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,10 @@ public:
     // a plain file's log is checkpointed on a thread of its own (TSqliteCheckpointer).
     void BeginBulkWrite() override;
     void EndBulkWrite() override;
+    void CancelStatements() override;
+    void ResumeStatements() override { FCancelled = false; }
+    // Raises SQLite's "interrupted" between CancelStatements and ResumeStatements.
+    void CheckNotCancelled() const;
 
     const TSqliteApi& Api() const { return FApi; }
     sqlite3* Db() const { return FDb; }
@@ -70,6 +76,8 @@ private:
     sqlite3* FDb;
     bool FUseUnicode;
     std::vector<std::pair<std::string, sqlite3_stmt*>> FCache; // most recently released first
+    std::mutex FCacheMutex; // a SQL window runs its statements on a thread of its own
+    std::atomic<bool> FCancelled = false;
     TBulkWrite FBulk;
     std::unique_ptr<TSqliteCheckpointer> FCheckpointer; // while a plain file is bulk-written
 };

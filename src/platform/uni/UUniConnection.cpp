@@ -26,13 +26,21 @@ void TUniConnection::Connect() {
 }
 
 TUniDriverConnection& TUniConnection::OpenSession() {
-    if (FSession)
-        return *FSession;
-    const TUniProvider* provider = FindUniProvider(FProviderName);
-    if (!provider)
-        throw EUniError(fmt::format("Unknown database provider: '{}'", FProviderName));
-    FSession = provider->OpenSession(FParams);
+    if (!FSession)
+        FSession = ConnectRequest().Open();
     return *FSession;
+}
+
+std::unique_ptr<TUniDriverConnection> TUniConnectRequest::Open() const {
+    const TUniProvider* provider = FindUniProvider(ProviderName);
+    if (!provider)
+        throw EUniError(fmt::format("Unknown database provider: '{}'", ProviderName));
+    return provider->OpenSession(Params);
+}
+
+void TUniConnection::AttachSession(std::unique_ptr<TUniDriverConnection> session) {
+    Disconnect();
+    FSession = std::move(session);
 }
 
 void TUniConnection::Disconnect() {

@@ -26,6 +26,13 @@ protected:
     ~TUniConnectionClient() = default;
 };
 
+// A provider's name and connection settings; Open opens a session with them (on any thread).
+struct TUniConnectRequest {
+    std::string ProviderName;
+    TUniConnectParams Params;
+    std::unique_ptr<TUniDriverConnection> Open() const;
+};
+
 class TUniConnection : public TComponent {
     ZANDOLIN_CLASS(TUniConnection)
 public:
@@ -55,6 +62,11 @@ public:
     const TUniOptions& SpecificOptions() const { return FParams.Options; }
 
     void Connect();
+    // Connecting in two halves, so that a window can wait for the server on a thread of its own: the
+    // settings (copied), a session opened with them on any thread, then that session taken as this
+    // connection's.
+    TUniConnectRequest ConnectRequest() const { return {FProviderName, FParams}; }
+    void AttachSession(std::unique_ptr<TUniDriverConnection> session);
     // Closes the data sets on the connection, rolls back an open transaction and closes the session.
     void Disconnect();
     bool Connected() const { return FSession != nullptr; }

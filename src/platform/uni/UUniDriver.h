@@ -77,6 +77,10 @@ public:
     // open (at once, or at the next commit or rollback, at the latest when the session closes).
     virtual void BeginBulkWrite() {}
     virtual void EndBulkWrite() {}
+    // From another thread, to stop a long run: the statements running on this session fail soon,
+    // and so does every statement started afterwards, until ResumeStatements.
+    virtual void CancelStatements() {}
+    virtual void ResumeStatements() {}
 };
 
 } // namespace zandolin

@@ -304,24 +304,28 @@ TEST_F(DesignerCommandTest, TheSqlViewShowsTheStatementsWithoutRunningThem) {
     Helper.TableName = "Notes";
     Helper.MappedColumns = TStringList{"Id=INTEGER", "Body=TEXT"};
     QString sql, caption, captionBack;
-    bool formShownAgain = false;
+    bool formShownAgain = false, sqlShownByClick = false;
     AnswerNextModal([&](QWidget* designer) {
         auto* change = Find<QToolButton>(designer, "btnChangeView");
-        EXPECT_EQ(change->text(), "View Form");
+        EXPECT_EQ(change->text(), "View SQL"); // what a click shows
         Find<QAction>(designer, "actViewSql")->trigger();
         caption = change->text();
         sql = Find<QsciScintilla>(designer, "synSql")->text();
         EXPECT_TRUE(Find<QsciScintilla>(designer, "synSql")->isVisible());
         Find<QAction>(designer, "actViewForm")->trigger();
         captionBack = change->text();
+        change->click();
+        sqlShownByClick = Find<QsciScintilla>(designer, "synSql")->isVisible();
+        change->click();
         formShownAgain = Find<QTableView>(designer, "grdColumns")->isVisible();
         static_cast<QDialog*>(designer)->reject();
     });
     Command->Execute();
 
-    EXPECT_EQ(caption, "View SQL");
+    EXPECT_EQ(caption, "View Form");
     EXPECT_EQ(sql, "create table [Notes] (\n[Id] INTEGER,\n[Body] TEXT\n)\n");
-    EXPECT_EQ(captionBack, "View Form");
+    EXPECT_EQ(captionBack, "View SQL");
+    EXPECT_TRUE(sqlShownByClick);
     EXPECT_TRUE(formShownAgain);
     EXPECT_TRUE(RunSqlite("SELECT name FROM sqlite_master WHERE name = 'Notes'").isEmpty());
 }

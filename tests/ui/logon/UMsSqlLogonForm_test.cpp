@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zandolin::test {
 namespace {
@@ -97,6 +101,39 @@ TEST_F(MsSqlLogonFormTest, WrongPasswordIsShownAsWarningAndLeavesTheSideLoggedOf
     TStringList saved;
     Source()->GetLogon()->GetLogonOption()->GetSavedNames(saved);
     EXPECT_TRUE(saved.IsEmpty());
+}
+
+// A host that takes the connection and never answers: the window answers meanwhile, "Connect" turns
+// into "Cancel", and Cancel gives the attempt up at once, leaving the side logged off and no message.
+TEST_F(MsSqlLogonFormTest, ConnectToASilentHostCanBeCancelled) {
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0); // connections are taken by the kernel, never served
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    TMsSqlLogonForm* form = Form();
+    TypeLogon(form, Server.Password(), Server.Database());
+    Control<QSpinBox>(form, "edtPort")->setValue(ntohs(address.sin_port));
+    auto* button = Control<QPushButton>(form, "btnConnect");
+    QString caption, status;
+    QTimer::singleShot(100, form, [&] {
+        caption = button->text();
+        status = Status(form);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    TModalAnswers answers(CloseBox);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(caption, "Cancel");
+    EXPECT_EQ(status, "Connecting ...");
+    EXPECT_EQ(button->text(), "Connect");
+    EXPECT_EQ(Status(form), "Not Connected.");
+    EXPECT_FALSE(Source()->GetLogon()->IsConnected());
+    EXPECT_EQ(answers.Count(), 0);
+    close(silent);
 }
 
 TEST_F(MsSqlLogonFormTest, EmptyServerIsAskedForAndNothingConnects) {

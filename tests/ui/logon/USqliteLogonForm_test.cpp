@@ -5,12 +5,14 @@
 #include "plugins/sqlite/ui/USqliteLogonForm.h"
 #include "ui/UFileNameEdit.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +88,15 @@ TEST_F(SqliteLogonFormTest, TargetCreatesAMissingFileWhileAnotherSideOnlyReports
         << texts[0].toStdString();
     EXPECT_EQ(Status(otherForm), "Cannot Connect.");
     EXPECT_FALSE(fs::exists(File("missing.db")));
+}
+
+TEST_F(SqliteLogonFormTest, TheFileFieldIsNamedForAScreenReader) {
+    TSqliteLogonForm* form = Form();
+    form->show();
+    auto* file = Control<TFileNameEdit>(form, "edtSqliteFile");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(file->LineEdit())->text(QAccessible::Name),
+              "Sqlite File");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(file->BrowseButton())->text(QAccessible::Name), "Browse");
 }
 
 TEST_F(SqliteLogonFormTest, EmptyFileNameIsAskedFor) {

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -130,6 +131,16 @@ TEST_F(MainFormTest, MenusAndToolBarAreThoseOfTheProgram) {
     EXPECT_EQ(Child<QToolButton>("btnTaskList")->toolTip(), "Select Task");
 }
 
+TEST_F(MainFormTest, OpenExceptionFileSaysSoWhenNoErrorWasLoggedYet) {
+    QString said;
+    AnswerNextModal([&](QWidget* dialog) {
+        said = MessageBoxText(dialog);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Action("actOpenExceptionFile")->trigger();
+    EXPECT_EQ(said, "No error has been logged yet.");
+}
+
 TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_FALSE(Action("actTableToTable")->isEnabled());
     EXPECT_FALSE(Child<QToolButton>("btnExport")->isEnabled());
@@ -180,6 +191,31 @@ TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_TRUE(Action("actLogon")->isEnabled());
     EXPECT_TRUE(test::WaitFor([&] { return Form->FormManager().ChildCount() == 0; }))
         << "logoff closes the children";
+
+    // the logon window, opened again, no longer says the sides are connected
+    QStringList states;
+    AnswerNextModal([&](QWidget* dialog) {
+        for (const char* page : {"MsSqlLogonForm", "SqliteLogonForm"})
+            states << dialog->findChild<QWidget*>(page)->findChild<QLabel*>("lblConnect")->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Form->Logon();
+    EXPECT_EQ(states, QStringList({"Not Connected.", "Not Connected."}));
+}
+
+TEST_F(MainFormTest, TheTreesShowWhatAWizardCreated) {
+    LogOnBothSides();
+    AnswerNextModal([this](QWidget* wizard) {
+        sqlite3* db = nullptr;
+        sqlite3_open(TargetFile.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE Created (Id INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        wizard->close();
+    });
+    Action("actTableToTable")->trigger();
+    QTreeWidgetItem* targetRoot = Child<QTreeWidget>("tvTargetDB")->topLevelItem(0);
+    ASSERT_NE(targetRoot, nullptr);
+    EXPECT_EQ(ChildTexts(targetRoot->child(0)), QStringList({"Created", "Shipped"}));
 }
 
 TEST_F(MainFormTest, ACancelledLogonLeavesTheWindowLoggedOff) {
@@ -294,18 +330,24 @@ TEST_F(MainFormTest, WindowMenuTilesTheChildrenAndReturnsToTabs) {
 TEST_F(MainFormTest, StartDialogStoresNotShowLaunchAndListsRecentSessions) {
     TMruList(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skQuery)).Add("/data/orders.ulq");
     bool checked = false;
-    QStringList recent;
+    QStringList recent, wizards;
     AnswerNextModal([&](QWidget* dialog) {
         auto* notShow = dialog->findChild<QCheckBox*>("chkNotShow");
         checked = notShow->isChecked();
         notShow->setChecked(true);
         for (QAction* action : dialog->findChild<QToolButton*>("btnRecentQuery")->menu()->actions())
             recent << action->text();
+        for (const char* link :
+             {"lnkWizardTable", "lnkWizardQuery", "lnkWizardAllTables", "lnkWizardSimilarTables"})
+            wizards << dialog->findChild<QPushButton*>(link)->text().remove('&');
         static_cast<QDialog*>(dialog)->reject();
     });
     Form->ShowStartDialog();
     EXPECT_FALSE(checked) << "shown on start by default";
     EXPECT_EQ(recent, QStringList({"orders.ulq"}));
+    EXPECT_EQ(wizards, QStringList({"Table To Table", "Query To Table", "Tables To Tables",
+                                    "Similar Tables To 1 Table"}))
+        << "the File menu's names";
     TRegistry registry;
     registry.OpenKey("Software\\Pellucor\\Zandolin", false);
     EXPECT_EQ(registry.ReadString("NotShowLaunch"), "-1");
@@ -331,7 +373,7 @@ TEST_F(MainFormTest, ACancelledSessionOpenDialogOpensNothing) {
         });
     });
     Action("actTablesToTableSession")->trigger();
-    EXPECT_EQ(filter, "Import Similar Tables Session File (*.uls)");
+    EXPECT_EQ(filter, "Similar Tables To 1 Table Session File (*.uls)");
     QApplication::processEvents();
     EXPECT_EQ(dialogs, 1);
     test::StopAnsweringModals();

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -91,8 +92,12 @@ protected:
     TSqlForm& RunText(const QString& text, bool source = false) {
         TSqlForm& form = Form ? *Form : OpenForm(source);
         form.SetSql(text);
-        QTest::keyClick(Editor(), Qt::Key_F8);
+        QTest::mouseClick(Child<QWidget>("tbRun"), Qt::LeftButton);
+        WaitUntilDone();
         return form;
+    }
+    void WaitUntilDone() const {
+        EXPECT_TRUE(test::WaitFor([&] { return !Form->IsRunning(); }));
     }
 
     template <class T> T* Child(const char* name) const {
@@ -104,6 +109,7 @@ protected:
     QTableView* Grid() const { return Child<QTableView>("SqlGrid"); }
     QString Info() const { return Child<QPlainTextEdit>("memInfo")->toPlainText(); }
     QString Status() const { return Child<QLabel>("StatusPanel")->text(); }
+    QString StatusMessage() const { return Child<QLabel>("StatusMessage")->text(); }
     bool ShowsGrid() const {
         return Child<QStackedWidget>("pnlResult")->currentWidget() == Child<QWidget>("pnlGrid");
     }
@@ -187,11 +193,20 @@ TEST_F(SqlFormTest, AFailingStatementEndsTheScriptInRedAndAFailingQueryShowsItsM
     EXPECT_EQ(Cell(0, 0), "1");
 }
 
+TEST_F(SqlFormTest, TheEditorTheResultAndTheMessagesAreNamedForAScreenReader) {
+    OpenForm();
+    for (auto [control, name] : {std::pair{"edtSql", "SQL"}, {"SqlGrid", "Result"}, {"memInfo", "Messages"}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(Child<QWidget>(control))->text(QAccessible::Name),
+                  name)
+            << control;
+}
+
 TEST_F(SqlFormTest, OnlyTheSelectedTextRuns) {
     OpenForm();
     Form->SetSql("select 1 as first;\nselect 2 as second");
     Editor()->setSelection(1, 0, 1, 18);
     QTest::keyClick(Editor(), Qt::Key_F5);
+    WaitUntilDone();
     EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "second");
 }
 
@@ -284,6 +299,40 @@ TEST_F(SqlFormTest, SavesOpensAndRemembersSqlFiles) {
     EXPECT_EQ(Form->Sql(), "select 'é' as x");
 }
 
+// Typed text is not thrown away unasked: Cancel keeps the window, Save writes the text to the file it
+// came from (or asks for one), Discard closes. Text the program put there closes without a question.
+TEST_F(SqlFormTest, ClosingAsksToSaveTypedText) {
+    std::string file = (Folder / "typed.sql").string();
+    std::ofstream(file) << "select 1";
+    struct TCase {
+        QMessageBox::StandardButton Answer;
+        bool Closes;
+        const char* FileAfter;
+    } cases[] = {
+        {QMessageBox::Cancel, false, "select 1"},
+        {QMessageBox::Save, true, "select 1 + 1"},
+        {QMessageBox::Discard, true, "select 1"},
+    };
+    for (const TCase& c : cases) {
+        std::ofstream(file) << "select 1";
+        OpenForm().LoadFile(QString::fromStdString(file));
+        Form->setWindowTitle("Target SQLite: typed.sql");
+        Editor()->setCursorPosition(0, 8);
+        QTest::keyClicks(Editor(), " + 1");
+        QString question;
+        AnswerNextModal([&](QWidget* dialog) {
+            question = MessageBoxText(dialog);
+            static_cast<QMessageBox*>(dialog)->button(c.Answer)->click();
+        });
+        EXPECT_EQ(Form->close(), c.Closes);
+        EXPECT_EQ(question, "Save the changes to \"Target SQLite: typed.sql\" before closing?");
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.FileAfter);
+    }
+    OpenForm().SetSql("select * from t");
+    EXPECT_TRUE(Form->close()); // no question: nothing waits for an answer
+}
+
 TEST_F(SqlFormTest, NamesWithBlanksAndBracketsKeepTheirQuoting) {
     RunText("select * from [Order Details]");
     ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
@@ -302,7 +351,7 @@ TEST_F(SqlFormTest, NamesWithBlanksAndBracketsKeepTheirQuoting) {
 
 TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
     QString script = "delete from t where 0;\npragma synchronous = off;\n";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 100000; ++i)
         script += QString("insert into t (name) values ('s%1');\n").arg(i);
     OpenForm();
     auto* memo = Child<QPlainTextEdit>("memInfo");
@@ -314,9 +363,79 @@ TEST_F(SqlFormTest, StopEndsAScriptBetweenStatements) {
     RunText(script);
     int inserted = std::stoi(Scalar("select count(*) from t where name like 's%'"));
     EXPECT_GE(inserted, 1000);
-    EXPECT_LT(inserted, 5000);
+    EXPECT_LT(inserted, 100000);
     EXPECT_TRUE(Info().contains("Stopped")) << Info().toStdString();
     EXPECT_TRUE(Child<QAction>("actRunSql")->isEnabled());
+}
+
+// Each statement would run for minutes: the window answers meanwhile, and Stop cancels the statement
+// in the database, whether it is the query, its row count or a statement of a script.
+TEST_F(SqlFormTest, StopCancelsALongStatementWhileTheWindowKeepsAnswering) {
+    const char* endless =
+        "(with recursive c(x) as (select 1 union all select x + 1 from c where x < 4000000000) "
+        "select x from c)";
+    struct TCase {
+        QString Text;
+        bool Source;
+    } cases[] = {
+        {QString("select sum(x) from %1").arg(endless), false}, // its row count runs first, as long
+        {QString("update t set name = (select max(x) from %1)").arg(endless), false},
+        {"WAITFOR DELAY '00:05:00'", true},
+        {"update dbo.Customers set City = City where 1 = 0;\nWAITFOR DELAY '00:05:00'", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Form.reset();
+        OpenForm(c.Source).SetSql(c.Text);
+        Form->Run();
+        ASSERT_TRUE(Form->IsRunning());
+        EXPECT_FALSE(Child<QAction>("actRunSql")->isEnabled());
+        EXPECT_TRUE(Editor()->isReadOnly());
+        bool timerFired = false;
+        QTimer::singleShot(50, [&] { timerFired = true; });
+        ASSERT_TRUE(test::WaitFor([&] { return timerFired; }));
+        EXPECT_TRUE(Form->IsRunning());
+
+        QTest::mouseClick(Child<QWidget>("tbStop"), Qt::LeftButton);
+        WaitUntilDone();
+        EXPECT_FALSE(ShowsGrid());
+        EXPECT_TRUE(Info().startsWith("Stopped\n0 Affected\n")) << Info().toStdString(); // no error text
+        EXPECT_EQ(InfoColor(), QColor(Qt::black));
+        EXPECT_EQ(Scalar("select count(*) from t where name is null"), "1");
+        // the next run is not cancelled
+        RunText("select 1 as one");
+        ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+        EXPECT_EQ(Cell(0, 0), "1");
+    }
+}
+
+// "Last" reads the rows up to the last one in the background, counted or not; Stop ends the reading.
+TEST_F(SqlFormTest, LastReadsTheRowsInTheBackgroundAndStopEndsIt) {
+    constexpr int Rows = 200000;
+    Exec("create table big (id integer primary key, name text);"
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+         "insert into big select i, 'row ' || i from n;");
+    OpenForm();
+    auto* stop = Child<QAction>("actStop");
+    for (const char* sql : {"select id, name from big order by id", "select id, ' pivot' as p from big"}) {
+        SCOPED_TRACE(sql);
+        RunText(sql);
+        Child<QAction>("navLast")->trigger();
+        EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows) << "the window did not wait for the rows";
+        EXPECT_TRUE(stop->isEnabled());
+        ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
+        EXPECT_EQ(Form->ResultModel()->rowCount(), Rows);
+        EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
+        EXPECT_EQ(Cell(Rows - 1, 0), QString::number(Rows));
+        EXPECT_FALSE(stop->isEnabled());
+    }
+    RunText("select id, name from big order by id");
+    Child<QAction>("navLast")->trigger();
+    stop->trigger();
+    ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
+    EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(Cell(0, 1), "row 1");
 }
 
 TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
@@ -324,7 +443,7 @@ TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
     Form->SetDatabase(App->GetDestDBObjectFactory());
     Form->SetSql("select id from t");
     int shownRows = -1;
-    QTimer::singleShot(0, [&] {
+    QObject::connect(Form.get(), &TSqlForm::RunFinished, [&] {
         shownRows = Form->isVisible() && Form->ResultModel() ? Form->ResultModel()->rowCount() : -1;
         Form->close();
     });
@@ -338,7 +457,10 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
          "INSERT INTO k VALUES (1, 'a', 1), (2, 'b', 2);");
     RunText("select * from k order by id");
     QAbstractItemModel* model = Grid()->model();
-    EXPECT_TRUE(Child<QStatusBar>("SqlStatusBar")->currentMessage().contains("by its key"));
+    EXPECT_TRUE(StatusMessage().contains("by its key"));
+    // the message leaves the record count and the time in sight
+    EXPECT_TRUE(Child<QLabel>("StatusPanel")->isVisible());
+    EXPECT_TRUE(Status().startsWith("2 record(s)  ")) << Status().toStdString();
     EXPECT_TRUE(model->setData(model->index(1, 1), "changed"));
     EXPECT_EQ(Scalar("select name || n from k where id = 2"), "changed2");
 
@@ -347,8 +469,7 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains("CHECK constraint failed")) << box->text().toStdString();
     box->accept();
-    EXPECT_TRUE(Child<QStatusBar>("SqlStatusBar")->currentMessage().contains("CHECK constraint failed"))
-        << Child<QStatusBar>("SqlStatusBar")->currentMessage().toStdString();
+    EXPECT_TRUE(StatusMessage().contains("CHECK constraint failed")) << StatusMessage().toStdString();
     EXPECT_EQ(Scalar("select n from k where id = 1"), "1");
     EXPECT_EQ(Cell(0, 2), "1");
 
@@ -363,17 +484,26 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     };
     for (const TCase& c : readOnly) {
         RunText(c.Sql);
-        QString message = Child<QStatusBar>("SqlStatusBar")->currentMessage();
+        QString message = StatusMessage();
         EXPECT_TRUE(message.startsWith("Read-only: ") && message.contains(c.Reason)) << message.toStdString();
         EXPECT_FALSE(Grid()->model()->flags(Grid()->model()->index(0, 0)) & Qt::ItemIsEditable);
     }
+    // "Paste" on a read-only result says why instead of doing nothing
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+    Form->PasteToGrid();
+    QMessageBox* said = nullptr; // the box of the refused edit above may not be gone yet
+    for (QMessageBox* box : Form->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            said = box;
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->text().startsWith("Read-only: ")) << said->text().toStdString();
+    said->accept();
 }
 
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
     RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]", true);
     QAbstractItemModel* model = Grid()->model();
-    ASSERT_TRUE(model->flags(model->index(1, 3)) & Qt::ItemIsEditable)
-        << Child<QStatusBar>("SqlStatusBar")->currentMessage().toStdString();
+    ASSERT_TRUE(model->flags(model->index(1, 3)) & Qt::ItemIsEditable) << StatusMessage().toStdString();
     EXPECT_TRUE(model->setData(model->index(1, 3), "5"));
     RunText("select Quantity from [dbo].[Order Lines] where OrderId = 1 and [Line No] = 2");
     EXPECT_EQ(Cell(0, 0), "5");

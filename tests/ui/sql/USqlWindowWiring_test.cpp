@@ -7,11 +7,14 @@
 #include "ui/UQueryResultModel.h"
 #include "ui/USqlForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -59,16 +62,19 @@ TEST_F(SqlWindowWiringTest, MenuEntriesOpenSqlWindowsAsTabsOnTheirDatabase) {
     EXPECT_EQ(LastCaption(), "Target SQLite: Query");
     LastSqlForm()->SetSql("select sqlite_version()"); // only SQLite knows it
     LastSqlForm()->Run();
+    ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 1);
 
     // the table's name keeps its brackets
     Form->FormManager().ShowSourceTableData("Source SQL Server:", "select * from [dbo].[Order Lines]");
     EXPECT_EQ(LastCaption(), "Source SQL Server: select * from [dbo].[Order Lines]");
     EXPECT_EQ(LastSqlForm()->Sql(), "select * from [dbo].[Order Lines]");
+    ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     ASSERT_NE(LastSqlForm()->ResultModel(), nullptr);
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 4);
     // the window's open result leaves the source connection free for the object tree
     Form->FormManager().ShowSourceTableData("Source SQL Server:", "select * from [dbo].[Order Totals]");
+    ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 3);
     EXPECT_EQ(Pager().ChildCount(), 4);
 }
@@ -88,6 +94,28 @@ TEST_F(SqlWindowWiringTest, ASqlFileOpensInItsTabAndComesBackFromTheRecentFiles)
     recent->actions().first()->trigger();
     EXPECT_EQ(LastCaption(), "Source SQL Server: count.sql"); // a recent file opens on the source
     EXPECT_EQ(Pager().ChildCount(), 2);
+}
+
+TEST_F(SqlWindowWiringTest, LogoffAndExitAskBeforeTypedSqlIsLostAndCancelKeepsEverything) {
+    Form->Actions().Action("actQueryTarget")->trigger();
+    QTest::keyClicks(LastSqlForm()->findChild<QWidget*>("edtSql"), "select 42");
+    for (const char* action : {"actLogoff", "actExit"}) {
+        QString asked;
+        test::AnswerNextModal([&](QWidget* dialog) {
+            asked = test::MessageBoxText(dialog);
+            static_cast<QMessageBox*>(dialog)->button(QMessageBox::Cancel)->click();
+        });
+        Form->Actions().Action(action)->trigger();
+        EXPECT_TRUE(asked.startsWith("Save the changes to ")) << action;
+        EXPECT_TRUE(Form->IsLoggedOn()) << action;
+        EXPECT_EQ(Pager().ChildCount(), 1) << action;
+        EXPECT_EQ(LastSqlForm()->Sql(), "select 42");
+    }
+    test::AnswerNextModal(
+        [](QWidget* dialog) { static_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click(); });
+    Form->Actions().Action("actLogoff")->trigger();
+    EXPECT_FALSE(Form->IsLoggedOn());
+    EXPECT_EQ(Pager().ChildCount(), 0);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "ui/UHelp.h"
 #include "ui/UIcons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <regex>
 #include <set>
 
@@ -83,12 +86,29 @@ TEST(HelpPagesTest, LogonPagesDescribeEveryCommandLineKey) {
 
 class HelpTest : public ToolsTest {};
 
-TEST_F(HelpTest, TopicOpensThePageBesideTheBuildThroughTheDesktop) {
+// The page shows inside the program, links between pages are followed there, and the desktop's
+// browser is a choice.
+TEST_F(HelpTest, TopicShowsThePageInTheProgramAndTheBrowserIsAChoice) {
     EXPECT_EQ(fs::canonical(HelpFolder().toStdString()), fs::canonical(SourceHelp));
     ShowHelpTopic(nullptr, "logon/sqlite_logon.html");
-    ASSERT_EQ(Opened.size(), 1u);
-    EXPECT_EQ(fs::canonical(Opened[0].toLocalFile().toStdString()),
+    EXPECT_TRUE(Opened.empty());
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "HelpWindow" && top->isVisible())
+            window = top;
+    ASSERT_NE(window, nullptr);
+    auto* browser = window->findChild<QTextBrowser*>("txtHelp");
+    EXPECT_EQ(fs::canonical(browser->source().toLocalFile().toStdString()),
               fs::canonical(SourceHelp / "logon/sqlite_logon.html"));
+    EXPECT_TRUE(browser->toPlainText().contains("sqlite_database"));
+
+    ShowHelpTopic(nullptr, "index.html"); // the same window, another page
+    EXPECT_EQ(fs::canonical(browser->source().toLocalFile().toStdString()),
+              fs::canonical(SourceHelp / "index.html"));
+    window->findChild<QPushButton*>("btnOpenInBrowser")->click();
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(fs::canonical(Opened[0].toLocalFile().toStdString()), fs::canonical(SourceHelp / "index.html"));
+    window->close();
 }
 
 TEST_F(HelpTest, MissingTopicIsReportedAndNothingIsOpened) {

@@ -213,6 +213,9 @@ TEST_F(BatchWizardTest, TablesToTablesCreatesTheMissingTablesAndTheCommandLineDo
     Click(2, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
     EXPECT_EQ(Page(3).objectName(), "SimpleSummaryDlg");
+    const QString summary = On<QPlainTextEdit>(3, "memSummary")->toPlainText();
+    for (const char* line : {"Import Type : Append", "  Plain -> Plain", "  Order Lines -> To Be Created"})
+        EXPECT_TRUE(summary.contains(line)) << line << " in " << summary.toStdString();
     On<TFileNameEdit>(3, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
     Click(3, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(4));
@@ -311,7 +314,8 @@ TEST_F(BatchWizardTest, MapPageKeepsItsValuesAndRunsTheEditedColumnMap) {
               "please select items");
     Click(2, "btnSelectAll");
     EXPECT_EQ(MessageOf([this] { ClickFields("Order Lines"); }),
-              "You need choice a destination item before config fields.");
+              "\"Order Lines\" is created with all its columns by the run; its columns can be mapped once "
+              "the table exists.");
     QAbstractItemModel* map = MapGrid()->model();
     map->setData(map->index(MapRow("O'Brien \"Kunden\""), 0), Qt::Unchecked, Qt::CheckStateRole);
 
@@ -367,6 +371,14 @@ TEST_F(BatchWizardTest, SimilarTablesGoIntoOneTableAsTheCommandLineDoes) {
     auto* fields = On<QTableWidget>(1, "grdFields");
     ASSERT_EQ(fields->rowCount(), 2);
     EXPECT_EQ(qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->currentText(), "Amount");
+    // Back and Next with the same tables keep the chosen target and the column map
+    fields->item(1, 0)->setCheckState(Qt::Unchecked);
+    Click(1, "btnBack");
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    EXPECT_EQ(table->currentText(), "Sales");
+    EXPECT_EQ(fields->item(1, 0)->checkState(), Qt::Unchecked);
+    fields->item(1, 0)->setCheckState(Qt::Checked);
 
     Click(1, "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
@@ -417,6 +429,19 @@ TEST_F(BatchWizardTest, AStoredPairShowsTheTableMadeSinceAndABrokenColumnMapIsNa
     EXPECT_EQ(MappedTo("Sales2023"), "To Be Created");
     EXPECT_EQ(MessageOf([this] { Click(2, "btnNext"); }), "please config table #1 Plain field #2 Name");
     EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
+}
+
+// A source table is paired with an existing table of its cleaned name, not with a second new one.
+TEST_F(BatchWizardTest, ATableIsPairedThroughItsCleanedName) {
+    Exec(TargetFile, "create table Order_Lines (OrderId int, [Line No] int)");
+    StartWizard("TableSetToTableSet");
+    ChooseSourceTables(BatchTables);
+    Click(0, "btnNext");
+    ChooseImportType("rbConvertTypeAppend");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    EXPECT_EQ(MappedTo("Order Lines"), "Order_Lines");
+    EXPECT_EQ(MappedTo("Plain"), "Plain");
 }
 
 // The main window's Convert drop-down and session menu open the batch wizards; a saved batch

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -249,6 +250,12 @@ TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
     EXPECT_EQ(MessageOfClick(1, "btnNext"), "please select table fields.");
     Click(1, "btnSelectAll");
     qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->setCurrentIndex(1);
+    // the load type and its key leave the column map as the user made it
+    fields->item(3, 0)->setCheckState(Qt::Unchecked);
+    Choose(loadType, "Upsert");
+    Choose(On<QComboBox>(1, "cbbUpdateKey"), "CustomerId");
+    Choose(loadType, "Append");
+    EXPECT_EQ(fields->item(3, 0)->checkState(), Qt::Unchecked);
 
     Click(1, "btnBack");
     ASSERT_EQ(Wizard->VisiblePage(), &Page(0));
@@ -256,6 +263,7 @@ TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
     Click(0, "btnNext");
     EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers");
     EXPECT_EQ(loadType->currentText(), "Append");
+    EXPECT_EQ(fields->item(3, 0)->checkState(), Qt::Unchecked) << "nothing changed: the map stays";
     Click(1, "btnNext");
     EXPECT_EQ(Wizard->VisiblePage(), &Page(2));
 }
@@ -298,6 +306,7 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     const std::string sessionFile = File("customers.uld");
     SaveSessionAs(sessionFile);
     ASSERT_TRUE(fs::exists(sessionFile));
+    EXPECT_FALSE(fs::exists(sessionFile + ".bak")) << "a new file has nothing to back up";
     const auto recent = TMruList::ReadItems(TStartTaskDlg::RecentSessionsKey(TStartTaskDlg::skTable));
     ASSERT_FALSE(recent.empty());
     EXPECT_EQ(recent.front(), sessionFile);
@@ -329,8 +338,33 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     Click(2, "btnBack");
     EXPECT_EQ(On<QComboBox>(1, "cbbDestTable")->currentText(), "Customers");
     EXPECT_EQ(On<QTableWidget>(1, "grdFields")->rowCount(), 8);
+    bool designed = false; // "New..." knows the session's source
+    AnswerModalNamed("TCreateTableDlg", [&designed](QWidget* designer) {
+        designed = true;
+        static_cast<QDialog*>(designer)->reject();
+    });
+    QTest::mouseClick(On<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    EXPECT_TRUE(designed);
+    test::StopAnsweringModals();
     Click(1, "btnBack");
     EXPECT_EQ(On<QComboBox>(0, "cbbSourceTable")->currentText(), "Customers");
+}
+
+// "New..." designs the target from the source as soon as the target page shows, also for a query
+// typed without "Show Data" (an opened session: SavedSessionRunsFromTheCommandLine...).
+TEST_F(ConvertWizardTest, NewDesignsFromTheSourceWithoutShowDataAndAfterASessionWasOpened) {
+    StartWizard("QueryToTable", *Server);
+    On<QsciScintilla>(0, "edtSql")->setText("select CustomerId, [Full Name] from dbo.Customers");
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    int columns = -1;
+    AnswerModalNamed("TCreateTableDlg", [&columns](QWidget* designer) {
+        columns = designer->findChild<QTableView*>("grdColumns")->model()->rowCount();
+        static_cast<QDialog*>(designer)->reject();
+    });
+    QTest::mouseClick(On<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    EXPECT_EQ(columns, 2);
+    test::StopAnsweringModals();
 }
 
 TEST_F(ConvertWizardTest, QueryToTableShowsTheQuerysRowsAndConvertsThem) {
@@ -433,6 +467,37 @@ TEST_F(ConvertWizardTest, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(", please select another file.")) << message.toStdString();
     EXPECT_TRUE(logFile->FileName().isEmpty());
+
+    // a saved session's log file is set without the check; the run checks it before it starts
+    {
+        QSignalBlocker asLoaded(logFile);
+        logFile->SetFileName(QString::fromStdString(unwritable));
+    }
+    message = MessageOfClick(2, "btnNext");
+    EXPECT_TRUE(
+        message.startsWith(QString::fromStdString("Can not create log file \"" + unwritable + "\": ")))
+        << message.toStdString();
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(2)) << "nothing ran";
+    EXPECT_TRUE(logFile->FileName().isEmpty());
+}
+
+// The source went away after a run: the next run cannot reopen it, says why and leaves no report of
+// the earlier run standing as if it were this one's.
+TEST_F(ConvertWizardTest, ALostConnectionThatCannotBeReopenedIsShownAndClearsTheOldReport) {
+    auto own = std::make_unique<test::TestSqlServer>();
+    StartWizard("TableToTable", *own);
+    ToSummary("Customers");
+    Click(2, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(3));
+    ASSERT_TRUE(Output().contains("Converting...")) << Output().toStdString();
+    Click(3, "btnBack");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    own.reset();
+
+    QString message = MessageOfClick(2, "btnNext");
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(Output().contains("Converting...")) << Output().toStdString();
+    EXPECT_TRUE(Output().contains("Unable to connect")) << Output().toStdString(); // the reason, also here
 }
 
 TEST_F(ConvertWizardTest, CancelClosesEveryPageAndCloseOffersToSaveAChangedSession) {
@@ -536,16 +601,20 @@ protected:
 
 TEST_F(ConvertWizardLongRunTest, StopEndsTheRunBetweenRowsAndKeepsTheCommittedRows) {
     bool stopEnabled = false;
-    WhenRunning([this, &stopEnabled] {
+    QString titleWhileStopping;
+    const QString title = QApplication::applicationDisplayName();
+    WhenRunning([this, &stopEnabled, &titleWhileStopping] {
         stopEnabled = On<QPushButton>(3, "btnStop")->isEnabled() &&
                       !On<QPushButton>(3, "btnClose")->isEnabled() &&
                       !On<QPushButton>(3, "btnBack")->isEnabled();
         Click(3, "btnStop");
+        titleWhileStopping = QApplication::applicationDisplayName();
     });
     Click(2, "btnNext");
     EXPECT_TRUE(stopEnabled) << "while running only Stop is enabled";
     EXPECT_TRUE(Output().contains("Stopped")) << Output().toStdString();
-    EXPECT_EQ(QApplication::applicationDisplayName(), "ZandolinConvert Stop");
+    EXPECT_EQ(titleWhileStopping, "ZandolinConvert Stop");
+    EXPECT_EQ(QApplication::applicationDisplayName(), title) << "the title comes back after the run";
     const int converted = std::stoi(Rows(TargetFile, "select count(*) from Big"));
     EXPECT_LT(converted, TotalRows);
     EXPECT_GT(converted, 0) << "committed batches stay";
