@@ -29,6 +29,7 @@
 #include "wizard/UWizardTools.h"
 
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace zandolin {
@@ -194,6 +195,7 @@ void TConvertWizard::SetSourceNext() {
     ConvertSession->GetSourceSetOptions().SelectItem(0);
     // Back and Next with the same tables keep the target and the column map the user made
     const std::string chosen = SourceChoiceKey();
+    const bool remade = chosen != NotifiedSourceChoice && !NotifiedSourceChoice.empty();
     if (chosen != NotifiedSourceChoice) {
         NotifiedSourceChoice = chosen;
         sourceSet.SaveAndNotify();
@@ -201,6 +203,11 @@ void TConvertWizard::SetSourceNext() {
         sourceSet.SaveSessionOptions();
     }
     MoveTo(*SourcePage, *DestPage);
+    // What the user chose on the next pages belonged to the other tables
+    if (remade)
+        QMessageBox::information(
+            DestPage->window(), "Zandolin",
+            "The source tables changed: the target and its column map were made again for them.");
 }
 
 std::string TConvertWizard::SourceChoiceKey() const {

@@ -360,6 +360,19 @@ TEST_F(BatchWizardTest, MapPageKeepsItsValuesAndRunsTheEditedColumnMap) {
         << "an excluded pair creates nothing";
 }
 
+// Other source tables make the target and its column map again, and the wizard says so.
+TEST_F(BatchWizardTest, OtherSourceTablesSayTheMapIsMadeAgain) {
+    StartWizard("TableSetToTable");
+    ChooseSourceTables({"Sales2023", "Sales2024"});
+    Click(0, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(1));
+    Click(1, "btnBack");
+    ChooseSourceTables({"Sales2023"});
+    EXPECT_EQ(MessageOf([this] { Click(0, "btnNext"); }),
+              "The source tables changed: the target and its column map were made again for them.");
+    EXPECT_EQ(Wizard->VisiblePage(), &Page(1));
+}
+
 TEST_F(BatchWizardTest, SimilarTablesGoIntoOneTableAsTheCommandLineDoes) {
     StartWizard("TableSetToTable");
     EXPECT_EQ(Page(0).windowTitle(), "Open Source");
