@@ -2,6 +2,8 @@
 
 #include "base/UStrUtil.h"
 
+#include <cctype>
+#include <cstdint>
 #include <fmt/format.h>
 
 namespace zandolin {
@@ -97,10 +99,22 @@ std::string YearGuard(int year) {
     return fmt::format("[ \"$(/bin/date +%Y)\" = {} ] && ", year);
 }
 
+std::string NewYearGuard(int year) {
+    return fmt::format("[ \"$(/bin/date +%Y)\" = {} ] || exit 0; ", year);
+}
+
+// After the command: its exit code and the time it ended, appended to the task's results file
+// under the home of the account that runs it (cron sets HOME), where the task list reads them.
+std::string Recorder(std::string_view taskName) {
+    return fmt::format(
+        "; r=$?; d=\"$HOME/{}\"; /bin/mkdir -p \"$d\" && /bin/echo \"$(/bin/date +%s) $r\" >>\"$d\"/{}",
+        TaskResultsFolder, TaskResultFileName(taskName)); // a file name of plain characters
+}
+
 std::string CronLine(const TScheduledTask& task) {
-    std::string command = task.ShellCommand();
+    std::string command = "{ " + task.ShellCommand() + "; }" + Recorder(task.Name);
     if (task.Trigger.Kind == tkOnce)
-        command = YearGuard(task.Trigger.StartDate.Year) + command;
+        command = NewYearGuard(task.Trigger.StartDate.Year) + command;
     return ScheduleFields(task.Trigger) + " " + CronEscape(command);
 }
 
@@ -165,8 +179,22 @@ bool ParseCronLine(std::string_view line, TScheduledTask& task) {
         return false;
     std::string unescaped = ReplaceAll(*command, "\\%", "%");
     std::string_view shell = unescaped;
+    const int year = task.Trigger.StartDate.Year;
+    const std::string recorder = "; }" + Recorder(task.Name);
+    if (shell.ends_with(recorder)) {
+        // as the program writes lines now: the run's result is recorded
+        shell.remove_suffix(recorder.size());
+        if (task.Trigger.Kind == tkOnce && !shell.starts_with(NewYearGuard(year)))
+            return false;
+        if (task.Trigger.Kind == tkOnce)
+            shell.remove_prefix(NewYearGuard(year).size());
+        if (!shell.starts_with("{ "))
+            return false;
+        shell.remove_prefix(2);
+        return ParseShellCommand(shell, task);
+    }
     if (task.Trigger.Kind == tkOnce) {
-        const std::string guard = YearGuard(task.Trigger.StartDate.Year);
+        const std::string guard = YearGuard(year); // a line written before runs were recorded
         if (!shell.starts_with(guard))
             return false;
         shell.remove_prefix(guard.size());
@@ -213,6 +241,17 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
 }
 
 } // namespace
+
+std::string TaskResultFileName(std::string_view taskName) {
+    std::string name;
+    for (const char c : taskName)
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ? c : '_';
+    // FNV-1a: the same number for the name in every version, so a task finds its results again
+    uint32_t hash = 2166136261u;
+    for (const char c : taskName)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return fmt::format("{}-{:08x}.result", name, hash);
+}
 
 std::string TaskCrontabLines(const TScheduledTask& task) {
     return TagLine(task) + "\n" + CronLine(task) + "\n";

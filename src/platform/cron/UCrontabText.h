@@ -39,6 +39,11 @@ private:
     std::vector<TEntry> FEntries;
 };
 
+// Where cron's runs of a task leave "<end time> <exit code>" lines: this folder under the home of
+// the account that runs it, a file per task.
+inline constexpr std::string_view TaskResultsFolder = ".local/state/zandolin/tasks";
+std::string TaskResultFileName(std::string_view taskName);
+
 // The two lines of a task, each ended by "\n".
 std::string TaskCrontabLines(const TScheduledTask& task);
 // The task of a tag line and the cron line after it; nothing when either is not as the program

@@ -6,6 +6,12 @@
 #include "platform/cron/UCrontabText.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -131,10 +137,34 @@ bool TTaskScheduler::AnyRunning() const {
                        [](const auto& run) { return !run.second->Process.Poll(); });
 }
 
+std::string TTaskScheduler::AccountHome() const {
+    if (!FSettings.AccountHome.empty())
+        return FSettings.AccountHome;
+    const passwd* entry = getpwnam(FAccount.c_str());
+    return entry && entry->pw_dir ? entry->pw_dir : std::string();
+}
+
+// The last "<end time> <exit code>" line cron's runs of the task left.
+std::optional<std::string> TTaskScheduler::LastCronResult(const std::string& name) const {
+    std::ifstream file(std::filesystem::path(AccountHome()) / TaskResultsFolder / TaskResultFileName(name));
+    std::string line, last;
+    while (std::getline(file, line))
+        if (!line.empty())
+            last = line;
+    long long ended = 0;
+    int code = 0;
+    if (std::sscanf(last.c_str(), "%lld %d", &ended, &code) != 2)
+        return std::nullopt;
+    const std::time_t when = static_cast<std::time_t>(ended);
+    std::tm local{};
+    localtime_r(&when, &local);
+    return fmt::format("{} at {:%Y-%m-%d %H:%M}", code, local);
+}
+
 std::optional<std::string> TTaskScheduler::LastResult(const std::string& name) const {
     const auto found = FRuns.find(name);
     if (found == FRuns.end())
-        return std::nullopt;
+        return LastCronResult(name);
     const std::optional<int> code = found->second->Process.Poll();
     if (!code)
         return "Running";

@@ -19,6 +19,7 @@ struct TTaskSchedulerSettings {
     std::vector<std::string> CrontabCommand = {"crontab"};
     std::string AutostartFolder; // empty: <config home>/autostart
     std::string Account;         // whose tasks these are; empty: the user running the program
+    std::string AccountHome;     // where its cron runs leave their results; empty: the account's home
 };
 
 // What the program uses unless told otherwise (tests point it at a crontab of their own).
@@ -58,11 +59,14 @@ public:
     std::vector<std::string> PollRuns();
     bool IsRunning(const std::string& name) const;
     bool AnyRunning() const;
-    // "Running", "0", "1", "killed": the last run's result, nothing before a run from here.
+    // "Running", "0", "1", "killed": the last run's result from here; else the last run cron made,
+    // "1 at 2026-12-14 02:30"; nothing before any run.
     std::optional<std::string> LastResult(const std::string& name) const;
 
 private:
     struct TRun;
+    std::string AccountHome() const;
+    std::optional<std::string> LastCronResult(const std::string& name) const;
 
     TTaskSchedulerSettings FSettings;
     std::string FAccount;

@@ -123,6 +123,12 @@ TEST_F(ScheduledRunTest, CronRunsTheScheduledSessionAtItsMinute) {
     struct stat info {};
     ASSERT_EQ(stat(Target.Database.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, getpwnam(ScratchCronUser)->pw_uid) << "run as the crontab's user";
+    // The run's end reaches the task list; the script ends a moment after its last commit.
+    std::optional<std::string> result;
+    for (int wait = 0; wait < 100 && !(result = TTaskScheduler().LastResult(task.Name)); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(result.has_value()) << "no result recorded";
+    EXPECT_TRUE(result->starts_with("0 at ")) << *result;
 }
 
 TEST_F(ScheduledRunTest, UnderCronsEnvironmentAFailedRunLeavesItsLog) {

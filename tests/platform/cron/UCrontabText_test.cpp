@@ -22,6 +22,12 @@ TTaskTrigger At(TTriggerKind kind, int hour, int minute) {
     return trigger;
 }
 
+// The cron line's command: the task's own, then its exit code and end time recorded.
+std::string Recorded(const std::string& command, const std::string& name = "t") {
+    return "{ " + command + "; }; r=$?; d=\"$HOME/.local/state/zandolin/tasks\"; /bin/mkdir -p \"$d\" && " +
+           "/bin/echo \"$(/bin/date +\\%s) $r\" >>\"$d\"/" + TaskResultFileName(name);
+}
+
 TEST(CrontabTextTest, EachTriggerHasItsCronLineAndReadsBack) {
     TTaskTrigger once = At(tkOnce, 23, 5);
     once.StartDate = {2027, 2, 28};
@@ -35,12 +41,13 @@ TEST(CrontabTextTest, EachTriggerHasItsCronLineAndReadsBack) {
         TTaskTrigger trigger;
         std::string lines;
     } cases[] = {
-        {once, tagStart + "\"once\" year=\"2027\"\n5 23 28 2 * [ \"$(/bin/date +\\%Y)\" = 2027 ] && " +
-                   script + "\n"},
-        {At(tkDaily, 2, 30), tagStart + "\"daily\"\n30 2 * * * " + script + "\n"},
-        {weekly, tagStart + "\"weekly\"\n0 6 * * 1,5 " + script + "\n"},
-        {monthly, tagStart + "\"monthly\"\n59 0 1,15,31 * * " + script + "\n"},
-        {At(tkSystemStart, 0, 0), tagStart + "\"start\"\n@reboot " + script + "\n"},
+        {once, tagStart +
+                   "\"once\" year=\"2027\"\n5 23 28 2 * [ \"$(/bin/date +\\%Y)\" = 2027 ] || exit 0; " +
+                   Recorded(script) + "\n"},
+        {At(tkDaily, 2, 30), tagStart + "\"daily\"\n30 2 * * * " + Recorded(script) + "\n"},
+        {weekly, tagStart + "\"weekly\"\n0 6 * * 1,5 " + Recorded(script) + "\n"},
+        {monthly, tagStart + "\"monthly\"\n59 0 1,15,31 * * " + Recorded(script) + "\n"},
+        {At(tkSystemStart, 0, 0), tagStart + "\"start\"\n@reboot " + Recorded(script) + "\n"},
     };
     for (const auto& c : cases) {
         const TScheduledTask task = Task("t", c.trigger);
@@ -48,6 +55,15 @@ TEST(CrontabTextTest, EachTriggerHasItsCronLineAndReadsBack) {
         const TCrontabText text(c.lines);
         ASSERT_EQ(text.Tasks().size(), 1u) << c.lines;
         EXPECT_EQ(text.Tasks()[0], task) << c.lines;
+    }
+    // Lines written before runs were recorded are still tasks.
+    for (const auto& [trigger, cronLine] :
+         {std::pair{once, "5 23 28 2 * [ \"$(/bin/date +\\%Y)\" = 2027 ] && " + script},
+          std::pair{At(tkDaily, 2, 30), "30 2 * * * " + script}}) {
+        const std::string tag = TaskCrontabLines(Task("t", trigger));
+        const TCrontabText old(tag.substr(0, tag.find('\n') + 1) + cronLine + "\n");
+        ASSERT_EQ(old.Tasks().size(), 1u) << cronLine;
+        EXPECT_EQ(old.Tasks()[0], Task("t", trigger)) << cronLine;
     }
 }
 
@@ -59,8 +75,11 @@ TEST(CrontabTextTest, QuotesPercentSignsAndFoldersSurviveTheRoundTrip) {
     task.WorkingDirectory = "/home/anna/work dir";
     const std::string lines = TaskCrontabLines(task);
     EXPECT_EQ(lines.substr(lines.find('\n') + 1),
-              "0 1 * * * cd '/home/anna/work dir' && '/home/anna/it'\\''s 100\\%/run $1.sh' "
-              "--date=$(date +\\%F) 'a b'\n");
+              "0 1 * * * " +
+                  Recorded("cd '/home/anna/work dir' && '/home/anna/it'\\''s 100\\%/run $1.sh' "
+                           "--date=$(date +\\%F) 'a b'",
+                           task.Name) +
+                  "\n");
     ASSERT_EQ(TCrontabText(lines).Tasks().size(), 1u);
     EXPECT_EQ(TCrontabText(lines).Tasks()[0], task);
 }

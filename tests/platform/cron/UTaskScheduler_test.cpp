@@ -1,5 +1,6 @@
 // The scheduler against the real crontab program, on the crontab of a scratch user.
 #include "ScratchCrontab.h"
+#include "base/UStrUtil.h"
 #include "base/UTextFile.h"
 #include "platform/cron/UAutostartTasks.h"
 #include "platform/cron/UCrontabText.h"
@@ -162,6 +163,30 @@ TEST_F(TaskSchedulerTest, RunNowStartsTheTaskDetachedAndReportsItsExitStatus) {
     EXPECT_GT(session, 0);
     EXPECT_NE(session, getsid(0));
     EXPECT_EQ(scheduler.LastResult("never run"), std::nullopt);
+}
+
+// The line cron runs leaves the run's exit code and end time in the account's home, where the task
+// list reads them: a failing nightly run shows.
+TEST_F(TaskSchedulerTest, ACronRunLeavesItsResultForTheList) {
+    TScheduledTask task = Task("nightly run", tkDaily);
+    task.Program = "/bin/sh";
+    task.Parameters = "-c 'exit 3'";
+    const std::string lines = TaskCrontabLines(task);
+    std::string command = lines.substr(lines.find('\n') + 1);
+    for (int field = 0; field < 5; ++field)
+        command = command.substr(command.find(' ') + 1);
+    command = ReplaceAll(command, "\\%", "%"); // as cron hands it to the shell
+    TTaskSchedulerSettings settings = DefaultTaskSchedulerSettings();
+    settings.AccountHome = Folder.string();
+    const TTaskScheduler scheduler(settings);
+    EXPECT_EQ(scheduler.LastResult("nightly run"), std::nullopt);
+    ASSERT_EQ(
+        RunProcessWithInput({"/usr/bin/env", "-i", "HOME=" + Folder.string(), "/bin/sh", "-c", command}, {})
+            .ExitCode,
+        0);
+    const std::optional<std::string> result = scheduler.LastResult("nightly run");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->starts_with("3 at 20")) << *result;
 }
 
 } // namespace
