@@ -22,6 +22,8 @@ public:
     virtual std::string QuoteIdentifier(std::string_view name) const;
     // Doubles every "'"; adds no surrounding quotes.
     virtual std::string EscapeString(std::string_view text) const;
+    // The text as one quoted string literal of the dialect.
+    std::string StringLiteral(std::string_view text) const { return "'" + EscapeString(text) + "'"; }
     virtual bool UseCommitBatches() const;
     virtual int GetCommitCount() const;
     // The statements, run one after the other for each row, that update the rows whose key columns

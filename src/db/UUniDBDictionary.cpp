@@ -41,22 +41,9 @@ std::unique_ptr<TStringList> TUniDBDictionary::ListTables(std::string_view schem
     return result;
 }
 
-std::unique_ptr<TUniQuery> TUniDBDictionary::NewQuery() const {
-    auto query = std::make_unique<TUniQuery>();
-    query->SetConnection(Connection);
-    return query;
-}
-
 void TUniDBDictionary::ForEachQueryRow(std::string_view sql,
                                        const std::function<void(const TUniFields&)>& action) const {
-    std::unique_ptr<TUniQuery> query = NewQuery();
-    query->SetSQL(sql);
-    query->Open();
-    while (!query->Eof()) {
-        action(query->Fields());
-        query->Next();
-    }
-    query->Close();
+    ForEachRow(*Connection, sql, action);
 }
 
 std::string TUniDBDictionary::Escape(std::string_view name) const {

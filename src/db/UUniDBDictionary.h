@@ -16,8 +16,6 @@ public:
     std::unique_ptr<TStringList> GetTables(std::string_view schema) override;
     std::unique_ptr<TStringList> GetViews(std::string_view schema) override;
 
-    // A new query bound to the connection, owned by the caller.
-    std::unique_ptr<TUniQuery> NewQuery() const;
     // The SQL Server major version read from "select @@version"; 0 when it is not a whole number
     // (only a version text of the form "Microsoft SQL Server  2000 - 8.00..." reads as one).
     int GetServerVersion();

@@ -15,10 +15,6 @@ namespace zandolin {
 
 namespace {
 
-std::string Literal(const TDBDictionary& dictionary, std::string_view text) {
-    return "'" + dictionary.GetHelper()->EscapeString(text) + "'";
-}
-
 std::string NowUtc() {
     return fmt::format("{:%Y-%m-%d %H:%M:%S}",
                        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
@@ -27,6 +23,10 @@ std::string NowUtc() {
 } // namespace
 
 TRefreshState::TRefreshState(TDBDictionary& destination) : Destination(destination) {}
+
+std::string TRefreshState::Literal(std::string_view text) const {
+    return Destination.GetHelper()->StringLiteral(text);
+}
 
 TUniConnection& TRefreshState::Connection() {
     return *Destination.GetConnection();
@@ -44,7 +44,7 @@ std::optional<TRefreshStateRow> TRefreshState::Read(std::string_view destTable) 
         Connection(),
         fmt::format("select dest_table, source, session, change_column, last_value, table_columns from {} "
                     "where dest_table = {}",
-                    TableName, Literal(Destination, destTable)),
+                    TableName, Literal(destTable)),
         [&](const TUniFields& row) {
             found = TRefreshStateRow{row[0].AsString(), row[1].AsString(), row[2].AsString(),
                                      row[3].AsString(), row[4].AsString(), row[5].AsString()};
@@ -62,16 +62,14 @@ void TRefreshState::Save(TRefreshStateRow row) {
     Connection().ExecSQL(fmt::format(
         "insert or replace into {} (dest_table, source, session, change_column, last_value, table_columns, "
         "refreshed_at) values ({}, {}, {}, {}, {}, {}, {})",
-        TableName, Literal(Destination, row.DestTable), Literal(Destination, row.Source),
-        Literal(Destination, row.Session), Literal(Destination, row.ChangeColumn),
-        Literal(Destination, row.LastValue), Literal(Destination, row.Columns),
-        Literal(Destination, NowUtc())));
+        TableName, Literal(row.DestTable), Literal(row.Source), Literal(row.Session),
+        Literal(row.ChangeColumn), Literal(row.LastValue), Literal(row.Columns), Literal(NowUtc())));
 }
 
 void TRefreshState::Forget(std::string_view destTable) {
     if (StateTableExists())
         Connection().ExecSQL(
-            fmt::format("delete from {} where dest_table = {}", TableName, Literal(Destination, destTable)));
+            fmt::format("delete from {} where dest_table = {}", TableName, Literal(destTable)));
 }
 
 std::string TRefreshState::ColumnsOf(std::string_view table) {

@@ -40,6 +40,7 @@ public:
 private:
     bool StateTableExists();
     TUniConnection& Connection();
+    std::string Literal(std::string_view text) const;
 
     TDBDictionary& Destination;
 };

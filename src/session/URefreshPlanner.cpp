@@ -66,7 +66,8 @@ TRefreshPlanner::TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions&
     : Source(source), Dest(dest), SourceDictionary(DictionaryOf(source.GetDBFactory(), "source")),
       DestDictionary(DictionaryOf(dest.GetDBFactory(), "destination")),
       SourceInfo(SourceDictionary.GetTableInfo(Trim(source.GetSchema()), Trim(source.GetTable()))),
-      DestInfo(DestDictionary.GetTableInfo(Trim(dest.GetSchema()), Trim(dest.GetTable()))) {}
+      DestInfo(DestDictionary.GetTableInfo(Trim(dest.GetSchema()), Trim(dest.GetTable()))),
+      SourceColumns(source.GetSelectedColumnNames()), Written(dest.GetTableStruct().GetSelectedColumns()) {}
 
 TRefreshPlanner::~TRefreshPlanner() = default;
 
@@ -122,15 +123,14 @@ std::string TRefreshPlanner::WhyWhole(const std::optional<TRefreshStateRow>& sta
 }
 
 bool TRefreshPlanner::KeysCompareWithTheFile(const TRefreshPlan& plan) const {
-    const TStringList sourceColumns = Source.GetSelectedColumnNames();
     for (const int at : plan.KeyPositions) {
-        const std::string type = SourceInfo->FieldTypes.Values(sourceColumns[at]);
+        const std::string type = SourceInfo->FieldTypes.Values(SourceColumns[at]);
         if (KeysCompare(type))
             continue;
         LogRunInfo(fmt::format(
             "Refresh of {}: rows deleted at the source are not looked for: its key column {} is "
             "of type {}, whose values are written in a form of their own; a Replace removes them.",
-            Trim(Dest.GetTable()), sourceColumns[at], type));
+            Trim(Dest.GetTable()), SourceColumns[at], type));
         return false;
     }
     return true;
@@ -146,13 +146,11 @@ std::vector<std::string> TRefreshPlanner::KeyOf() const {
     if (!key.empty())
         return key;
     // A table without a key of its own is found by the source's key, through the column map.
-    const TStringList sourceColumns = Source.GetSelectedColumnNames();
-    const TStringList& written = Dest.GetTableStruct().GetSelectedColumns();
     for (const std::string& column : SourceInfo->KeyColumns()) {
-        const int at = sourceColumns.IndexOf(column);
-        if (at < 0 || at >= written.Count())
+        const int at = SourceColumns.IndexOf(column);
+        if (at < 0 || at >= Written.Count())
             return {};
-        key.push_back(written[at]);
+        key.push_back(Written[at]);
     }
     return key;
 }
@@ -165,16 +163,14 @@ void TRefreshPlanner::FindKey(TRefreshPlan& plan) const {
             fmt::format("Refresh of {} needs a key to find changed and deleted rows, and neither the "
                         "table nor its source has a primary key: name the key columns in UpdateKey.",
                         table));
-    const TStringList sourceColumns = Source.GetSelectedColumnNames();
-    const TStringList& written = Dest.GetTableStruct().GetSelectedColumns();
     std::string sourceKey;
     for (const std::string& column : plan.KeyColumns) {
-        const int at = written.IndexOf(column);
-        if (at < 0 || at >= sourceColumns.Count())
+        const int at = Written.IndexOf(column);
+        if (at < 0 || at >= SourceColumns.Count())
             throw Exception(fmt::format("Refresh of {}: the key column {} is not among the columns written.",
                                         table, column));
         plan.KeyPositions.push_back(at);
-        sourceKey += (sourceKey.empty() ? "" : ", ") + Quote(sourceColumns[at]);
+        sourceKey += (sourceKey.empty() ? "" : ", ") + Quote(SourceColumns[at]);
     }
     TUniConnection* connection = SourceDictionary.GetConnection();
     const std::string sql = "select " + sourceKey + " from " + SourceTableName();
@@ -184,7 +180,7 @@ void TRefreshPlanner::FindKey(TRefreshPlan& plan) const {
     };
     plan.WholeNumberKey =
         plan.KeyColumns.size() == 1 &&
-        IsWholeNumberType(SourceInfo->FieldTypes.Values(sourceColumns[plan.KeyPositions[0]]));
+        IsWholeNumberType(SourceInfo->FieldTypes.Values(SourceColumns[plan.KeyPositions[0]]));
 }
 
 std::string TRefreshPlanner::FindChangeColumn() const {
@@ -234,7 +230,7 @@ std::string TRefreshPlanner::ReadLastValue(const std::string& column) const {
                        value = field.AsString();
                        break;
                    case TUniValueRep::Text:
-                       value = "'" + SourceDictionary.GetHelper()->EscapeString(field.AsString()) + "'";
+                       value = SourceDictionary.GetHelper()->StringLiteral(field.AsString());
                        break;
                    }
                });

@@ -4,6 +4,7 @@
 // "RefreshColumn"), whether the saved state allows copying only the changed rows, and, if so,
 // narrows the source's rows to them.
 
+#include "base/UStringList.h"
 #include "engine/URefreshPlan.h"
 
 #include <memory>
@@ -46,6 +47,9 @@ private:
     TDBDictionary& DestDictionary;
     std::unique_ptr<TTableInfo> SourceInfo;
     std::unique_ptr<TTableInfo> DestInfo;
+    // Column i of the source's selection is written into column i of the destination's.
+    TStringList SourceColumns;
+    TStringList Written;
 };
 
 } // namespace zandolin

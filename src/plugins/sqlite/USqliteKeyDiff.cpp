@@ -20,10 +20,6 @@ std::string Quote(std::string_view name) {
     return TSqliteDBHelper().QuoteIdentifier(name);
 }
 
-std::string Literal(std::string_view text) {
-    return "'" + ReplaceAll(text, "'", "''") + "'";
-}
-
 std::string KeyColumn(size_t i) {
     return fmt::format("k{}", i);
 }
@@ -62,8 +58,8 @@ void TSqliteKeyDiff::CreateKeyTable() {
     for (size_t i = 0; i < KeyColumns.size(); ++i) {
         std::string type;
         ForEachRow(Connection,
-                   "SELECT type FROM pragma_table_info(" + Literal(Table) +
-                       ") WHERE name = " + Literal(KeyColumns[i]) + " COLLATE NOCASE",
+                   "SELECT type FROM pragma_table_info(" + TSqliteDBHelper().StringLiteral(Table) +
+                       ") WHERE name = " + TSqliteDBHelper().StringLiteral(KeyColumns[i]) + " COLLATE NOCASE",
                    [&](const TUniFields& row) { type = row[0].AsString(); });
         columns += (columns.empty() ? "" : ", ") + KeyColumn(i) + " " + type;
     }

@@ -14,13 +14,6 @@ namespace zandolin {
 
 namespace {
 
-std::string QuoteLiteral(std::string_view text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
-}
-
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
            static_cast<unsigned char>(c) >= 0x80;
@@ -169,8 +162,8 @@ std::string TSqliteShadowTable::MasterTable() const {
 std::string TSqliteShadowTable::CreateStatementOf(std::string_view table) const {
     std::string sql;
     ForEachRow(Connection,
-               "SELECT sql FROM " + MasterTable() +
-                   " WHERE type = 'table' AND name = " + QuoteLiteral(table) + " COLLATE NOCASE",
+               "SELECT sql FROM " + MasterTable() + " WHERE type = 'table' AND name = " +
+                   TSqliteDBHelper().StringLiteral(table) + " COLLATE NOCASE",
                [&](const TUniFields& row) { sql = row[0].AsString(); });
     if (sql.empty())
         throw Exception("no such table: " + std::string(table));
@@ -196,8 +189,8 @@ void TSqliteShadowTable::SwapInTransaction(const std::function<void()>& inSwap) 
     // The indexes first, then the triggers, each as the old table had it.
     std::vector<std::string> extras;
     ForEachRow(Connection,
-               "SELECT sql FROM " + MasterTable() +
-                   " WHERE type IN ('index', 'trigger') AND tbl_name = " + QuoteLiteral(Table) +
+               "SELECT sql FROM " + MasterTable() + " WHERE type IN ('index', 'trigger') AND tbl_name = " +
+                   TSqliteDBHelper().StringLiteral(Table) +
                    " COLLATE NOCASE AND sql IS NOT NULL ORDER BY type = 'trigger', rowid",
                [&](const TUniFields& row) { extras.push_back(row[0].AsString()); });
     Connection.StartTransaction();

@@ -50,8 +50,7 @@ void TSqliteWriter::BeforeWork() {
     try {
         TUniDBWriter::BeforeWork();
     } catch (...) {
-        AbandonShadow();
-        EndRefresh();
+        AbortWork();
         throw;
     }
 }
@@ -152,10 +151,10 @@ void TSqliteWriter::AbortWork() {
     EndRefresh();
 }
 
+// After the rollback of what the shadow received since its last commit.
 void TSqliteWriter::AbandonShadow() {
     if (!Shadow)
         return;
-    TUniDBWriter::AbortWork();
     Shadow->Drop();
     Shadow.reset();
     SqlCreator->SetWriteTable("");
