@@ -217,7 +217,8 @@ TEST_F(FaultsTest, FullDiskFailsTheItemAndKeepsTheFileSound) {
 // Another process takes the write lock between two batches and keeps it until the program has
 // given up on the item; then it lets go, and the next item writes.
 TEST_F(FaultsTest, LockedDestinationFailsTheItemAfterTheBusyTimeout) {
-    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "40"});
+    // Slow enough that a busy machine still finds the program in the middle of the table.
+    test::TestSqlServer server(FixtureFile(), {"--packet-delay-ms", "120"});
     test::TRunningZandolin zandolin(Arguments(Session(server, server.Port(), "Big")));
     ASSERT_TRUE(zandolin.WaitUntil([&] { return CommittedRows("Big") >= 2 * CommitSize; }));
     sqlite3* holder = nullptr;
