@@ -429,11 +429,16 @@ TEST_F(SqlFormTest, LastReadsTheRowsInTheBackgroundAndStopEndsIt) {
         EXPECT_EQ(Cell(Rows - 1, 0), QString::number(Rows));
         EXPECT_FALSE(stop->isEnabled());
     }
-    RunText("select id, name from big order by id");
+    // Stop while the rows are still coming: ten times as many, so a quick machine is not done first.
+    constexpr int HugeRows = 10 * Rows;
+    Exec("create table huge (id integer primary key, name text);"
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+         std::to_string(HugeRows) + ") insert into huge select i, 'row ' || i from n;");
+    RunText("select id, name from huge order by id");
     Child<QAction>("navLast")->trigger();
     stop->trigger();
     ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
-    EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows);
+    EXPECT_LT(Form->ResultModel()->FetchedRows(), HugeRows);
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(Cell(0, 1), "row 1");
 }
