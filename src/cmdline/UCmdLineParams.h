@@ -58,10 +58,18 @@ inline constexpr TCmdLineParam SaveSessionParam{
     "save_session", "with tables=: keeps the batch as this .ula session file with\n"
                     "both logons (passwords protected), which session= runs again"};
 
+inline constexpr TCmdLineParam SourceConnectionsParam{
+    "source_connections",
+    "tables a batch (tables=, .ula, .uls) reads at once, each on a\n"
+    "connection of its own, while it writes them one after another in\n"
+    "its order (default: the session's SourceConnections, else 4);\n"
+    "1 reads each table at its turn",
+    "N"};
+
 // In the order --help lists them.
-inline constexpr std::array<TCmdLineParam, 10> CmdLineParams{
-    LogFileParam, SessionParam,     WorkspaceParam, SourceSqlParam, DestSqlParam,
-    SqlParam,     WriteScriptParam, TablesParam,    LoadTypeParam,  SaveSessionParam};
+inline constexpr std::array<TCmdLineParam, 11> CmdLineParams{
+    LogFileParam,     SessionParam, WorkspaceParam, SourceSqlParam,   DestSqlParam,          SqlParam,
+    WriteScriptParam, TablesParam,  LoadTypeParam,  SaveSessionParam, SourceConnectionsParam};
 
 // The command-line logon keys of one database.
 struct TLogonKeySet {

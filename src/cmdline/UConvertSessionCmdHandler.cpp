@@ -34,6 +34,8 @@ TConvertSessionCmdHandler::TConvertSessionCmdHandler(TConvertSessionObjectFactor
 
 int TConvertSessionCmdHandler::Run(std::string_view sessionFile, std::string_view logFile) {
     std::unique_ptr<TConvertSession> session = Factory.LoadSession(sessionFile);
+    if (SourceConnections > 0)
+        session->GetMiscOptions().SourceConnections = SourceConnections;
     std::unique_ptr<TOutputer> outputer = Factory.NewOutputer(sessionFile, logFile);
     outputer->SessionLogFile = Trim(session->GetMiscOptions().LogFile);
     if (ShowProgress)

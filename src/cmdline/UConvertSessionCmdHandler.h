@@ -20,10 +20,13 @@ public:
 
     // Whether to show the status line; on by default when standard error is a terminal.
     void SetShowProgress(bool value) { ShowProgress = value; }
+    // Tables a batch reads at once, in place of the session's own setting; 0 keeps the session's.
+    void SetSourceConnections(int value) { SourceConnections = value; }
 
 private:
     TConvertSessionObjectFactory& Factory; // not owned
     bool ShowProgress;
+    int SourceConnections = 0;
 };
 
 } // namespace zandolin

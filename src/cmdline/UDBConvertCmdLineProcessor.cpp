@@ -184,6 +184,10 @@ std::vector<std::string> TDBConvertCmdLineProcessor::ParamErrors() const {
         return errors;
     if (std::string tables = TablesParamsError(); !tables.empty())
         errors.push_back(std::move(tables));
+    else if (!GetParamValue(SourceConnectionsParam.Name).empty() && SourceConnections() < 1)
+        errors.push_back(
+            fmt::format("Invalid value \"{}\" of source_connections: it takes a number from 1 on",
+                        GetParamValue(SourceConnectionsParam.Name)));
     else if (!HasSomethingToRun())
         errors.push_back(
             "Nothing to run: give session=, workspace=, tables=, source_sql=, dest_sql= or sql=.");
@@ -234,6 +238,12 @@ std::string TDBConvertCmdLineProcessor::TablesParamsError() const {
         return "tables= logs on with the logon keys of both databases (mssql_server=, mssql_database=, "
                "sqlite_database= ...; see --help).";
     return {};
+}
+
+// 0 when not given (the session's setting stands), -1 when it is no number.
+int TDBConvertCmdLineProcessor::SourceConnections() const {
+    const std::string value = Trim(GetParamValue(SourceConnectionsParam.Name));
+    return value.empty() ? 0 : TryStrToInt(value).value_or(-1);
 }
 
 bool TDBConvertCmdLineProcessor::HasSomethingToRun() const {
@@ -384,6 +394,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
         Warn(warning);
     WarnOfOtherTarget();
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
+    handler.SetSourceConnections(SourceConnections());
     NoteExitCode(handler.Run(SessionFile, LogFileName));
 }
 

@@ -40,6 +40,7 @@ private:
     void RunWhatWasAsked();
     // Unknown names, unused logon keys, nothing or too much to run: one message each.
     std::vector<std::string> ParamErrors() const;
+    int SourceConnections() const;
     bool HasSomethingToRun() const;
     // Why tables= (with load_type= and save_session=) cannot run; empty when it can or is not given.
     std::string TablesParamsError() const;

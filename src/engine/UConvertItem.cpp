@@ -6,6 +6,7 @@
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
 #include "engine/UFilterDataReader.h"
+#include "engine/USourcePrefetcher.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertTypeOptions.h"
@@ -54,6 +55,7 @@ void TConvertItem::Prepare() {
         throw EConvertItemError("TConvertItem.Prepare: the destination has no writer");
     if (Refreshes())
         PlanRefresh();
+    TakeReaderReadAhead();
     LogStep("ConfigDataReaderWithConvertRowsSelectOptions");
     ConfigDataReaderWithConvertRowsSelectOptions();
     if (DataWriter->NeedsSourceTableStruct()) {
@@ -66,6 +68,13 @@ void TConvertItem::Prepare() {
         DataWriter->ReadSourceSample(SourceOptions->GetSelectedSampleRows());
     }
     LogDescriptions();
+}
+
+// Once the statement is final (a refresh narrows it): only a reader opened ahead for the same
+// statement stands in for the source's own.
+void TConvertItem::TakeReaderReadAhead() {
+    if (ReadAhead)
+        DataReader = ReadAhead->ReaderFor(ItemIndex, *DataReader);
 }
 
 bool TConvertItem::KeepsFirstItemWriter() const {

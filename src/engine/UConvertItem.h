@@ -21,6 +21,7 @@ class TDataWriter;
 class TDestOptions;
 class TPartRowDataReader;
 class TSourceOptions;
+class TSourcePrefetcher;
 
 // A check of the item failed before any row was read.
 class EConvertItemError : public Exception {
@@ -61,8 +62,13 @@ public:
     TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
     TConvertMiscOptions* MiscOptions = nullptr;
     bool IsMultiItem = false;
+    // Set by the executor of a batch that reads its tables ahead: the item's index in the run and the
+    // prefetcher that may hold the item's reader already open (not owned).
+    TSourcePrefetcher* ReadAhead = nullptr;
+    int ItemIndex = 0;
 
 private:
+    void TakeReaderReadAhead();
     bool KeepsFirstItemWriter() const;
     bool WantsSourceSample() const;
     // "Refresh" into a table: the planner narrows the source to the changed rows and tells the

@@ -35,8 +35,8 @@ public:
     TRowFetcher(const TRowFetcher&) = delete;
     TRowFetcher& operator=(const TRowFetcher&) = delete;
 
-    // Called on the taker's thread while it waits for rows (see TRowBlockQueue::Take); set before
-    // Start.
+    // Called on the taker's thread while it waits for rows (see TRowBlockQueue::Take); set on the
+    // taker's thread, before it first asks for a row (the worker never reads it).
     void ServeWhileWaiting(std::function<void()> serve) { WhileWaiting = std::move(serve); }
     void Start();
     void Stop();

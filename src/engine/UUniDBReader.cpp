@@ -168,6 +168,10 @@ void TUniDBReader::Open() {
     StopFetcher();
     Logger().Debug("TUniDBReader.Open");
     Logger().Debug(Sql);
+    OpenResult();
+}
+
+void TUniDBReader::OpenResult() {
     ReplaceQuery();
     const std::string lower = LowerCase(Sql);
     // A batch that declares variables needs a cursor that can move both ways.
@@ -367,6 +371,11 @@ void TUniDBReader::StartFetcher(std::function<void()> whileWaiting) {
     Fetcher = std::make_unique<TRowFetcher>(Query->FieldCount(), std::move(source));
     Fetcher->ServeWhileWaiting(std::move(whileWaiting));
     Fetcher->Start();
+}
+
+void TUniDBReader::ServeWhileWaiting(std::function<void()> whileWaiting) {
+    if (Fetcher)
+        Fetcher->ServeWhileWaiting(std::move(whileWaiting));
 }
 
 void TUniDBReader::StopFetcher() {

@@ -56,7 +56,7 @@ public:
 
     // Fetching on a worker thread, from the current row on; the connection is the worker's until
     // StopFetcher. whileWaiting runs on this thread while it waits for the worker's rows.
-    void StartFetcher(std::function<void()> whileWaiting = {});
+    virtual void StartFetcher(std::function<void()> whileWaiting = {});
     void StopFetcher();
     bool IsFetching() const { return Fetcher != nullptr; }
     TUniConnection* GetConnection() const { return Connection; }
@@ -64,11 +64,17 @@ public:
     TUniQuery* GetQuery() const { return Query.get(); }
     TDBHelper* GetDBHelper() const { return DBHelper.get(); }
 
+protected:
+    // Open without its log lines: runs the statement, reads the column names and the row count.
+    void OpenResult();
+    // The fetcher's wait for rows serves this from now on (a fetcher started before the taker came).
+    void ServeWhileWaiting(std::function<void()> whileWaiting);
+    virtual void OnScriptError(const Exception& error, const std::string& sql);
+
 private:
     void ReplaceQuery();
     void FillColumnNames();
     void CountWithStatement();
-    void OnScriptError(const Exception& error, const std::string& sql);
     const TUniField& Field(int index) const;
     bool QueryHasRow() const;
     void RenderRow(TRowBlock& block, std::string& scratch, bool dateTimeAsText) const;

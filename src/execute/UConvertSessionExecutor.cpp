@@ -9,8 +9,10 @@
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertItem.h"
 #include "engine/UGridDataConverter.h"
+#include "engine/USourcePrefetcher.h"
 #include "execute/UBatchOutputer.h"
 #include "execute/UConvertOutputer.h"
+#include "session/UConvertMiscOptions.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestOptions.h"
@@ -91,8 +93,11 @@ void TConvertSessionExecutor::DoExecute() {
     Report("Start Convert");
     int begun = 0;
     LastPairFailed = false;
+    Prefetcher = NewPrefetcher();
     for (int i = 0; i < ItemCount && !Stopped; ++i) {
         ++begun;
+        if (Prefetcher)
+            Prefetcher->MoveTo(i);
         std::string itemName;
         LastPairFailed = !ConvertPair(i, itemName);
         if (LastPairFailed)
@@ -100,6 +105,8 @@ void TConvertSessionExecutor::DoExecute() {
         else
             FinishPair(i, itemName);
     }
+    Prefetcher.reset(); // the readers ahead end with the loop, a stopped one too
+    ConvertSession->GetItem().ReadAhead = nullptr;
     Stopped = false;
     Report(fmt::format("Total Convert Records: {}", TotalRecords));
     Report("End Convert");
@@ -120,6 +127,8 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
     }
     try {
         ConvertSession->ConfigOne(index);
+        ConvertSession->GetItem().ReadAhead = Prefetcher.get();
+        ConvertSession->GetItem().ItemIndex = index;
         itemName = ConvertSession->GetSourceSetOptions().GetSourceOptions().GetSourceDesc();
     } catch (const std::exception& e) {
         ReportFailure(fmt::format("ConvertSession.ConfigOne({})", index), e);
@@ -141,6 +150,17 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<TSourcePrefetcher> TConvertSessionExecutor::NewPrefetcher() const {
+    const int readers = ConvertSession->GetMiscOptions().SourceConnections;
+    TDBObjectFactory* source = TSourceOptions::SideFactory();
+    std::vector<TSourceTable> tables = ConvertSession->GetSourceTables();
+    // A source that is also the destination (one file) is never read beside its writer.
+    const bool ownSource = source && source != TDestOptions::SideFactory() && source->GetConnection();
+    if (readers <= 1 || ItemCount <= 1 || tables.empty() || !ownSource)
+        return nullptr;
+    return std::make_unique<TSourcePrefetcher>(*source->GetConnection(), std::move(tables), readers);
 }
 
 // A pair that failed before its source was configured is named by the item map.

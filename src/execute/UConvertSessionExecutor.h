@@ -3,7 +3,8 @@
 // lets the record converter move its rows, and classifies the pair as "Success", "Partly" or
 // "Failed". A failed pair never ends the run, and the pair after it gets its connections checked
 // and reopened when they broke; a stop request ends the run between pairs. Every step is
-// reported to the outputer, and the run ends with the totals.
+// reported to the outputer, and the run ends with the totals. A batch of tables reads the next
+// tables ahead on connections of their own (TSourcePrefetcher) while it converts the pairs in order.
 
 #include "base/UStringList.h"
 #include "execute/USessionExecutor.h"
@@ -20,6 +21,7 @@ class TBatchOutputer;
 class TConvertOutputer;
 class TConvertSession;
 class TGridDataConverter;
+class TSourcePrefetcher;
 
 class TConvertSessionExecutor : public TSessionExecutor {
     ZANDOLIN_CLASS(TConvertSessionExecutor)
@@ -52,6 +54,8 @@ protected:
 private:
     // Runs the pair of the index; false when it failed before or while converting.
     bool ConvertPair(int index, std::string& itemName);
+    // The prefetcher of a batch of tables that reads more than one table at once; else nullptr.
+    std::unique_ptr<TSourcePrefetcher> NewPrefetcher() const;
     // Checks both sides' connections after a failed pair and reopens a broken one, so a lost
     // connection costs one pair, not the rest of the run.
     void RestoreConnections() const;
@@ -74,6 +78,7 @@ private:
     TBatchOutputer* BatchOutputer = nullptr;     // not owned
     TStringList SucceededItems;
     TStringList FailedItems;
+    std::unique_ptr<TSourcePrefetcher> Prefetcher; // during a run only
 };
 
 } // namespace zandolin

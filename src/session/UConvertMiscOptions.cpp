@@ -2,6 +2,8 @@
 
 #include "base/UMyIniFile.h"
 
+#include <algorithm>
+
 namespace zandolin {
 
 void TConvertMiscOptions::SaveToFile(std::string_view fileName, std::string_view section) const {
@@ -9,17 +11,24 @@ void TConvertMiscOptions::SaveToFile(std::string_view fileName, std::string_view
     TIniUpdate update(ini); // one file replacement for all keys
     ini.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
     ini.WriteString(section, "LogFile", LogFile);
+    if (SourceConnections != DefaultSourceConnections)
+        ini.WriteInteger(section, "SourceConnections", SourceConnections);
+    else
+        ini.DeleteKey(section, "SourceConnections");
 }
 
 void TConvertMiscOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     TMyIniFile ini{std::string(fileName)};
     ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", DefaultErrorsToAllow);
     LogFile = ini.ReadString(section, "LogFile", "");
+    // Below 1 reads as 1: a batch always reads its tables.
+    SourceConnections = std::max(ini.ReadInteger(section, "SourceConnections", DefaultSourceConnections), 1);
 }
 
 bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TConvertMiscOptions*>(&other);
-    return same && ErrorsToAllow == same->ErrorsToAllow && LogFile == same->LogFile;
+    return same && ErrorsToAllow == same->ErrorsToAllow && LogFile == same->LogFile &&
+           SourceConnections == same->SourceConnections;
 }
 
 } // namespace zandolin

@@ -1,5 +1,6 @@
 #pragma once
-// The error limit of a session's items and the file that receives the per-item results.
+// The error limit of a session's items, the file that receives the per-item results, and how many
+// tables a batch reads at once.
 
 #include "session/UDataConvertModel.h"
 
@@ -13,6 +14,7 @@ class TConvertMiscOptions : public TDataConvertModel {
 public:
     // What a session file without the key gets; a new model holds 0 until the wizard fills it.
     static constexpr int32_t DefaultErrorsToAllow = 50;
+    static constexpr int32_t DefaultSourceConnections = 4;
 
     void SaveToFile(std::string_view fileName, std::string_view section) const override;
     void LoadFromFile(std::string_view fileName, std::string_view section) override;
@@ -21,6 +23,10 @@ public:
     // An item stops once more rows than this have failed; 0 or less means no limit.
     int32_t ErrorsToAllow = 0;
     std::string LogFile;
+    // A batch of tables reads this many tables at once, each on a source connection of its own, while
+    // it writes them one after another; 1 reads each table at its turn over the session's connection.
+    // Written to the file only when it is not the default, so files stay as they were.
+    int32_t SourceConnections = DefaultSourceConnections;
 };
 
 } // namespace zandolin

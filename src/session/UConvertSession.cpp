@@ -5,12 +5,15 @@
 #include "base/UMyIniFile.h"
 #include "base/UStrUtil.h"
 #include "engine/UConvertItem.h"
+#include "engine/USourcePrefetcher.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestSetOptions.h"
 #include "session/UItemMapOptions.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/USchemaChoiceOptions.h"
 #include "session/USourceSetOptions.h"
 
 namespace zandolin {
@@ -132,6 +135,24 @@ void TConvertSession::ConfigOne(int index) {
 
 void TConvertSession::AfterConvertOne(int index) {
     ItemMapOptions->AfterConvertOne(index);
+}
+
+// A batch's item names its source table in the map (tables into tables) or is the table of its
+// position in the choice (similar tables into one).
+std::vector<TSourceTable> TConvertSession::GetSourceTables() const {
+    const auto* set = dynamic_cast<const TNItemSourceSetOptions*>(SourceSetOptions);
+    const auto* choice = set ? dynamic_cast<const TSchemaChoiceOptions*>(&set->GetChoice()) : nullptr;
+    if (!choice)
+        return {};
+    const std::string& schema = choice->GetSchemaOptions().SourceSchema;
+    std::vector<TSourceTable> tables;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const std::string name = ItemMapOptions->GetItemName(i);
+        const int index = name.empty() ? i : set->IndexOfItem(name);
+        const bool known = index >= 0 && index < choice->GetItemCount();
+        tables.push_back({schema, known ? choice->GetItems()[index] : std::string()});
+    }
+    return tables;
 }
 
 } // namespace zandolin

@@ -20,6 +20,7 @@ class TDataConvertModel;
 class TDestSetOptions;
 class TItemMapOptions;
 class TSourceSetOptions;
+struct TSourceTable;
 
 class TConvertSession : public TTaskSession {
     ZANDOLIN_CLASS(TConvertSession)
@@ -45,6 +46,8 @@ public:
     // Points the convert item at the pair of the index; used by the executor before each pair.
     void ConfigOne(int index);
     void AfterConvertOne(int index);
+    // The source table of each item, by item index, for a batch of tables; empty for other kinds.
+    std::vector<TSourceTable> GetSourceTables() const;
 
     const std::vector<std::unique_ptr<TDataConvertModel>>& GetModels() const { return Models; }
     TConvertTypeOptions& GetTypeOptions() const { return *TypeOptions; }

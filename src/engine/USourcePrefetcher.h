@@ -1,0 +1,71 @@
+#pragma once
+// Reads the tables of a batch ahead, each on a source connection of its own, while the run still
+// converts an earlier table: the next tables' statements run, their row counts come back and their
+// first rows are fetched into each reader's own bounded queue. The run still takes the tables one
+// after another in its order: at a table's turn ReaderFor hands over the reader opened ahead for it,
+// so only the waiting moves, never the order of what is written or logged.
+//
+// A table is read ahead as "select *" of the table; its reader is handed over only when the run would
+// send the same select (every column, in table order), else it is dropped and the run opens the
+// table itself. A table that failed to open ahead is opened by the run at its turn too, over the
+// session's connection, so its failure is reported where and as a run without reading ahead reports
+// it. The connections copy the session's source connection (a tunnel's local port included) and are
+// opened on the opening threads; they are kept for the next tables and closed with the prefetcher.
+// Stop, MoveTo and the destructor end the readers they drop (their fetching worker stopped and
+// joined) and wait for an open under way: no thread outlives the prefetcher.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zandolin {
+
+class TDataReader;
+class TDBHelper;
+class TUniConnection;
+
+struct TSourceTable {
+    std::string Schema;
+    std::string Name; // empty: the item is not read ahead
+};
+
+class TSourcePrefetcher {
+public:
+    // tables: the source table of each item of the run, by item index. readers: how many tables are
+    // read at once, the one converted included (at least 1).
+    TSourcePrefetcher(const TUniConnection& source, std::vector<TSourceTable> tables, int readers);
+    ~TSourcePrefetcher();
+    TSourcePrefetcher(const TSourcePrefetcher&) = delete;
+    TSourcePrefetcher& operator=(const TSourcePrefetcher&) = delete;
+
+    // The run is at the item: the readers of earlier items end, and the item and those after it, as
+    // many as are read at once, are being opened.
+    void MoveTo(int index);
+    // The reader opened ahead for the item when it runs the statement of `configured` (a database
+    // reader of a table, configured for this turn); otherwise `configured`. The reader handed over
+    // stays valid until MoveTo passes the item.
+    TDataReader* ReaderFor(int index, TDataReader& configured);
+    // Ends every reader and closes the connections.
+    void Stop();
+
+    // How many tables a batch reads at once unless its session or command line says otherwise.
+    static constexpr int DefaultReaders = 4;
+
+private:
+    struct TSlot;
+
+    void Start(int index);
+    void Release(std::unique_ptr<TSlot> slot);
+    std::unique_ptr<TUniConnection> NewConnection() const;
+
+    const TUniConnection& Source;
+    std::vector<TSourceTable> Tables;
+    int Readers;
+    std::unique_ptr<TDBHelper> Helper;
+    int Next = 0; // the first item not started yet
+    std::deque<std::unique_ptr<TSlot>> Slots;
+    std::vector<std::unique_ptr<TUniConnection>> Idle; // opened before, free for the next table
+};
+
+} // namespace zandolin

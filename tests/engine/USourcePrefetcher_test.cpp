@@ -1,0 +1,123 @@
+// Tables read ahead on connections of their own, against the test SQL Server: a table's reader is
+// handed over only for the select the run would send, with every row; any other statement, a table
+// that fails to open and an item never read ahead leave the run's own reader in place.
+#include "engine/ConverterTestSupport.h"
+#include "engine/USourcePrefetcher.h"
+#include "engine/UUniDBReader.h"
+#include "platform/uni/UniTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zandolin {
+namespace {
+
+const char* const Fixture = "CREATE TABLE dbo.Small (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+                            "GENERATE 300 ROWS INTO dbo.Small (Id = ROW, Name = N'n{row}' NULL EVERY 4)\n"
+                            "CREATE TABLE dbo.Other (Code int NOT NULL)\n"
+                            "GENERATE 5 ROWS INTO dbo.Other (Code = ROW)\n";
+
+class TSourcePrefetcherTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { test::RegisterConversionClasses(); }
+
+    void SetUp() override {
+        Source->Connect();
+        Run.SetConnection(Source.get());
+    }
+
+    // The run's own reader of a table, configured as a batch configures it.
+    void Configure(const std::string& table, const std::string& sql) {
+        Run.SourceKind = "Table";
+        Run.Schema = "dbo";
+        Run.TableName = table;
+        Run.Sql = sql;
+    }
+
+    // Every row of an opened reader, as texts ("<null>" for NULL).
+    static std::vector<std::vector<std::string>> Rows(TDataReader& reader) {
+        reader.Open();
+        if (auto* fetching = dynamic_cast<TUniDBReader*>(&reader))
+            fetching->StartFetcher();
+        std::vector<std::vector<std::string>> rows;
+        for (; reader.HasNext(); reader.Next()) {
+            auto& row = rows.emplace_back();
+            for (int i = 0; i < reader.GetColumnCount(); ++i) {
+                std::string_view text;
+                row.emplace_back(reader.GetValueView(i, text) ? std::string(text) : "<null>");
+            }
+        }
+        reader.Close();
+        return rows;
+    }
+
+    test::TestSqlServer Server{test::FixtureText{Fixture}};
+    std::unique_ptr<TUniConnection> Source = test::SqlServerConnection(Server);
+    TUniDBReader Run;
+};
+
+TEST_F(TSourcePrefetcherTest, TheSameSelectIsHandedOverWithEveryRowFromAConnectionOfItsOwn) {
+    TUniDBReader serial;
+    serial.SetConnection(Source.get());
+    serial.SourceKind = "Table";
+    serial.Sql = "select [Id],[Name] from [dbo].[Small]";
+    const auto expected = Rows(serial);
+    ASSERT_EQ(expected.size(), 300u);
+
+    TSourcePrefetcher prefetcher(*Source, {{"dbo", "Small"}, {"dbo", "Other"}}, 2);
+    prefetcher.MoveTo(0);
+    Configure("Small", "select [Id],[Name] from [dbo].[Small]");
+    TDataReader* reader = prefetcher.ReaderFor(0, Run);
+    ASSERT_NE(reader, &Run);
+    auto* ahead = dynamic_cast<TUniDBReader*>(reader);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_NE(ahead->GetConnection(), Source.get());
+    EXPECT_EQ(ahead->Sql, Run.Sql) << "the run's log names its own statement";
+    EXPECT_EQ(ahead->GetRowCount(), 300);
+    EXPECT_EQ(Rows(*reader), expected);
+
+    // The next table was opened beside it and is there at its turn.
+    prefetcher.MoveTo(1);
+    Configure("Other", "select [Code] from [dbo].[Other]");
+    TDataReader* next = prefetcher.ReaderFor(1, Run);
+    ASSERT_NE(next, &Run);
+    EXPECT_EQ(Rows(*next).size(), 5u);
+}
+
+// Anything but the table's whole select in table order is the run's to open.
+TEST_F(TSourcePrefetcherTest, OtherStatementsFailedTablesAndItemsNotReadAheadKeepTheRunsReader) {
+    struct TCase {
+        const char* Name;
+        TSourceTable Table;
+        std::string Configured; // the table's name, then the statement
+        std::string Sql;
+    };
+    const std::vector<TCase> cases = {
+        {"a column left out", {"dbo", "Small"}, "Small", "select [Id] from [dbo].[Small]"},
+        {"columns in another order", {"dbo", "Small"}, "Small", "select [Name],[Id] from [dbo].[Small]"},
+        {"rows narrowed", {"dbo", "Small"}, "Small", "select [Id],[Name] from [dbo].[Small] where Id > 3"},
+        {"a table that is not there", {"dbo", "Gone"}, "Gone", "select [Id] from [dbo].[Gone]"},
+        {"an item without a table", {"dbo", ""}, "Small", "select [Id],[Name] from [dbo].[Small]"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSourcePrefetcher prefetcher(*Source, {c.Table}, 4);
+        prefetcher.MoveTo(0);
+        Configure(c.Configured, c.Sql);
+        EXPECT_EQ(prefetcher.ReaderFor(0, Run), &Run);
+    }
+}
+
+// Readers dropped unread, with their fetching workers under way, end with the prefetcher.
+TEST_F(TSourcePrefetcherTest, StopEndsReadersThatWereNeverTaken) {
+    TSourcePrefetcher prefetcher(*Source, {{"dbo", "Small"}, {"dbo", "Small"}, {"dbo", "Other"}}, 3);
+    prefetcher.MoveTo(0);
+    prefetcher.MoveTo(2);
+    prefetcher.Stop();
+    Configure("Other", "select [Code] from [dbo].[Other]");
+    EXPECT_EQ(prefetcher.ReaderFor(2, Run), &Run);
+}
+
+} // namespace
+} // namespace zandolin
