@@ -9,6 +9,7 @@
 #include "session/UNItemDestSetOptions.h"
 #include "session/USchemaContainOptions.h"
 
+#include <filesystem>
 #include <fmt/format.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST_F(ConvertSessionExecutorTest, FailedPairIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(batch.Calls.back(), "finish 3");
 }
 
+// Read ahead or not: the tables read ahead of a stopped pair end with the run.
 TEST_F(ConvertSessionExecutorTest, StopEndsTheRunAfterThePairInProgress) {
     UseSqliteSource({"create table t1 (x integer)", "create table t2 (x integer)",
                      "create table t3 (x integer)", "create table t4 (x integer)",
@@ -146,17 +148,23 @@ TEST_F(ConvertSessionExecutorTest, StopEndsTheRunAfterThePairInProgress) {
         if (item == 2 && rows == 1)
             Executor.Stop();
     };
-    auto session = BatchSession({"t1", "t2", "t3", "t4", "t5"});
-    ASSERT_TRUE(Run(*session));
-    const Strings lines = LogLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Stopped"), lines.end());
-    EXPECT_EQ(Tail(lines, 6), (Strings{"Total 5 tables", "Converted 2 tables", "Succeeded 1 tables",
-                                       "Failed (partly) 1 tables", "Failed (partly) tables:",
-                                       "DB: " + File("source.db") + ", Table: t2"}))
-        << "the second pair is partly converted";
-    EXPECT_EQ(TargetCount("t2"), 0) << "a stopped Replace leaves the table as it was";
-    EXPECT_EQ(test::ScalarText(Target->Connection(), "select count(*) from sqlite_master where name = 't3'"),
-              "0");
+    for (const char* readers : {"SourceConnections=1\r\n", "SourceConnections=4\r\n"}) {
+        SCOPED_TRACE(readers);
+        std::filesystem::remove(Outputer.FileName);
+        Outputer.Starts = 0;
+        auto session = BatchSession({"t1", "t2", "t3", "t4", "t5"}, "Replace", readers);
+        ASSERT_TRUE(Run(*session));
+        const Strings lines = LogLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Stopped"), lines.end());
+        EXPECT_EQ(Tail(lines, 6), (Strings{"Total 5 tables", "Converted 2 tables", "Succeeded 1 tables",
+                                           "Failed (partly) 1 tables", "Failed (partly) tables:",
+                                           "DB: " + File("source.db") + ", Table: t2"}))
+            << "the second pair is partly converted";
+        EXPECT_EQ(TargetCount("t2"), 0) << "a stopped Replace leaves the table as it was";
+        EXPECT_EQ(
+            test::ScalarText(Target->Connection(), "select count(*) from sqlite_master where name = 't3'"),
+            "0");
+    }
 }
 
 TEST_F(ConvertSessionExecutorTest, FailedRowsMakeThePairPartly) {
