@@ -308,6 +308,10 @@ TEST_F(RunsAsWrittenTest, TablesCopiesTheChosenTablesOfASchema) {
               "tables= takes the tables of one schema: \"dbo\" and \"Lager\" differ."},
              {"*", "load_type=Upsert",
               "Invalid value \"Upsert\" of load_type: it takes Replace, Append, Struct Only, Refresh"},
+             {"*", "source_connections=0",
+              "Invalid value \"0\" of source_connections: it takes a number from 1 on"},
+             {"*", "source_connections=four",
+              "Invalid value \"four\" of source_connections: it takes a number from 1 on"},
          }) {
         SCOPED_TRACE(refusal.Message);
         fs::remove(Target);

@@ -125,6 +125,7 @@ TEST_F(TSessionFileTest, ModelsRoundTripThroughOneSection) {
     TConvertMiscOptions misc;
     misc.ErrorsToAllow = 7;
     misc.LogFile = "/tmp/run log.txt";
+    misc.SourceConnections = 2;
     type->SaveToFile(File, "Load");
     rows.SaveToFile(File, "Load");
     misc.SaveToFile(File, "Load");
@@ -154,15 +155,17 @@ TEST_F(TSessionFileTest, AbsentOrUnreadableNumbersTakeTheDefaults) {
     misc.LoadFromFile(File, "Load");
     EXPECT_EQ(misc.ErrorsToAllow, 50);
     EXPECT_EQ(misc.LogFile, "run.log");
+    EXPECT_EQ(misc.SourceConnections, 4);
     TConvertRowsSelectOptions rows;
     rows.LoadRows = 3;
     rows.LoadFromFile(File, "Load");
     EXPECT_EQ(rows.LoadRows, 0);
     EXPECT_EQ(rows.SkipRows, 0);
 
-    Write("[Load]\r\nErrorsToAllow=x\r\n");
+    Write("[Load]\r\nErrorsToAllow=x\r\nSourceConnections=0\r\n");
     misc.LoadFromFile(File, "Load");
     EXPECT_EQ(misc.ErrorsToAllow, 50);
+    EXPECT_EQ(misc.SourceConnections, 1) << "a batch reads at least one table";
 }
 
 } // namespace
