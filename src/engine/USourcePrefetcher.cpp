@@ -4,9 +4,12 @@
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/URowFetcher.h"
+#include "engine/USourceSample.h"
 #include "engine/UUniDBReader.h"
 #include "platform/uni/UUniConnection.h"
 
+#include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -19,16 +22,23 @@ namespace {
 // worker instead of starting again.
 class TReadAheadReader final : public TUniDBReader {
 public:
+    TReadAheadReader() { Quiet = true; }
+
+    // Both on the opener thread.
+    void OpenSampleAhead(int64_t rowCount) {
+        Sql = GetDBHelper()->LimitRows(Sql, rowCount);
+        OpenFirstResult();
+    }
     void OpenAhead() {
-        Quiet = true;
         OpenResult();
         if (TRowFetcher::Enabled())
             TUniDBReader::StartFetcher();
-        Quiet = false;
         OpenedAhead = FetchingAhead = true;
     }
 
+    // From here on the run's thread has the reader, and it logs as any other.
     void Open() override {
+        Quiet = false;
         if (!std::exchange(OpenedAhead, false))
             TUniDBReader::Open();
     }
@@ -40,14 +50,7 @@ public:
             TUniDBReader::StartFetcher(std::move(whileWaiting));
     }
 
-protected:
-    void OnScriptError(const Exception& error, const std::string& sql) override {
-        if (!Quiet)
-            TUniDBReader::OnScriptError(error, sql);
-    }
-
 private:
-    bool Quiet = false;
     bool OpenedAhead = false;
     bool FetchingAhead = false;
 };
@@ -57,8 +60,11 @@ private:
 struct TSourcePrefetcher::TSlot {
     int Index = 0;
     std::unique_ptr<TUniConnection> Connection;
+    std::optional<TSourceSample> Sample; // set by the opener before SampleRead
     std::unique_ptr<TReadAheadReader> Reader = std::make_unique<TReadAheadReader>();
     std::thread Opener;
+    std::promise<void> SampleReading;
+    std::future<void> SampleRead = SampleReading.get_future();
     bool Opened = false; // set by the opener
 
     ~TSlot() {
@@ -67,12 +73,42 @@ struct TSourcePrefetcher::TSlot {
         Reader.reset(); // its worker ends before the connection goes
     }
 
+    // On the opener thread: the sample first, since a connection runs one statement at a time, then
+    // the table's select, which stays open.
+    void Open(const std::string& selectAll) {
+        try {
+            ReadSample(selectAll);
+        } catch (const std::exception&) {
+            // read again at the table's turn
+        }
+        SampleReading.set_value();
+        try {
+            Reader->OpenAhead();
+            Opened = true;
+        } catch (const std::exception&) {
+            // opened again at the table's turn, which reports the failure
+        }
+    }
+
+    void ReadSample(const std::string& selectAll) {
+        TReadAheadReader sampler;
+        sampler.SetConnection(Connection.get());
+        sampler.SourceKind = "Table";
+        sampler.Sql = selectAll;
+        sampler.OpenSampleAhead(SampleRowCount);
+        if (sampler.GetColumnCount() > 0) // an unreadable table gives no sample, and the run says why
+            Sample = ReadSourceSample(sampler, SampleRowCount);
+        sampler.Close();
+    }
+
     // The opener has finished; whether the reader's result is there.
     bool WaitOpened() {
         if (Opener.joinable())
             Opener.join();
         return Opened;
     }
+
+    static constexpr int SampleRowCount = 10;
 };
 
 TSourcePrefetcher::TSourcePrefetcher(const TUniConnection& source, std::vector<TSourceTable> tables,
@@ -124,17 +160,21 @@ void TSourcePrefetcher::Start(int index) {
     reader.SourceKind = "Table";
     reader.Schema = Tables[index].Schema;
     reader.TableName = Tables[index].Name;
-    reader.Sql = "select * from " + Helper->QualifyName(Trim(reader.Schema), Trim(reader.TableName));
-    // The opener alone touches the reader and its connection until it is joined.
-    slot->Opener = std::thread([&reader, &opened = slot->Opened] {
-        try {
-            reader.OpenAhead();
-            opened = true;
-        } catch (const std::exception&) {
-            // opened again at the table's turn, which reports the failure
-        }
-    });
+    reader.Sql = SelectAll(Tables[index]);
+    // The opener alone touches the slot's reader, sample and connection until it is joined.
+    slot->Opener = std::thread([&slot = *slot, sql = reader.Sql] { slot.Open(sql); });
     Slots.push_back(std::move(slot));
+}
+
+std::string TSourcePrefetcher::SelectAll(const TSourceTable& table) const {
+    return "select * from " + Helper->QualifyName(Trim(table.Schema), Trim(table.Name));
+}
+
+TSourcePrefetcher::TSlot* TSourcePrefetcher::SlotOf(int index) const {
+    for (const auto& slot : Slots)
+        if (slot->Index == index)
+            return slot.get();
+    return nullptr;
 }
 
 std::unique_ptr<TUniConnection> TSourcePrefetcher::NewConnection() const {
@@ -150,10 +190,7 @@ std::unique_ptr<TUniConnection> TSourcePrefetcher::NewConnection() const {
 }
 
 TDataReader* TSourcePrefetcher::ReaderFor(int index, TDataReader& configured) {
-    TSlot* slot = nullptr;
-    for (const auto& candidate : Slots)
-        if (candidate->Index == index)
-            slot = candidate.get();
+    TSlot* slot = SlotOf(index);
     const auto* wanted = dynamic_cast<const TDBReader*>(&configured);
     if (!slot || !wanted || wanted->SourceKind != "Table" || !slot->WaitOpened())
         return &configured;
@@ -164,6 +201,15 @@ TDataReader* TSourcePrefetcher::ReaderFor(int index, TDataReader& configured) {
         return &configured;
     reader.Sql = wanted->Sql; // as the run's log and messages name it
     return &reader;
+}
+
+const TSourceSample* TSourcePrefetcher::SampleFor(int index, const TDataReader& configured) {
+    TSlot* slot = SlotOf(index);
+    const auto* wanted = dynamic_cast<const TDBReader*>(&configured);
+    if (!slot || !wanted || wanted->SourceKind != "Table" || wanted->Sql != SelectAll(Tables[index]))
+        return nullptr;
+    slot->SampleRead.wait();
+    return slot->Sample ? &*slot->Sample : nullptr;
 }
 
 } // namespace zandolin

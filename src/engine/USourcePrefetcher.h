@@ -1,18 +1,19 @@
 #pragma once
 // Reads the tables of a batch ahead, each on a source connection of its own, while the run still
-// converts an earlier table: the next tables' statements run, their row counts come back and their
-// first rows are fetched into each reader's own bounded queue. The run still takes the tables one
-// after another in its order: at a table's turn ReaderFor hands over the reader opened ahead for it,
-// so only the waiting moves, never the order of what is written or logged.
+// converts an earlier table: the next tables' samples are read, their statements run, their row
+// counts come back and their first rows are fetched into each reader's own bounded queue. The run still takes
+// the tables one after another in its order: at a table's turn ReaderFor hands over the reader opened ahead
+// for it, so only the waiting moves, never the order of what is written or logged.
 //
 // A table is read ahead as "select *" of the table; its reader is handed over only when the run would
 // send the same select (every column, in table order), else it is dropped and the run opens the
-// table itself. A table that failed to open ahead is opened by the run at its turn too, over the
-// session's connection, so its failure is reported where and as a run without reading ahead reports
-// it. The connections copy the session's source connection (a tunnel's local port included) and are
-// opened on the opening threads; they are kept for the next tables and closed with the prefetcher.
-// Stop, MoveTo and the destructor end the readers they drop (their fetching worker stopped and
-// joined) and wait for an open under way: no thread outlives the prefetcher.
+// table itself. Its sample (the first rows of "select *", as the run reads them to prepare the
+// table) serves every sample the run reads of that statement during the table's turn. A table that failed to
+// open ahead is opened by the run at its turn too, over the session's connection, so its failure is reported
+// where and as a run without reading ahead reports it. The connections copy the session's source connection
+// (a tunnel's local port included) and are opened on the opening threads; they are kept for the next tables
+// and closed with the prefetcher. Stop, MoveTo and the destructor end the readers they drop (their fetching
+// worker stopped and joined) and wait for an open under way: no thread outlives the prefetcher.
 
 #include <deque>
 #include <memory>
@@ -23,6 +24,7 @@ namespace zandolin {
 
 class TDataReader;
 class TDBHelper;
+struct TSourceSample;
 class TUniConnection;
 
 struct TSourceTable {
@@ -46,6 +48,9 @@ public:
     // reader of a table, configured for this turn); otherwise `configured`. The reader handed over
     // stays valid until MoveTo passes the item.
     TDataReader* ReaderFor(int index, TDataReader& configured);
+    // The sample read ahead for the item when `configured` is a table reader configured for the
+    // sample of that table; otherwise nullptr. Valid until MoveTo passes the item.
+    const TSourceSample* SampleFor(int index, const TDataReader& configured);
     // Ends every reader and closes the connections.
     void Stop();
 
@@ -56,6 +61,8 @@ private:
     struct TSlot;
 
     void Start(int index);
+    TSlot* SlotOf(int index) const;
+    std::string SelectAll(const TSourceTable& table) const;
     void Release(std::unique_ptr<TSlot> slot);
     std::unique_ptr<TUniConnection> NewConnection() const;
 

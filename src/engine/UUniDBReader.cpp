@@ -188,6 +188,8 @@ void TUniDBReader::OpenResult() {
 }
 
 void TUniDBReader::OnScriptError(const Exception& error, const std::string& sql) {
+    if (Quiet)
+        return;
     Logger().Debug("Script Error: " + sql + "\r\n" + error.Message());
     TLog::GetLogger("cmdline").Error("Run sql error: " + sql + "\r\n" + error.Message());
 }
@@ -201,6 +203,10 @@ void TUniDBReader::OpenFirst(int64_t rowCount) {
     Sql = DBHelper->LimitRows(Sql, rowCount);
     Logger().Debug("TUniDBReader.OpenFirst");
     Logger().Debug(Sql);
+    OpenFirstResult();
+}
+
+void TUniDBReader::OpenFirstResult() {
     Query->Close();
     Query->SetUniDirectional(true);
     Query->SetSQL(Sql);
@@ -258,7 +264,8 @@ void TUniDBReader::CountWithStatement() {
         count.Open();
         RowCount = count.FieldCount() > 0 ? count.Fields()[0].AsLargeInt() : -1;
     } catch (const Exception& error) {
-        Logger().Debug("count query error: " + countSql + "\r\n" + error.Message());
+        if (!Quiet)
+            Logger().Debug("count query error: " + countSql + "\r\n" + error.Message());
         RowCount = -1;
     }
 }

@@ -65,14 +65,20 @@ public:
     TDBHelper* GetDBHelper() const { return DBHelper.get(); }
 
 protected:
-    // Open without its log lines: runs the statement, reads the column names and the row count.
+    // Open and OpenFirst without their log lines: run the statement, read the column names and the
+    // row count.
     void OpenResult();
+    void OpenFirstResult();
     // The fetcher's wait for rows serves this from now on (a fetcher started before the taker came).
     void ServeWhileWaiting(std::function<void()> whileWaiting);
-    virtual void OnScriptError(const Exception& error, const std::string& sql);
+
+    // Set while the reader works on a thread of its own: it logs nothing there (the log is written by
+    // one thread), and a failure is for its caller to report.
+    bool Quiet = false;
 
 private:
     void ReplaceQuery();
+    void OnScriptError(const Exception& error, const std::string& sql);
     void FillColumnNames();
     void CountWithStatement();
     const TUniField& Field(int index) const;

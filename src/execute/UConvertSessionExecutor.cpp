@@ -106,7 +106,7 @@ void TConvertSessionExecutor::DoExecute() {
             FinishPair(i, itemName);
     }
     Prefetcher.reset(); // the readers ahead end with the loop, a stopped one too
-    ConvertSession->GetItem().ReadAhead = nullptr;
+    ShareReadAhead(0);
     Stopped = false;
     Report(fmt::format("Total Convert Records: {}", TotalRecords));
     Report("End Convert");
@@ -126,9 +126,8 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         return false;
     }
     try {
+        ShareReadAhead(index);
         ConvertSession->ConfigOne(index);
-        ConvertSession->GetItem().ReadAhead = Prefetcher.get();
-        ConvertSession->GetItem().ItemIndex = index;
         itemName = ConvertSession->GetSourceSetOptions().GetSourceOptions().GetSourceDesc();
     } catch (const std::exception& e) {
         ReportFailure(fmt::format("ConvertSession.ConfigOne({})", index), e);
@@ -161,6 +160,14 @@ std::unique_ptr<TSourcePrefetcher> TConvertSessionExecutor::NewPrefetcher() cons
     if (readers <= 1 || ItemCount <= 1 || tables.empty() || !ownSource)
         return nullptr;
     return std::make_unique<TSourcePrefetcher>(*source->GetConnection(), std::move(tables), readers);
+}
+
+// The source's sample and the item's reader come from what was read ahead for the pair, if anything.
+void TConvertSessionExecutor::ShareReadAhead(int index) const {
+    TSourceOptions& source = ConvertSession->GetSourceSetOptions().GetSourceOptions();
+    TConvertItem& item = ConvertSession->GetItem();
+    source.ReadAhead = item.ReadAhead = Prefetcher.get();
+    source.ReadAheadIndex = item.ItemIndex = index;
 }
 
 // A pair that failed before its source was configured is named by the item map.

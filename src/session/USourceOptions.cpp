@@ -3,6 +3,8 @@
 #include "base/UMyIniFile.h"
 #include "base/UStrUtil.h"
 #include "engine/UDBReader.h"
+#include "engine/USourcePrefetcher.h"
+#include "engine/USourceSample.h"
 #include "engine/UTableStruct.h"
 
 #include <algorithm>
@@ -112,32 +114,23 @@ void TSourceOptions::ClearSample() {
 void TSourceOptions::Refresh() {
     ClearSample();
     ConfigSampleReader();
+    if (TakeSampleReadAhead())
+        return;
     Reader().OpenFirst(SampleRowCount);
-    ReadSample();
+    TSourceSample sample = ReadSourceSample(Reader(), SampleRowCount);
+    OriginColumns = std::move(sample.Columns);
+    SampleRows = std::move(sample.Rows);
     Reader().Close();
 }
 
-// A source that cannot count its rows still gives its first rows: the sample is what date formats
-// are detected from.
-void TSourceOptions::ReadSample() {
-    TDataReader& reader = Reader();
-    const int64_t rowCount = reader.GetRowCount();
-    const int columnCount = reader.GetColumnCount();
-    for (int i = 0; i < columnCount; ++i)
-        OriginColumns.Add(reader.GetColumnName(i));
-    const int64_t wanted = rowCount < 0 ? SampleRowCount : std::min<int64_t>(rowCount, SampleRowCount);
-    std::string text;
-    for (int64_t row = 0; row < wanted; ++row) {
-        if (row > 0)
-            reader.Next(); // only between rows, so nothing is fetched past the last row read
-        if (!reader.HasNext())
-            break;
-        auto& values = SampleRows.emplace_back();
-        for (int i = 0; i < columnCount; ++i) {
-            reader.GetValue(i, text);
-            values.push_back(text);
-        }
-    }
+// The sample of the same statement read ahead on another connection, when a batch has one.
+bool TSourceOptions::TakeSampleReadAhead() {
+    const TSourceSample* sample = ReadAhead ? ReadAhead->SampleFor(ReadAheadIndex, Reader()) : nullptr;
+    if (!sample)
+        return false;
+    OriginColumns = sample->Columns;
+    SampleRows = sample->Rows;
+    return true;
 }
 
 TSampleRows TSourceOptions::GetSelectedSampleRows() const {

@@ -22,6 +22,7 @@ class TDataReader;
 class TDBConvertObjectFactory;
 class TDBReader;
 class TDBObjectFactory;
+class TSourcePrefetcher;
 class TTableStruct;
 
 class TSourceOptions : public TDataConvertModel {
@@ -94,6 +95,10 @@ public:
     TStringList SelectedColumnNames;
     TStringList OriginColumns;
     TSampleRows SampleRows;
+    // Set by the executor of a batch that reads its tables ahead: the prefetcher that may hold the
+    // sample of the item's table already (not owned), and the item's index in the run.
+    TSourcePrefetcher* ReadAhead = nullptr;
+    int ReadAheadIndex = 0;
 
 protected:
     TSourceOptions(TDBObjectFactory* factory, TDBConvertObjectFactory* convertFactory);
@@ -116,7 +121,7 @@ protected:
     TPartColumnDataReaderAdapter ColumnAdapter;
 
 private:
-    void ReadSample();
+    bool TakeSampleReadAhead();
 };
 
 } // namespace zandolin
