@@ -1,8 +1,10 @@
 // Tables read ahead on connections of their own, against the test SQL Server: a table's reader is
-// handed over only for the select the run would send, with every row; any other statement, a table
-// that fails to open and an item never read ahead leave the run's own reader in place.
+// handed over only for the select the run would send, with every row, and its sample only for the
+// run's sample of the table; any other statement, a table that fails to open and an item never read
+// ahead leave the run's own reader in place.
 #include "engine/ConverterTestSupport.h"
 #include "engine/USourcePrefetcher.h"
+#include "engine/USourceSample.h"
 #include "engine/UUniDBReader.h"
 #include "platform/uni/UniTestSupport.h"
 
@@ -77,6 +79,24 @@ TEST_F(TSourcePrefetcherTest, TheSameSelectIsHandedOverWithEveryRowFromAConnecti
     EXPECT_EQ(ahead->GetRowCount(), 300);
     EXPECT_EQ(Rows(*reader), expected);
 
+    // The sample is the run's own sample of the table, for the table's whole turn.
+    TUniDBReader sampler;
+    sampler.SetConnection(Source.get());
+    sampler.SourceKind = "Table";
+    sampler.Sql = "select * from [dbo].[Small]";
+    sampler.OpenFirst(10);
+    const TSourceSample serialSample = ReadSourceSample(sampler, 10);
+    Configure("Small", "select * from [dbo].[Small]");
+    for (int turn = 0; turn < 2; ++turn) {
+        const TSourceSample* sample = prefetcher.SampleFor(0, Run);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->Columns.Text(), serialSample.Columns.Text());
+        EXPECT_EQ(sample->Rows, serialSample.Rows);
+        EXPECT_EQ(sample->Rows.size(), 10u);
+    }
+    Configure("Small", "select [Id] from [dbo].[Small]");
+    EXPECT_EQ(prefetcher.SampleFor(0, Run), nullptr) << "not the sample's statement";
+
     // The next table was opened beside it and is there at its turn.
     prefetcher.MoveTo(1);
     Configure("Other", "select [Code] from [dbo].[Other]");
@@ -107,6 +127,10 @@ TEST_F(TSourcePrefetcherTest, OtherStatementsFailedTablesAndItemsNotReadAheadKee
         Configure(c.Configured, c.Sql);
         EXPECT_EQ(prefetcher.ReaderFor(0, Run), &Run);
     }
+    TSourcePrefetcher gone(*Source, {{"dbo", "Gone"}}, 1);
+    gone.MoveTo(0);
+    Configure("Gone", "select * from [dbo].[Gone]");
+    EXPECT_EQ(gone.SampleFor(0, Run), nullptr) << "the run reads the sample of a missing table itself";
 }
 
 // Readers dropped unread, with their fetching workers under way, end with the prefetcher.
