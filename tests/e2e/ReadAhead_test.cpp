@@ -1,7 +1,7 @@
 // A batch that reads its tables ahead on several connections, through the program and the test SQL
 // Server: the log, the rejected-row files, the exit code and the destination are those of the same
 // batch read one table at a time, whether tables convert, reject rows up to and past the error
-// limit, name a table that is not there, fail their select on the server (read ahead, the failure is
+// limit, name a table that is not there, go into one table together, fail their select on the server (read ahead, the failure is
 // reported at the table's turn), or lose their connection in the middle.
 #include "e2e/E2ETestSupport.h"
 #include "platform/uni/UniTestSupport.h"
@@ -112,6 +112,24 @@ TEST_F(ReadAheadTest, ABatchReadAheadLogsRejectsAndWritesWhatItWritesOneTableAtA
     ExpectSame(Run(Session(server, "SourceConnections=4\n")), serial);
     SCOPED_TRACE("two at once, from the command line over the session's setting");
     ExpectSame(Run(Session(server, "SourceConnections=1\n"), {"source_connections=2"}), serial);
+}
+
+// Similar tables into one: the later tables share the first one's writer and rejected-row file.
+TEST_F(ReadAheadTest, SimilarTablesIntoOneTableReadAheadWriteWhatTheyWriteOneTableAtATime) {
+    test::TestSqlServer server(test::FixtureText{Fixture});
+    const auto session = [&](std::string_view readers) {
+        const std::string path = Dir.File("similar.uls");
+        test::WriteCrLfFile(path, "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\n"
+                                  "SourceSchema=dbo\nSelectedItems=Rejects,Gone,Limited,Rejects\n"
+                                  "DestTable=Limited\nLoadType=Append\nErrorsToAllow=4\n" +
+                                      std::string(readers) + test::SourceDBSection(server) +
+                                      test::TargetDBSection(Target));
+        return path;
+    };
+    const TOutcome serial = Run(session("SourceConnections=1\n"));
+    ASSERT_EQ(serial.ExitCode, 1);
+    ASSERT_EQ(serial.BadFiles.size(), 1u);
+    ExpectSame(Run(session("SourceConnections=3\n")), serial);
 }
 
 // Each table longer than 350 rows loses its connection there: one read ahead loses its own.
