@@ -1,8 +1,9 @@
 // A batch that reads its tables ahead on several connections, through the program and the test SQL
 // Server: the log, the rejected-row files, the exit code and the destination are those of the same
 // batch read one table at a time, whether tables convert, reject rows up to and past the error
-// limit, name a table that is not there, go into one table together, fail their select on the server (read ahead, the failure is
-// reported at the table's turn), or lose their connection in the middle.
+// limit, name a table that is not there, go into one table together, fail their select on the
+// server (read ahead, the failure is reported at the table's turn), or lose their connection in the
+// middle.
 #include "e2e/E2ETestSupport.h"
 #include "platform/uni/UniTestSupport.h"
 
