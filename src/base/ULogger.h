@@ -32,6 +32,11 @@ public:
     // Whether any appender takes messages of this level; lets callers skip building costly texts.
     bool IsEnabled(uint8_t level) const;
 
+    // Nothing the calling thread logs reaches an appender while it is silent: a thread that works
+    // ahead of the run (reading the next tables) must not write into the log beside the run's thread,
+    // which writes it alone and in its order.
+    static void SetThreadSilent(bool silent);
+
     void Debug(std::string_view text) { Log(llDebug, text); }
     void Info(std::string_view text) { Log(llInfo, text); }
     void Error(std::string_view text) { Log(llError, text); }

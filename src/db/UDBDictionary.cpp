@@ -1,6 +1,7 @@
 #include "db/UDBDictionary.h"
 
 #include "base/ULog.h"
+#include "base/URunLog.h"
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
 #include "db/UDBHelper.h"
@@ -118,6 +119,24 @@ void TDBDictionary::ForEachMetaDataRow(std::string_view kind, const TRestriction
 TDBDictionary::TRestrictions TDBDictionary::TableRestrictions(std::string_view schema,
                                                               std::string_view table) const {
     return {{"TABLE_SCHEMA", NormalizeName(schema)}, {"TABLE_NAME", NormalizeName(table)}};
+}
+
+TDBDictionary::TTableAnswers::~TTableAnswers() = default;
+
+std::unique_ptr<TTableInfo> TDBDictionary::TableInfoOf(std::string_view schema, std::string_view table) {
+    TTableAnswers* answers = ReadAhead ? ReadAhead(schema, table) : nullptr;
+    if (!answers || !answers->Info)
+        return GetTableInfo(schema, table);
+    for (const std::string& note : answers->InfoNotes)
+        LogRunInfo(note);
+    return std::move(answers->Info);
+}
+
+std::unique_ptr<TStringList> TDBDictionary::FieldTypesOf(std::string_view schema, std::string_view table) {
+    TTableAnswers* answers = ReadAhead ? ReadAhead(schema, table) : nullptr;
+    if (!answers || !answers->FieldTypes)
+        return GetFieldTypes(schema, table);
+    return std::move(answers->FieldTypes);
 }
 
 std::unique_ptr<TStringList> TDBDictionary::GetFieldTypes(std::string_view schema, std::string_view table) {

@@ -57,6 +57,20 @@ public:
 
     TDBHelper* GetHelper() const { return Helper.get(); }
 
+    // A table's description and column types read ahead on another connection by a batch that reads
+    // its next tables ahead; each is taken once, by the run's first call for the same table.
+    struct TTableAnswers {
+        std::unique_ptr<TTableInfo> Info;
+        std::vector<std::string> InfoNotes; // the run notes reading it made, logged when it is taken
+        std::unique_ptr<TStringList> FieldTypes;
+        ~TTableAnswers();
+    };
+    using TReadAhead = std::function<TTableAnswers*(std::string_view schema, std::string_view table)>;
+    void SetReadAhead(TReadAhead readAhead) { ReadAhead = std::move(readAhead); }
+    // GetTableInfo and GetFieldTypes, answered from what was read ahead when there is an answer.
+    std::unique_ptr<TTableInfo> TableInfoOf(std::string_view schema, std::string_view table);
+    std::unique_ptr<TStringList> FieldTypesOf(std::string_view schema, std::string_view table);
+
     // Remembered choices of the side's object browser; the dictionary never reads them itself.
     std::string SelectedSchema;
     std::string SelectedTable;
@@ -71,6 +85,9 @@ protected:
 
     TUniConnection* Connection = nullptr;
     std::unique_ptr<TDBHelper> Helper;
+
+private:
+    TReadAhead ReadAhead;
 };
 
 } // namespace zandolin

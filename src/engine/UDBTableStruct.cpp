@@ -34,7 +34,7 @@ TDBDictionary* TDBTableStruct::Dictionary() const {
 void TDBTableStruct::FillStruct() {
     TLogger& logger = TLog::GetLogger();
     logger.Info("TDBTableStruct.FillStruct, DBType: " + GetDatabaseType());
-    SetDBTypes(*Dictionary()->GetFieldTypes(Schema, TableName));
+    SetDBTypes(*Dictionary()->FieldTypesOf(Schema, TableName));
     logger.Debug("TDBTableStruct.FillStruct, GetFieldDBTypes: " + Schema + "." + TableName);
     const std::string sql = "select * from " + Dictionary()->QualifyName(Schema, TableName) + " where 1=0";
     FetchFieldNamesAndTypes(sql);

@@ -1,12 +1,16 @@
 #include "engine/USourcePrefetcher.h"
 
+#include "base/ULog.h"
+#include "base/URunLog.h"
 #include "base/UStrUtil.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/URowFetcher.h"
 #include "engine/USourceSample.h"
 #include "engine/UUniDBReader.h"
 #include "platform/uni/UUniConnection.h"
+#include "schema/UTableInfo.h"
 
 #include <future>
 #include <optional>
@@ -17,13 +21,11 @@ namespace zandolin {
 
 namespace {
 
-// A table reader opened on another thread before its turn. It stays silent there (a failure is the
-// turn's to report), and the run's Open and StartFetcher take over the result and the fetching
-// worker instead of starting again.
+// A table reader opened on another thread before its turn (a failure there is the turn's to
+// report); the run's Open and StartFetcher take over the result and the fetching worker instead of
+// starting again.
 class TReadAheadReader final : public TUniDBReader {
 public:
-    TReadAheadReader() { Quiet = true; }
-
     // Both on the opener thread.
     void OpenSampleAhead(int64_t rowCount) {
         Sql = GetDBHelper()->LimitRows(Sql, rowCount);
@@ -36,9 +38,7 @@ public:
         OpenedAhead = FetchingAhead = true;
     }
 
-    // From here on the run's thread has the reader, and it logs as any other.
     void Open() override {
-        Quiet = false;
         if (!std::exchange(OpenedAhead, false))
             TUniDBReader::Open();
     }
@@ -59,12 +59,15 @@ private:
 
 struct TSourcePrefetcher::TSlot {
     int Index = 0;
+    TSourceTable Table;
     std::unique_ptr<TUniConnection> Connection;
-    std::optional<TSourceSample> Sample; // set by the opener before SampleRead
+    // Set by the opener before Prepared: what the table's turn reads before its rows.
+    std::optional<TSourceSample> Sample;
+    TDBDictionary::TTableAnswers Answers;
     std::unique_ptr<TReadAheadReader> Reader = std::make_unique<TReadAheadReader>();
     std::thread Opener;
-    std::promise<void> SampleReading;
-    std::future<void> SampleRead = SampleReading.get_future();
+    std::promise<void> Preparing;
+    std::future<void> Prepared = Preparing.get_future();
     bool Opened = false; // set by the opener
 
     ~TSlot() {
@@ -73,32 +76,45 @@ struct TSourcePrefetcher::TSlot {
         Reader.reset(); // its worker ends before the connection goes
     }
 
-    // On the opener thread: the sample first, since a connection runs one statement at a time, then
-    // the table's select, which stays open.
-    void Open(const std::string& selectAll) {
+    // On the opener thread, which logs nothing (the run's thread writes the log, in its order). A
+    // connection runs one statement at a time: the sample and the table's description first, then the
+    // table's select, which stays open. What fails here is read again at the table's turn, which
+    // reports the failure.
+    void Open() {
+        TLogger::SetThreadSilent(true);
         try {
-            ReadSample(selectAll);
+            ReadSample();
+            ReadDescription();
         } catch (const std::exception&) {
-            // read again at the table's turn
         }
-        SampleReading.set_value();
+        Preparing.set_value();
         try {
             Reader->OpenAhead();
             Opened = true;
         } catch (const std::exception&) {
-            // opened again at the table's turn, which reports the failure
         }
     }
 
-    void ReadSample(const std::string& selectAll) {
+    void ReadSample() {
         TReadAheadReader sampler;
         sampler.SetConnection(Connection.get());
         sampler.SourceKind = "Table";
-        sampler.Sql = selectAll;
+        sampler.Sql = Reader->Sql;
         sampler.OpenSampleAhead(SampleRowCount);
         if (sampler.GetColumnCount() > 0) // an unreadable table gives no sample, and the run says why
             Sample = ReadSourceSample(sampler, SampleRowCount);
         sampler.Close();
+    }
+
+    // As the run's dictionary reads it, with the run notes it makes kept for the turn.
+    void ReadDescription() {
+        const std::unique_ptr<TDBDictionary> dictionary =
+            TDBObjectFactory::CreateDictionary(Connection.get());
+        TRunInfoCapture notes;
+        std::unique_ptr<TTableInfo> info = dictionary->GetTableInfo(Table.Schema, Table.Name);
+        Answers.FieldTypes = dictionary->GetFieldTypes(Table.Schema, Table.Name);
+        Answers.InfoNotes = std::move(notes.Notes);
+        Answers.Info = std::move(info);
     }
 
     // The opener has finished; whether the reader's result is there.
@@ -161,8 +177,10 @@ void TSourcePrefetcher::Start(int index) {
     reader.Schema = Tables[index].Schema;
     reader.TableName = Tables[index].Name;
     reader.Sql = SelectAll(Tables[index]);
-    // The opener alone touches the slot's reader, sample and connection until it is joined.
-    slot->Opener = std::thread([&slot = *slot, sql = reader.Sql] { slot.Open(sql); });
+    slot->Table = Tables[index];
+    // The opener alone touches the slot's reader, sample, answers and connection until Prepared (the
+    // sample and the answers) and until it is joined (the reader and the connection).
+    slot->Opener = std::thread([&slot = *slot] { slot.Open(); });
     Slots.push_back(std::move(slot));
 }
 
@@ -208,8 +226,17 @@ const TSourceSample* TSourcePrefetcher::SampleFor(int index, const TDataReader& 
     const auto* wanted = dynamic_cast<const TDBReader*>(&configured);
     if (!slot || !wanted || wanted->SourceKind != "Table" || wanted->Sql != SelectAll(Tables[index]))
         return nullptr;
-    slot->SampleRead.wait();
+    slot->Prepared.wait();
     return slot->Sample ? &*slot->Sample : nullptr;
+}
+
+TDBDictionary::TTableAnswers* TSourcePrefetcher::AnswersFor(int index, std::string_view schema,
+                                                            std::string_view table) {
+    TSlot* slot = SlotOf(index);
+    if (!slot || Trim(schema) != Trim(slot->Table.Schema) || Trim(table) != Trim(slot->Table.Name))
+        return nullptr;
+    slot->Prepared.wait();
+    return &slot->Answers;
 }
 
 } // namespace zandolin

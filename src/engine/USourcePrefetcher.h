@@ -8,16 +8,21 @@
 // A table is read ahead as "select *" of the table; its reader is handed over only when the run would
 // send the same select (every column, in table order), else it is dropped and the run opens the
 // table itself. Its sample (the first rows of "select *", as the run reads them to prepare the
-// table) serves every sample the run reads of that statement during the table's turn. A table that failed to
+// table) serves every sample the run reads of that statement during the table's turn, and its
+// description and column types, read as the run's dictionary reads them, serve the dictionary's
+// first call for them at the turn (with the run notes reading them made, logged then). A table that failed to
 // open ahead is opened by the run at its turn too, over the session's connection, so its failure is reported
 // where and as a run without reading ahead reports it. The connections copy the session's source connection
 // (a tunnel's local port included) and are opened on the opening threads; they are kept for the next tables
 // and closed with the prefetcher. Stop, MoveTo and the destructor end the readers they drop (their fetching
 // worker stopped and joined) and wait for an open under way: no thread outlives the prefetcher.
 
+#include "db/UDBDictionary.h"
+
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zandolin {
@@ -51,6 +56,9 @@ public:
     // The sample read ahead for the item when `configured` is a table reader configured for the
     // sample of that table; otherwise nullptr. Valid until MoveTo passes the item.
     const TSourceSample* SampleFor(int index, const TDataReader& configured);
+    // The description and column types of the item's table read ahead, when the run asks for that
+    // table (the run's dictionary takes each once); otherwise nullptr.
+    TDBDictionary::TTableAnswers* AnswersFor(int index, std::string_view schema, std::string_view table);
     // Ends every reader and closes the connections.
     void Stop();
 

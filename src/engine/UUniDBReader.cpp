@@ -188,8 +188,6 @@ void TUniDBReader::OpenResult() {
 }
 
 void TUniDBReader::OnScriptError(const Exception& error, const std::string& sql) {
-    if (Quiet)
-        return;
     Logger().Debug("Script Error: " + sql + "\r\n" + error.Message());
     TLog::GetLogger("cmdline").Error("Run sql error: " + sql + "\r\n" + error.Message());
 }
@@ -264,8 +262,7 @@ void TUniDBReader::CountWithStatement() {
         count.Open();
         RowCount = count.FieldCount() > 0 ? count.Fields()[0].AsLargeInt() : -1;
     } catch (const Exception& error) {
-        if (!Quiet)
-            Logger().Debug("count query error: " + countSql + "\r\n" + error.Message());
+        Logger().Debug("count query error: " + countSql + "\r\n" + error.Message());
         RowCount = -1;
     }
 }

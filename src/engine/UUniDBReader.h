@@ -72,10 +72,6 @@ protected:
     // The fetcher's wait for rows serves this from now on (a fetcher started before the taker came).
     void ServeWhileWaiting(std::function<void()> whileWaiting);
 
-    // Set while the reader works on a thread of its own: it logs nothing there (the log is written by
-    // one thread), and a failure is for its caller to report.
-    bool Quiet = false;
-
 private:
     void ReplaceQuery();
     void OnScriptError(const Exception& error, const std::string& sql);

@@ -5,6 +5,7 @@
 #include "base/ULog.h"
 #include "base/URttiUtil.h"
 #include "base/UStrUtil.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertItem.h"
@@ -162,12 +163,22 @@ std::unique_ptr<TSourcePrefetcher> TConvertSessionExecutor::NewPrefetcher() cons
     return std::make_unique<TSourcePrefetcher>(*source->GetConnection(), std::move(tables), readers);
 }
 
-// The source's sample and the item's reader come from what was read ahead for the pair, if anything.
+// The source's sample, the source table's description and the item's reader come from what was read
+// ahead for the pair, if anything.
 void TConvertSessionExecutor::ShareReadAhead(int index) const {
     TSourceOptions& source = ConvertSession->GetSourceSetOptions().GetSourceOptions();
     TConvertItem& item = ConvertSession->GetItem();
     source.ReadAhead = item.ReadAhead = Prefetcher.get();
     source.ReadAheadIndex = item.ItemIndex = index;
+    TDBObjectFactory* factory = TSourceOptions::SideFactory();
+    if (!factory || !factory->GetDictionary())
+        return;
+    TDBDictionary::TReadAhead answers;
+    if (Prefetcher)
+        answers = [prefetcher = Prefetcher.get(), index](std::string_view schema, std::string_view table) {
+            return prefetcher->AnswersFor(index, schema, table);
+        };
+    factory->GetDictionary()->SetReadAhead(std::move(answers));
 }
 
 // A pair that failed before its source was configured is named by the item map.

@@ -45,7 +45,7 @@ TCreateDestTableCommand::CreateFromSourceTable(std::string_view sourceDBType, st
         throw Exception("TCreateDestTableCommand.CreateFromSourceTable: no source dictionary");
     TLog::GetLogger().Debug("TCreateDestTableCommand.CreateFromSourceTable: {} {}.{} to {} {}.{}",
                             sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
-    TableInfo = SourceDictionary->GetTableInfo(sourceSchema, sourceTable);
+    TableInfo = SourceDictionary->TableInfoOf(sourceSchema, sourceTable);
     // A table the catalog does not know has no columns; say so before a CREATE TABLE without any.
     if (TableInfo->FieldNames.IsEmpty())
         throw Exception("Table " + (sourceSchema.empty() ? "" : std::string(sourceSchema) + ".") +

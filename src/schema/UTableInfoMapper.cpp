@@ -133,7 +133,7 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(std::string_view sourceDBType,
                             sourceTable, destDBType, destSchema, destTable);
     if (SourceDictionary == nullptr)
         throw Exception("TTableInfoMapper.Map: no source dictionary");
-    std::unique_ptr<TTableInfo> info = SourceDictionary->GetTableInfo(sourceSchema, sourceTable);
+    std::unique_ptr<TTableInfo> info = SourceDictionary->TableInfoOf(sourceSchema, sourceTable);
     MapTableInfo(*info, sourceDBType, destDBType, destSchema, destTable);
     return info;
 }
