@@ -1,12 +1,18 @@
 // Tables read ahead on connections of their own, against the test SQL Server: a table's reader is
-// handed over only for the select the run would send, with every row, and its sample only for the
-// run's sample of the table; any other statement, a table that fails to open and an item never read
-// ahead leave the run's own reader in place.
+// handed over only for the select the run would send, with every row, its sample only for the run's
+// sample of the table, and its description to the dictionary's first call for it; any other statement, a
+// table that fails to open and an item never read ahead leave the run's own reader in place.
+#include "base/ULog.h"
+#include "base/URunLog.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "engine/ConverterTestSupport.h"
 #include "engine/USourcePrefetcher.h"
 #include "engine/USourceSample.h"
 #include "engine/UUniDBReader.h"
 #include "platform/uni/UniTestSupport.h"
+#include "schema/UTableInfo.h"
+#include "support/TestCapture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -103,6 +109,39 @@ TEST_F(TSourcePrefetcherTest, TheSameSelectIsHandedOverWithEveryRowFromAConnecti
     TDataReader* next = prefetcher.ReaderFor(1, Run);
     ASSERT_NE(next, &Run);
     EXPECT_EQ(Rows(*next).size(), 5u);
+}
+
+// The description is the dictionary's own answer, taken once at the table's turn with the run notes
+// reading it made; notes made on a thread that reads ahead wait for that.
+TEST_F(TSourcePrefetcherTest, TheDescriptionIsTheDictionarysAnswerAndItsNotesAreLoggedWhenTaken) {
+    const std::unique_ptr<TDBDictionary> dictionary = TDBObjectFactory::CreateDictionary(Source.get());
+    const std::unique_ptr<TTableInfo> serial = dictionary->GetTableInfo("dbo", "Small");
+    TSourcePrefetcher prefetcher(*Source, {{"dbo", "Small"}}, 1);
+    prefetcher.MoveTo(0);
+    EXPECT_EQ(prefetcher.AnswersFor(0, "dbo", "Other"), nullptr) << "another table's question";
+    TDBDictionary::TTableAnswers* answers = prefetcher.AnswersFor(0, "dbo", "Small");
+    ASSERT_NE(answers, nullptr);
+    ASSERT_NE(answers->Info, nullptr);
+    EXPECT_EQ(answers->Info->FieldTypes.Text(), serial->FieldTypes.Text());
+    EXPECT_EQ(answers->Info->PrimaryKeys.Text(), serial->PrimaryKeys.Text());
+    EXPECT_EQ(answers->Info->IndexFields.Text(), serial->IndexFields.Text());
+    ASSERT_NE(answers->FieldTypes, nullptr);
+    EXPECT_EQ(answers->FieldTypes->Text(), dictionary->GetFieldTypes("dbo", "Small")->Text());
+
+    {
+        TRunInfoCapture capture;
+        LogRunInfo("made ahead");
+        answers->InfoNotes = capture.Notes;
+    }
+    test::TCaptureAppender log(llInfo);
+    TLog::GetLogger("cmdline").AddAppender(&log);
+    dictionary->SetReadAhead([answers](std::string_view, std::string_view) { return answers; });
+    const std::unique_ptr<TTableInfo> taken = dictionary->TableInfoOf("dbo", "Small");
+    const std::unique_ptr<TTableInfo> again = dictionary->TableInfoOf("dbo", "Small");
+    TLog::GetLogger("cmdline").RemoveAppender(&log);
+    EXPECT_EQ(taken->FieldTypes.Text(), serial->FieldTypes.Text());
+    EXPECT_EQ(again->FieldTypes.Text(), serial->FieldTypes.Text()) << "a second call asks the server";
+    EXPECT_EQ(log.Lines("[info]\t", {"made ahead"}).size(), 1u) << ::testing::PrintToString(log.Messages);
 }
 
 // Anything but the table's whole select in table order is the run's to open.
