@@ -13,6 +13,7 @@
 #include "schema/UTableInfo.h"
 
 #include <future>
+#include <malloc.h>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -143,10 +144,18 @@ void TSourcePrefetcher::Stop() {
 }
 
 void TSourcePrefetcher::MoveTo(int index) {
+    bool released = false;
     while (!Slots.empty() && Slots.front()->Index < index) {
         Release(std::move(Slots.front()));
         Slots.pop_front();
+        released = true;
     }
+    // Each table's threads allocate in an arena of their own, which keeps what they freed: without
+    // giving it back, a long batch would hold a few MB per arena instead of its tables' queues.
+#ifdef __GLIBC__
+    if (released)
+        malloc_trim(0);
+#endif
     Next = std::max(Next, index);
     for (; Next < static_cast<int>(Tables.size()) && Next < index + Readers; ++Next)
         if (!Tables[Next].Name.empty())
