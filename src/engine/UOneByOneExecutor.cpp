@@ -357,13 +357,19 @@ void TOneByOneExecutor::SetSourceInteger(int64_t counter, int index, int64_t num
         TDBWriteExecutor::SetSourceInteger(counter, index, number);
 }
 
-// A double's shortest text is plain unless it has an exponent; a plain one binds as the text
-// binding would bind it, anything else goes the text's way.
+// As its text would bind: a double with a fraction reads back as itself, plain or with an
+// exponent, so it needs no text; a whole one binds as an integer when its shortest text is plain
+// ("3", not "1e+05"), which only the text tells.
 void TOneByOneExecutor::SetSourceReal(int64_t counter, int index, double number) {
+    const bool takesNumbers = index >= 0 && index < static_cast<int>(Params.size()) && NumberColumns[index];
+    if (takesNumbers && Bindings[index] == TBinding::Number && std::isfinite(number) &&
+        number != std::trunc(number)) {
+        Params[index]->SetFloat(number);
+        return;
+    }
     char buffer[32];
     const std::string_view text = NumberText(buffer, number);
-    if (index >= 0 && index < static_cast<int>(Params.size()) && NumberColumns[index] &&
-        IsPlainNumber(text)) {
+    if (takesNumbers && IsPlainNumber(text)) {
         TUniParam& param = *Params[index];
         if (Bindings[index] == TBinding::ExactNumber ? BindExactNumberText(param, text)
                                                      : BindNumberText(param, text))
