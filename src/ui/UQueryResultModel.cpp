@@ -63,9 +63,13 @@ const TResultRow* TQueryResultModel::RowAt(int row) const {
         return nullptr;
     std::unique_lock lock(StoreMutex);
     int64_t fetched = Store->FetchedRows();
-    if (row >= fetched && (Reading || row - fetched >= ReadAtOnceRows)) {
+    bool far = row - fetched >= ReadAtOnceRows;
+    if (!far)
+        HeldByStop = false; // the view came back to the rows read: a far row is a new request
+    if (row >= fetched && (Reading || far)) {
         lock.unlock();
-        ReadInBackground(row + 1);
+        if (!HeldByStop)
+            ReadInBackground(row + 1);
         return nullptr;
     }
     try {
@@ -170,11 +174,13 @@ int64_t TQueryResultModel::FetchedRows() const {
 }
 
 void TQueryResultModel::ReadToEnd() {
+    HeldByStop = false;
     ReadInBackground(INT64_MAX);
 }
 
 void TQueryResultModel::StopReading() {
     ReaderStop = true;
+    HeldByStop = Reading;
 }
 
 void TQueryResultModel::ReadInBackground(int64_t rows) const {

@@ -57,7 +57,9 @@ public:
     // Reads every remaining row in the background; ReadingChanged tells when it has ended.
     void ReadToEnd();
     bool IsReading() const { return Reading; }
-    // Ends the background reading after its current chunk.
+    // Ends the background reading after its current chunk. The view's requests for rows far beyond
+    // those read (it may still stand at the end) read nothing until it asks for a row near them again
+    // or ReadToEnd is called.
     void StopReading();
     int64_t FetchedRows() const;
 
@@ -95,6 +97,7 @@ private:
     mutable int ReaderGeneration = 0; // a reader's messages that come after its end are dropped
     mutable std::atomic<int64_t> ReadTarget = 0;
     std::atomic<bool> ReaderStop = false;
+    mutable bool HeldByStop = false; // Stop ended the reading; the view has not come back since
 };
 
 } // namespace zandolin

@@ -330,6 +330,7 @@ void TSqlForm::ReleaseResult() {
     RowWriter.reset();
     GridSelect.Clear();
     GoToLastWhenRead = false;
+    GoToLastReadWhenStopped = false;
     ReadOnlyReason.clear();
     if (Runner)
         Runner->Query().Close();
@@ -365,16 +366,25 @@ void TSqlForm::Run() {
 void TSqlForm::Stop() {
     if (Running)
         Runner->Stop();
-    else if (Model && Model->IsReading())
+    else if (Model && Model->IsReading()) {
+        GoToLastWhenRead = false;
+        GoToLastReadWhenStopped = true;
         Model->StopReading();
+    }
 }
 
 void TSqlForm::ReadingChanged(bool reading) {
     UpdateActions();
-    if (reading || !std::exchange(GoToLastWhenRead, false) || Model->rowCount() == 0)
+    if (reading)
+        return;
+    // after a Stop the view leaves the rows not read, so it shows where the reading ended
+    int64_t lastRow = std::exchange(GoToLastReadWhenStopped, false) ? Model->FetchedRows() - 1
+                      : std::exchange(GoToLastWhenRead, false)      ? Model->rowCount() - 1
+                                                                    : -1;
+    if (lastRow < 0)
         return;
     int column = std::max(SqlGrid->currentIndex().column(), 0);
-    SqlGrid->setCurrentIndex(Model->index(Model->rowCount() - 1, column));
+    SqlGrid->setCurrentIndex(Model->index(static_cast<int>(lastRow), column));
 }
 
 void TSqlForm::StopAndWait() {

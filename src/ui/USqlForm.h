@@ -139,6 +139,7 @@ private:
     std::thread Worker;
     bool Running = false;
     bool GoToLastWhenRead = false;
+    bool GoToLastReadWhenStopped = false;
 };
 
 } // namespace zandolin

@@ -431,25 +431,29 @@ TEST_F(SqlFormTest, LastReadsTheRowsInTheBackgroundAndStopEndsIt) {
     }
 }
 
-// Disabled: Stop right after "Last" does not always end the background reading; in fresh clones
-// (and under ASan every time) all rows were read before it took effect. A fault to mend, kept
-// here as the test that shows it.
-TEST_F(SqlFormTest, DISABLED_StopEndsTheBackgroundReadingOfLast) {
-    constexpr int Rows = 200000;
-    OpenForm();
-    auto* stop = Child<QAction>("actStop");
-    // Stop while the rows are still coming: ten times as many, so a quick machine is not done first.
-    constexpr int HugeRows = 10 * Rows;
+// Stop right after "Last" ends the reading: the view, still at the end of the counted rows, must not
+// start it again when it paints the rows it lacks; the current row moves to the last one read.
+TEST_F(SqlFormTest, StopEndsTheBackgroundReadingOfLast) {
+    constexpr int Rows = 2000000;
     Exec("create table huge (id integer primary key, name text);"
          "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-         std::to_string(HugeRows) + ") insert into huge select i, 'row ' || i from n;");
+         std::to_string(Rows) + ") insert into huge select i, 'row ' || i from n;");
+    OpenForm();
+    auto* stop = Child<QAction>("actStop");
     RunText("select id, name from huge order by id");
     Child<QAction>("navLast")->trigger();
     stop->trigger();
     ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
-    EXPECT_LT(Form->ResultModel()->FetchedRows(), HugeRows);
+    Grid()->viewport()->repaint(); // asks for the rows in sight
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form->ResultModel()->IsReading());
+    EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows);
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(Cell(0, 1), "row 1");
+    int current = Grid()->currentIndex().row();
+    EXPECT_GT(current, 0);
+    EXPECT_LT(current, Form->ResultModel()->FetchedRows());
+    EXPECT_EQ(Cell(current, 1), QString("row %1").arg(current + 1));
 }
 
 TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
