@@ -22,8 +22,7 @@ TEST_F(DBToolsTest, TreeShowsTheObjectsOfTheChosenSchema) {
     EXPECT_TRUE(ChildTexts(Tree("Source")->topLevelItem(0)->child(1)).isEmpty());
 }
 
-// A folder opens and closes with the mouse too: a click on it, or a double click; a double click on
-// an object still shows its data.
+// A folder opens and closes with the mouse too: a click on it, a double click, or its arrow.
 TEST_F(DBToolsTest, FoldersOpenWithAClickOrADoubleClick) {
     Form->show();
     QTreeWidget* tree = Tree("Source");
