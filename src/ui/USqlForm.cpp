@@ -227,7 +227,7 @@ QWidget* TSqlForm::BuildGridPanel() {
         connect(action, &QAction::triggered, this, slot);
         navigator->addAction(action);
     };
-    rowAction("navInsert", "Insert", Icon("list-add", QStyle::SP_FileDialogNewFolder), &TSqlForm::InsertRow);
+    rowAction("navInsert", "Insert", Icon("list-add", QStyle::SP_FileIcon), &TSqlForm::InsertRow);
     rowAction("navDelete", "Delete", Icon("list-remove", QStyle::SP_TrashIcon), &TSqlForm::DeleteRow);
     rowAction("navPost", "Post", Icon("dialog-ok-apply", QStyle::SP_DialogApplyButton), &TSqlForm::PostRow);
     rowAction("navCancel", "Cancel", Icon("dialog-cancel", QStyle::SP_DialogCancelButton),
