@@ -640,19 +640,23 @@ void TSqlForm::CopySelection() {
         QGuiApplication::clipboard()->setText(text);
 }
 
-bool TSqlForm::CanChangeRows() {
-    if (!Model)
-        return false;
-    if (!Model->IsEditable())
+bool TSqlForm::CanEdit() {
+    if (Model && !Model->IsEditable())
         ShowError(ReadOnlyReason.isEmpty() ? "The result cannot be edited." : ReadOnlyReason);
-    else if (Model->IsReading())
+    return Model && Model->IsEditable();
+}
+
+bool TSqlForm::CanChangeRows() {
+    if (!CanEdit())
+        return false;
+    if (Model->IsReading()) // rows would move under the reader
         ShowError("The rows are being read: wait until they are there, or press Stop.");
-    return Model->IsEditable() && !Model->IsReading();
+    return !Model->IsReading();
 }
 
 void TSqlForm::PasteToGrid() {
     QModelIndex current = SqlGrid->currentIndex();
-    if (current.isValid() && CanChangeRows())
+    if (current.isValid() && CanEdit())
         Model->setData(current, QGuiApplication::clipboard()->text());
 }
 

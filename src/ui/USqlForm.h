@@ -109,6 +109,8 @@ private:
     void CellClicked(const QModelIndex& index);
     // The message in the status bar and in a message box that does not stop the window.
     void ShowError(const QString& message);
+    // Whether the result can be edited, or rows inserted and deleted now; a message says why not.
+    bool CanEdit();
     bool CanChangeRows();
     void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
     void ChooseAndLoad();
