@@ -451,7 +451,8 @@ void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t millisecond
     // leaving the new row inserts it, as leaving an edited cell writes it
     connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) {
-                if (previous.isValid() && previous.row() == Model->NewRow())
+                if (Model && previous.isValid() && previous.model() == Model &&
+                    previous.row() == Model->NewRow())
                     Model->PostNewRow();
             });
     SqlGrid->resizeColumnsToContents();
