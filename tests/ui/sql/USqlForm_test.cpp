@@ -595,8 +595,20 @@ TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
     RunText("select Quantity from [dbo].[Order Lines] where OrderId = 1 and [Line No] = 2");
     EXPECT_EQ(Cell(0, 0), "5");
 
-    // a row goes by its key (a new row comes back through OUTPUT, which the test server lacks)
-    RunText("insert into [dbo].[Order Lines] values (99, 1, 100, 4, 1.25, 0)");
+    // a new row comes back through OUTPUT as the table holds it, its default in it
+    RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]");
+    model = Grid()->model();
+    Grid()->setCurrentIndex(model->index(0, 0));
+    Child<QAction>("navInsert")->trigger();
+    for (const auto& [column, value] : {std::pair{0, "99"}, {1, "1"}, {2, "100"}, {3, "4"}, {4, "1.25"}})
+        EXPECT_TRUE(model->setData(model->index(0, column), value));
+    Child<QAction>("navPost")->trigger();
+    EXPECT_EQ(Form->ResultModel()->NewRow(), -1);
+    EXPECT_EQ(Cell(0, 5), "0");
+    RunText("select Quantity, [Unit Price], Discount from [dbo].[Order Lines] where OrderId = 99");
+    EXPECT_EQ(Cell(0, 0) + "|" + Cell(0, 1) + "|" + Cell(0, 2), "4|1.25|0");
+
+    // and a row is deleted by its key
     RunText("select * from [dbo].[Order Lines] order by OrderId desc, [Line No] desc");
     Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
     AnswerNextModal(
