@@ -23,7 +23,6 @@
 #include "session/UTableDestOptions.h"
 #include "session/UTableSourceOptions.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,10 +34,16 @@ namespace {
 
 constexpr int BlockRows = 1000;
 
+// A source value kept in memory: its text or bytes owned here, numbers as themselves.
 struct TValue {
-    std::string Text; // the raw bytes of a binary value
-    bool Null = false;
-    bool Binary = false;
+    TSourceValue Value;
+    std::string Text;
+
+    TSourceValue View() const {
+        TSourceValue view = Value;
+        view.Text = Text;
+        return view;
+    }
 };
 using TRow = std::vector<TValue>;
 
@@ -46,13 +51,11 @@ using TRow = std::vector<TValue>;
 std::vector<TRow> ReadBlock(TDataReader& reader) {
     std::vector<TRow> block;
     reader.OpenFirst(BlockRows);
-    std::string_view value;
     for (; reader.HasNext() && block.size() < BlockRows; reader.Next()) {
         TRow& row = block.emplace_back();
         for (int i = 0; i < reader.GetColumnCount(); ++i) {
-            const bool binary = reader.IsBinaryValue(i);
-            const bool present = binary ? reader.GetBytesView(i, value) : reader.FilteredValueView(i, value);
-            row.push_back({std::string(value), !present, binary && present});
+            const TSourceValue value = reader.GetSourceValue(i);
+            row.push_back({value, std::string(value.Text)});
         }
     }
     reader.Close();
@@ -61,25 +64,16 @@ std::vector<TRow> ReadBlock(TDataReader& reader) {
     return block;
 }
 
-void SetValue(TDataWriter& writer, int index, const TValue& value) {
-    if (value.Binary)
-        writer.SetSourceBytes(index, value.Text);
-    else
-        writer.SetSourceValue(index, value.Text, value.Null);
-}
-
 // Returns the rows that went in; a failed row is counted as the record loop counts it.
 int64_t WriteRows(TDataWriter& writer, const std::vector<TRow>& block, int64_t rows, int64_t& failed) {
     int64_t written = 0;
-    char key[24];
     writer.BeforeWork();
     for (int64_t row = 0; row < rows; ++row) {
         const TRow& values = block[row % block.size()];
         writer.BeginRecord();
-        const auto end = std::to_chars(key, key + sizeof key, row + 1).ptr;
-        writer.SetSourceValue(0, std::string_view(key, end - key), false);
+        writer.SetSourceInteger(0, row + 1);
         for (size_t i = 1; i < values.size(); ++i)
-            SetValue(writer, static_cast<int>(i), values[i]);
+            writer.SetSource(static_cast<int>(i), values[i].View());
         try {
             writer.Write();
             ++written;

@@ -17,6 +17,8 @@
 #   2. freebcp ... out to a text file, then sqlite3 .import (no types, no checks)
 #   3. a hand-written /usr/bin/python3 script with pyodbc and sqlite3 (bench/peer_pyodbc.py)
 #   4. our reader alone (every value read and dropped) and our writer alone (rows from memory)
+#   4c. sqlite3 .import alone: the import half of 2 (the text file exported beforehand, not timed),
+#      the writer a user would compare ours with
 # A pipeline that fails is shown as failed and makes the script end with status 1, except the
 # program itself while it cannot convert yet: that row says "not available yet".
 set -euo pipefail
@@ -126,9 +128,25 @@ pipeline_freebcp() {
     status=failed
     FREETDSCONF="$work/freetds.conf" measure freebcp "$database.dbo.$1" out "$text" -S bench \
         -U "$user" -P "$password" -c || return 0
-    # Tab-separated fields and plain lines: ascii mode reads them without any quoting rules.
-    measure sqlite3 "$db" "CREATE TABLE \"$1\" (Id, Big, Amount, Name, Note, Stamp, Flag, Ratio, Guid, Bytes)" \
-        ".mode ascii" ".separator \"\t\" \"\n\"" ".import $text $1" || return 0
+    sqlite_import "$db" "$text" "$1" || return 0
+    count=$(sqlite_rows "$db" "$1")
+    status=ok
+    rm -f "$db" "$text"
+}
+
+# Tab-separated fields and plain lines: ascii mode reads them without any quoting rules.
+sqlite_import() {
+    measure sqlite3 "$1" "CREATE TABLE \"$3\" (Id, Big, Amount, Name, Note, Stamp, Flag, Ratio, Guid, Bytes)" \
+        ".mode ascii" ".separator \"\t\" \"\n\"" ".import $2 $3"
+}
+
+pipeline_import() {
+    local db="$work/import.db" text="$work/import.txt"
+    rm -f "$db" "$text"
+    status=failed
+    FREETDSCONF="$work/freetds.conf" freebcp "$database.dbo.$1" out "$text" -S bench -U "$user" \
+        -P "$password" -c >"$work/out.txt" 2>"$work/err.txt" || return 0
+    sqlite_import "$db" "$text" "$1" || return 0
     count=$(sqlite_rows "$db" "$1")
     status=ok
     rm -f "$db" "$text"
@@ -164,7 +182,7 @@ pipeline_writer() {
 
 # --- the runs -------------------------------------------------------------------------------------
 
-pipelines=(zandolin zandolin_one_thread freebcp python reader writer)
+pipelines=(zandolin zandolin_one_thread freebcp python reader writer import)
 results="$work/results.tsv"
 failures=0
 for size in "${sizes[@]}"; do

@@ -14,6 +14,7 @@ NAMES = {
     "python": "3. python3 pyodbc + sqlite3 script",
     "reader": "4a. our reader alone",
     "writer": "4b. our writer alone",
+    "import": "4c. sqlite3 .import alone (freebcp's text file, exported beforehand)",
 }
 UNAVAILABLE = "not available yet"
 
@@ -43,24 +44,25 @@ def ratio(numerator, denominator):
 
 
 def goals(runs):
-    """The goals of the fetch thread on each size: against the slower half, the peers, and memory."""
+    """The speed goals on each size: against the writer alone, the peers, and memory."""
     lines = []
     for size in dict.fromkeys(size for size, _ in runs):
         figures = {name: medians(runs[(size, name)]) for name in NAMES if (size, name) in runs}
         ours = figures.get("zandolin")
         if not ours:
             continue
-        halves = [figures[h] for h in ("reader", "writer") if figures.get(h)]
-        slower = min((h["rate"] for h in halves), default=None)
         parts = [f"{size}:"]
-        if slower:
-            parts.append(f"{ours['rate'] / slower:.2f} of the slower half (goal 0.8)")
+        if figures.get("writer"):
+            parts.append(f"{ours['rate'] / figures['writer']['rate']:.2f} of the writer alone (goal 0.8)")
         if figures.get("python"):
-            parts.append(f"{ours['rate'] / figures['python']['rate']:.2f}x the python script (goal 3)")
+            parts.append(f"{ours['rate'] / figures['python']['rate']:.2f}x the python script (goal 4)")
         if figures.get("freebcp"):
             parts.append(f"{ours['rate'] / figures['freebcp']['rate']:.2f}x freebcp + .import (goal 2)")
         if figures.get("zandolin_one_thread"):
             parts.append(f"{ours['rate'] / figures['zandolin_one_thread']['rate']:.2f}x without the fetch thread")
+        if figures.get("writer") and figures.get("import"):
+            parts.append(f"writer alone {figures['writer']['rate'] / figures['import']['rate']:.2f}x "
+                         ".import alone")
         parts.append(f"peak RSS {ours['rss']:.1f} MB (goal 64, flat)")
         lines.append(f"- {parts[0]} " + ", ".join(parts[1:]))
     return lines

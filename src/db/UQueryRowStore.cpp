@@ -76,14 +76,19 @@ int64_t TQueryRowStore::FetchMore(int64_t count) {
     return read;
 }
 
-void TQueryRowStore::FetchOne() {
+TResultRow CurrentRow(const TUniQuery& query) {
     TResultRow row;
-    row.reserve(FColumns.size());
-    for (const auto& field : Query.Fields()) {
+    for (const auto& field : query.Fields()) {
         std::optional<std::string_view> value = ValueOf(*field);
-        AppendValue(FPending, value);
         row.emplace_back(value ? std::optional<std::string>(*value) : std::nullopt);
     }
+    return row;
+}
+
+void TQueryRowStore::FetchOne() {
+    TResultRow row = CurrentRow(Query);
+    for (const auto& value : row)
+        AppendValue(FPending, value ? std::optional<std::string_view>(*value) : std::nullopt);
     FPendingRows.push_back(std::move(row));
     ++FFetched;
     if (static_cast<int64_t>(FPendingRows.size()) == BlockRows)
@@ -104,14 +109,17 @@ void TQueryRowStore::WritePendingBlock() {
 const TResultRow* TQueryRowStore::Row(int64_t index) {
     if (index < 0)
         return nullptr;
-    if (index >= FFetched)
-        FetchMore(index - FFetched + 1);
-    if (index >= FFetched)
+    if (index >= FetchedRows())
+        FetchMore(index - FetchedRows() + 1);
+    if (index >= FetchedRows())
         return nullptr;
-    if (auto replaced = FReplaced.find(index); replaced != FReplaced.end())
+    TPlace place = Locate(index);
+    if (place.Inserted)
+        return &FInserted[place.Index];
+    if (auto replaced = FReplaced.find(place.Index); replaced != FReplaced.end())
         return &replaced->second;
-    const std::vector<TResultRow>& rows = Block(index / BlockRows);
-    return &rows[index % BlockRows];
+    const std::vector<TResultRow>& rows = Block(place.Index / BlockRows);
+    return &rows[place.Index % BlockRows];
 }
 
 void TQueryRowStore::Cancel() {
@@ -119,7 +127,60 @@ void TQueryRowStore::Cancel() {
 }
 
 void TQueryRowStore::ReplaceRow(int64_t index, TResultRow row) {
-    FReplaced[index] = std::move(row);
+    TPlace place = Locate(index);
+    if (place.Inserted)
+        FInserted[place.Index] = std::move(row);
+    else
+        FReplaced[place.Index] = std::move(row);
+}
+
+void TQueryRowStore::InsertRow(int64_t index, TResultRow row) {
+    size_t span = SplitAt(index);
+    FInserted.push_back(std::move(row));
+    FSpans.insert(FSpans.begin() + static_cast<ptrdiff_t>(span),
+                  TSpan{static_cast<int64_t>(FInserted.size()) - 1, 1, true});
+    ++FShift;
+}
+
+void TQueryRowStore::DeleteRow(int64_t index) {
+    size_t span = SplitAt(index);
+    SplitAt(index + 1);
+    FSpans.erase(FSpans.begin() + static_cast<ptrdiff_t>(span));
+    --FShift;
+}
+
+TQueryRowStore::TPlace TQueryRowStore::Locate(int64_t index) const {
+    int64_t at = 0;
+    for (const TSpan& span : FSpans) {
+        if (index < at + span.Count)
+            return {span.Inserted, span.First + (index - at)};
+        at += span.Count;
+    }
+    return {false, FTail + (index - at)};
+}
+
+// Makes a span begin at shown row `index` (at most FetchedRows()) and returns it (FSpans.size() when
+// the index is past the spans).
+size_t TQueryRowStore::SplitAt(int64_t index) {
+    int64_t at = 0;
+    for (size_t i = 0; i < FSpans.size(); ++i) {
+        if (index == at)
+            return i;
+        TSpan& span = FSpans[i];
+        if (index < at + span.Count) { // inside a run of rows read: cut it in two
+            int64_t head = index - at;
+            TSpan rest{span.First + head, span.Count - head, false};
+            span.Count = head;
+            FSpans.insert(FSpans.begin() + static_cast<ptrdiff_t>(i) + 1, rest);
+            return i + 1;
+        }
+        at += span.Count;
+    }
+    if (index > at) {
+        FSpans.push_back({FTail, index - at, false});
+        FTail += index - at;
+    }
+    return FSpans.size();
 }
 
 const std::vector<TResultRow>& TQueryRowStore::Block(int64_t block) {

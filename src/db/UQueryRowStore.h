@@ -19,6 +19,9 @@ class TUniQuery;
 // One value per column; nullopt is NULL. Binary values hold their raw bytes.
 using TResultRow = std::vector<std::optional<std::string>>;
 
+// The values of the query's current row.
+TResultRow CurrentRow(const TUniQuery& query);
+
 class TQueryRowStore {
 public:
     // `query` is open and stays open (not owned) while the store reads from it.
@@ -29,7 +32,8 @@ public:
 
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
     const TUniField::TDesc& Column(int index) const { return FColumns[index]; }
-    int64_t FetchedRows() const { return FFetched; }
+    // The rows read so far, with those inserted and without those deleted.
+    int64_t FetchedRows() const { return FFetched + FShift; }
     // True once the query has no more rows.
     bool AtEnd() const;
     // Reads up to `count` further rows from the query; returns how many it read.
@@ -40,8 +44,25 @@ public:
     void Cancel();
     // The row as it is now in the database (after an edit was posted).
     void ReplaceRow(int64_t index, TResultRow row);
+    // A row that is not in the query's result (a new one) becomes row `index` (at most FetchedRows());
+    // the rows from there on move one down.
+    void InsertRow(int64_t index, TResultRow row);
+    // Row `index` (a row read) leaves the result; the rows after it move one up.
+    void DeleteRow(int64_t index);
 
 private:
+    // A run of rows as shown: rows read from the query (`First` is the index of the first) or one
+    // inserted row (`First` is its index in FInserted). The shown rows after the last span are the
+    // rows read from FTail on; without inserts and deletes there are no spans.
+    struct TSpan {
+        int64_t First;
+        int64_t Count;
+        bool Inserted;
+    };
+    struct TPlace {
+        bool Inserted;
+        int64_t Index; // in FInserted, or the index of the row read
+    };
     static constexpr int64_t BlockRows = 64;
     static constexpr size_t CachedBlocks = 32;
     struct TCachedBlock {
@@ -54,6 +75,8 @@ private:
     void WritePendingBlock();
     const std::vector<TResultRow>& Block(int64_t block);
     TCachedBlock& CacheSlot();
+    TPlace Locate(int64_t index) const;
+    size_t SplitAt(int64_t index);
 
     TUniQuery& Query;
     std::vector<TUniField::TDesc> FColumns;
@@ -65,7 +88,11 @@ private:
     int64_t FFetched = 0;
     std::vector<TCachedBlock> FCache;
     uint64_t FUseCounter = 0;
-    std::map<int64_t, TResultRow> FReplaced;
+    std::map<int64_t, TResultRow> FReplaced; // by the index of the row read
+    std::vector<TSpan> FSpans;
+    int64_t FTail = 0;
+    std::vector<TResultRow> FInserted;
+    int64_t FShift = 0; // rows inserted less rows deleted
 };
 
 } // namespace zandolin

@@ -130,47 +130,114 @@ TResultRowWriter::TResultRowWriter(TUniConnection& connection, std::string table
     : Connection(connection), QualifiedTable(std::move(table)), QuotedColumns(std::move(quotedColumns)),
       Keys(std::move(keys)) {}
 
-void TResultRowWriter::Write(const TResultRow& oldRow, const TResultRow& newRow) {
-    std::string sets, where;
-    std::vector<const std::optional<std::string>*> values;
-    for (size_t i = 0; i < newRow.size(); ++i) {
-        if (newRow[i] == oldRow[i])
-            continue;
-        sets += (sets.empty() ? "" : ", ") + QuotedColumns[i] + " = :p" + std::to_string(values.size());
-        values.push_back(&newRow[i]);
-    }
-    if (values.empty())
-        return;
-    for (int key : Keys) {
-        where +=
-            (where.empty() ? "" : " and ") + QuotedColumns[key] + " = :p" + std::to_string(values.size());
-        values.push_back(&oldRow[key]);
-    }
-    TUniQuery update;
-    update.SetConnection(&Connection);
-    update.SetSQL("update " + QualifiedTable + " set " + sets + " where " + where);
+namespace {
+
+void BindValues(TUniQuery& query, const std::vector<const std::optional<std::string>*>& values) {
     for (size_t i = 0; i < values.size(); ++i) {
-        TUniParam& param = update.ParamByName("p" + std::to_string(i));
+        TUniParam& param = query.ParamByName("p" + std::to_string(i));
         if (*values[i])
             param.SetText(**values[i]);
         else
             param.SetNull(ftString);
     }
+}
+
+std::string Param(size_t number) {
+    return ":p" + std::to_string(number);
+}
+
+} // namespace
+
+std::string TResultRowWriter::KeyCondition(const TResultRow& row, TValues& values) const {
+    std::string where;
+    for (int key : Keys) {
+        where += (where.empty() ? " where " : " and ") + QuotedColumns[key] + " = " + Param(values.size());
+        values.push_back(&row[key]);
+    }
+    return where;
+}
+
+template <typename TWork> auto TResultRowWriter::InOwnTransaction(TWork work) {
     bool own = !Connection.InTransaction();
     if (own)
         Connection.StartTransaction();
     try {
-        int64_t rows = update.Execute();
-        if (rows != 1)
-            throw Exception(rows == 0 ? "The row was not found by its key; nothing was written"
-                                      : "The key found several rows; nothing was written");
+        auto result = work();
+        if (own)
+            Connection.Commit();
+        return result;
     } catch (...) {
         if (own)
             Connection.Rollback();
         throw;
     }
-    if (own)
-        Connection.Commit();
+}
+
+void TResultRowWriter::ExecuteOnOneRow(const std::string& sql, const TValues& values) {
+    TUniQuery statement;
+    statement.SetConnection(&Connection);
+    statement.SetSQL(sql);
+    BindValues(statement, values);
+    InOwnTransaction([&] {
+        int64_t rows = statement.Execute();
+        if (rows != 1)
+            throw Exception(rows == 0 ? "The row was not found by its key; nothing was written"
+                                      : "The key found several rows; nothing was written");
+        return rows;
+    });
+}
+
+void TResultRowWriter::Write(const TResultRow& oldRow, const TResultRow& newRow) {
+    std::string sets;
+    TValues values;
+    for (size_t i = 0; i < newRow.size(); ++i) {
+        if (newRow[i] == oldRow[i])
+            continue;
+        sets += (sets.empty() ? "" : ", ") + QuotedColumns[i] + " = " + Param(values.size());
+        values.push_back(&newRow[i]);
+    }
+    if (values.empty())
+        return;
+    std::string where = KeyCondition(oldRow, values);
+    ExecuteOnOneRow("update " + QualifiedTable + " set " + sets + where, values);
+}
+
+void TResultRowWriter::Delete(const TResultRow& row) {
+    TValues values;
+    std::string where = KeyCondition(row, values);
+    ExecuteOnOneRow("delete from " + QualifiedTable + where, values);
+}
+
+TResultRow TResultRowWriter::Insert(const TResultRow& row) {
+    std::string names, params;
+    TValues values;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (!row[i])
+            continue;
+        names += (names.empty() ? "" : ", ") + QuotedColumns[i];
+        params += (params.empty() ? "" : ", ") + Param(values.size());
+        values.push_back(&row[i]);
+    }
+    // the row comes back as written: defaults and a generated key are in it
+    bool sqlServer = Connection.ProviderName() != "SQLite";
+    std::string returned;
+    for (const std::string& column : QuotedColumns)
+        returned += (returned.empty() ? "" : ", ") + (sqlServer ? "inserted." + column : column);
+    std::string into = names.empty() ? "" : " (" + names + ")";
+    std::string rows = names.empty() ? " default values" : " values (" + params + ")";
+    TUniQuery insert;
+    insert.SetConnection(&Connection);
+    insert.SetSQL(sqlServer ? "insert into " + QualifiedTable + into + " output " + returned + rows
+                            : "insert into " + QualifiedTable + into + rows + " returning " + returned);
+    BindValues(insert, values);
+    return InOwnTransaction([&] {
+        insert.Open();
+        if (insert.Eof())
+            throw Exception("The database did not return the inserted row");
+        TResultRow written = CurrentRow(insert);
+        insert.Close(); // the statement ends before the commit
+        return written;
+    });
 }
 
 } // namespace zandolin

@@ -1,7 +1,7 @@
 #pragma once
-// Writes a changed row of a SQL window's result back to its table, found by the table's primary key
-// (or SQLite's rowid when the result holds it). Only a result read from one table can be written
-// back; Create says why another cannot.
+// Writes a changed, new or deleted row of a SQL window's result to its table, a row found by the
+// table's primary key (or SQLite's rowid when the result holds it). Only a result read from one table
+// can be written to; Create says why another cannot.
 
 #include "db/UQueryRowStore.h"
 
@@ -35,9 +35,21 @@ public:
     // Updates the changed columns of the row found by the old key values, in one statement of its own
     // transaction: a refused change or a key that finds no row (or several) writes nothing and raises.
     void Write(const TResultRow& oldRow, const TResultRow& newRow);
+    // Inserts the row (its NULL values left to the table's defaults, a generated key among them) and
+    // returns it as the table now holds it.
+    TResultRow Insert(const TResultRow& row);
+    // Deletes the row found by its key; a key that finds no row (or several) deletes nothing and raises.
+    void Delete(const TResultRow& row);
     const std::string& TableName() const { return QualifiedTable; }
 
 private:
+    using TValues = std::vector<const std::optional<std::string>*>;
+    // " where key = :pN ..." for the row's key values, numbered on from `values`.
+    std::string KeyCondition(const TResultRow& row, TValues& values) const;
+    // Runs `work` in a transaction of its own unless one is open; a failure rolls it back.
+    template <typename TWork> auto InOwnTransaction(TWork work);
+    void ExecuteOnOneRow(const std::string& sql, const TValues& values);
+
     TResultRowWriter(TUniConnection& connection, std::string table, std::vector<std::string> quotedColumns,
                      std::vector<int> keys);
 

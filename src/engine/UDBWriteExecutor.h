@@ -37,6 +37,9 @@ public:
     virtual void SetValue(int64_t counter, int index, std::string_view text);
     // Binds a value of column `index` (a position in the field names) as its source marked it.
     virtual void SetSourceValue(int64_t counter, int index, std::string_view data, TValueMark mark) = 0;
+    // Binds a number its source held as a number; the base binds its text (NumberText).
+    virtual void SetSourceInteger(int64_t counter, int index, int64_t number);
+    virtual void SetSourceReal(int64_t counter, int index, double number);
     virtual void SetQuery(TUniQuery* query) { Query = query; }
     // A new row begins.
     virtual void BeginRecord() {}

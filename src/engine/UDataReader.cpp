@@ -46,4 +46,11 @@ bool TDataReader::GetBytesView(int index, std::string_view& bytes) {
     return GetValueView(index, bytes);
 }
 
+TSourceValue TDataReader::GetSourceValue(int index) {
+    std::string_view text;
+    if (IsBinaryValue(index))
+        return GetBytesView(index, text) ? TSourceValue::OfBytes(text) : TSourceValue();
+    return FilteredValueView(index, text) ? TSourceValue::OfText(text) : TSourceValue();
+}
+
 } // namespace zandolin

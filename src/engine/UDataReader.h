@@ -13,11 +13,14 @@
 //   GetBytesView(i, bytes)  false for NULL; the raw bytes of a binary value, so a large one reaches
 //                           a BLOB destination without the hex round trip; for any other value the
 //                           same as GetValueView.
+//   GetSourceValue(i)       the value in the form the source held it: as the three above, but a
+//                           whole number or a double as the number itself (see TSourceValue).
 // A view stays valid until the reader moves (Next, GotoIndex, Open, Close); views of different
 // columns of the same row are valid together.
 
 #include "base/UException.h"
 #include "base/UObject.h"
+#include "engine/USourceValue.h"
 
 #include <cstdint>
 #include <string>
@@ -65,6 +68,8 @@ public:
     virtual bool FilteredValueView(int index, std::string_view& text);
     virtual bool IsBinaryValue(int index);
     virtual bool GetBytesView(int index, std::string_view& bytes);
+    // The base gives texts and bytes only, from the three above.
+    virtual TSourceValue GetSourceValue(int index);
 
 protected:
     bool HasHeader = false;

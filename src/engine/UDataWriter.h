@@ -10,10 +10,15 @@
 //   SetSourceValue(index, text, null)  a value of a source that marks NULL (a database reader):
 //   SetSourceBytes(index, bytes)       NULL is NULL, every other text is taken as it is, and the
 //                                      raw bytes of a binary value go in as bytes.
+//   SetSourceInteger(index, number)    a number such a source held as a number: a writer that
+//   SetSourceReal(index, number)       binds numbers takes it as it is; the base writes the text
+//                                      the reader gives for it (NumberText).
+// SetSource hands a reader's TSourceValue to the one of these its kind calls for.
 // A text or bytes view only has to stay valid until the call returns.
 
 #include "base/UException.h"
 #include "base/UObject.h"
+#include "engine/USourceValue.h"
 #include "formats/UDateFormatParser.h"
 
 #include <string>
@@ -50,6 +55,9 @@ public:
     virtual void SetSourceValue(int index, std::string_view text, bool isNull);
     // Writers without binary columns store the bytes as upper-case hex text, as readers show them.
     virtual void SetSourceBytes(int index, std::string_view bytes);
+    virtual void SetSourceInteger(int index, int64_t number);
+    virtual void SetSourceReal(int index, double number);
+    void SetSource(int index, const TSourceValue& value);
     virtual void Write() {}
     // When true, a failed Write is recorded in the rejected-row file as GetBadText.
     virtual bool ProvidesBadText() { return false; }

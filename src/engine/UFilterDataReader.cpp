@@ -97,6 +97,10 @@ bool TFilterDataReader::GetBytesView(int index, std::string_view& bytes) {
     return Inner().GetBytesView(index, bytes);
 }
 
+TSourceValue TFilterDataReader::GetSourceValue(int index) {
+    return Inner().GetSourceValue(index);
+}
+
 // --- TPartColumnDataReader ---------------------------------------------------------------------
 
 namespace {
@@ -173,6 +177,11 @@ bool TPartColumnDataReader::GetBytesView(int index, std::string_view& bytes) {
     const int k = InnerIndex(index);
     bytes = {};
     return k == -1 || Inner().GetBytesView(k, bytes);
+}
+
+TSourceValue TPartColumnDataReader::GetSourceValue(int index) {
+    const int k = InnerIndex(index);
+    return k == -1 ? TSourceValue::OfText({}) : Inner().GetSourceValue(k);
 }
 
 // --- TPartRowDataReader ------------------------------------------------------------------------

@@ -44,6 +44,7 @@ public:
     bool FilteredValueView(int index, std::string_view& text) override;
     bool IsBinaryValue(int index) override;
     bool GetBytesView(int index, std::string_view& bytes) override;
+    TSourceValue GetSourceValue(int index) override;
 
 protected:
     TDataReader& Inner() const;
@@ -67,6 +68,7 @@ public:
     bool FilteredValueView(int index, std::string_view& text) override;
     bool IsBinaryValue(int index) override;
     bool GetBytesView(int index, std::string_view& bytes) override;
+    TSourceValue GetSourceValue(int index) override;
 
     const std::vector<int>& GetColumns() const { return Columns; }
 

@@ -136,7 +136,7 @@ TUniDBReader* TGridDataConverter::FetchingReader() const {
     return source;
 }
 
-// The hot path: one virtual call per value on each side, no copy of the value.
+// The hot path: one virtual call per value on each side, no copy of the value, numbers as numbers.
 void TGridDataConverter::ConvertOneRecord() {
     DataWriter->BeginRecord();
     for (int i = 0; i < ColumnCount; ++i)
@@ -146,23 +146,16 @@ void TGridDataConverter::ConvertOneRecord() {
 }
 
 bool TGridDataConverter::TransferValue(int index) {
-    std::string_view value;
-    bool binary = false;
-    bool present = false;
+    TSourceValue value;
     try {
-        binary = DataReader->IsBinaryValue(index);
-        present =
-            binary ? DataReader->GetBytesView(index, value) : DataReader->FilteredValueView(index, value);
+        value = DataReader->GetSourceValue(index);
     } catch (const std::exception& error) {
         Logger().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue({})", index);
         ReportReadError(error);
         return false;
     }
     try {
-        if (binary && present)
-            DataWriter->SetSourceBytes(index, value);
-        else
-            DataWriter->SetSourceValue(index, value, !present);
+        DataWriter->SetSource(index, value);
     } catch (const std::exception& error) {
         Logger().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue({})", index);
         ReportSetValueError(index, error);

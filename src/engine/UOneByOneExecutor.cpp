@@ -12,6 +12,7 @@
 #include "formats/UValueTexts.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniError.h"
+#include "platform/uni/UUniFields.h"
 #include "platform/uni/UUniQuery.h"
 
 #include <algorithm>
@@ -280,10 +281,12 @@ void TOneByOneExecutor::FindParams() {
     Kinds.assign(count, ftUnknown);
     Bindings.assign(count, TBinding::Text);
     Scratch.assign(count, std::string());
+    NumberColumns.assign(count, false);
     for (int i = 0; i < count; ++i) {
         Params[i] = &Query->ParamByName(SqlCreator->GetParamName(i));
         Kinds[i] = SqlCreator->GetFieldKind(i);
         Bindings[i] = BindingOf(i);
+        NumberColumns[i] = TakesNumbers(i);
     }
     for (TFollowStatement& follow : FollowStatements)
         for (auto& param : follow.Query->Params())
@@ -315,6 +318,11 @@ TOneByOneExecutor::TBinding TOneByOneExecutor::BindingOf(int index) const {
     return TBinding::Text;
 }
 
+bool TOneByOneExecutor::TakesNumbers(int index) const {
+    return (Bindings[index] == TBinding::Number || Bindings[index] == TBinding::ExactNumber) &&
+           !SqlCreator->HasNullText(index);
+}
+
 void TOneByOneExecutor::Finish() {
     if (UseTransactions && Connection().InTransaction())
         Connection().Commit();
@@ -338,6 +346,36 @@ void TOneByOneExecutor::SetSourceValue(int64_t, int index, std::string_view data
         throw Exception("TOneByOneExecutor.SetValue " + SqlCreator->GetFieldName(index) + "\r\n" +
                         error.what());
     }
+}
+
+// A whole number's text is plain and fits 64 bits, so either number binding takes it as this
+// integer.
+void TOneByOneExecutor::SetSourceInteger(int64_t counter, int index, int64_t number) {
+    if (index >= 0 && index < static_cast<int>(Params.size()) && NumberColumns[index])
+        Params[index]->SetLargeInt(number);
+    else
+        TDBWriteExecutor::SetSourceInteger(counter, index, number);
+}
+
+// As its text would bind: a double with a fraction reads back as itself, plain or with an
+// exponent, so it needs no text; a whole one binds as an integer when its shortest text is plain
+// ("3", not "1e+05"), which only the text tells.
+void TOneByOneExecutor::SetSourceReal(int64_t counter, int index, double number) {
+    const bool takesNumbers = index >= 0 && index < static_cast<int>(Params.size()) && NumberColumns[index];
+    if (takesNumbers && Bindings[index] == TBinding::Number && std::isfinite(number) &&
+        number != std::trunc(number)) {
+        Params[index]->SetFloat(number);
+        return;
+    }
+    char buffer[32];
+    const std::string_view text = NumberText(buffer, number);
+    if (takesNumbers && IsPlainNumber(text)) {
+        TUniParam& param = *Params[index];
+        if (Bindings[index] == TBinding::ExactNumber ? BindExactNumberText(param, text)
+                                                     : BindNumberText(param, text))
+            return;
+    }
+    SetSourceValue(counter, index, text, TValueMark::Text);
 }
 
 bool TOneByOneExecutor::IsNullMarker(int index, std::string_view data, TValueMark mark) const {

@@ -29,6 +29,10 @@ public:
     void Finish() override;
     void BeginRecord() override;
     void SetSourceValue(int64_t counter, int index, std::string_view data, TValueMark mark) override;
+    // A number bound as a number, as its text would have bound it, without the text; a column that
+    // reads texts (a null text, a text or date binding) gets the text.
+    void SetSourceInteger(int64_t counter, int index, int64_t number) override;
+    void SetSourceReal(int64_t counter, int index, double number) override;
     void Write(int64_t counter) override;
 
 private:
@@ -40,6 +44,8 @@ private:
     void FindParams();
     void ExecuteFollowStatements();
     TBinding BindingOf(int index) const;
+    // The column binds numbers from their plain text: Number or ExactNumber, no null text.
+    bool TakesNumbers(int index) const;
     bool IsNullMarker(int index, std::string_view data, TValueMark mark) const;
     void Bind(int index, std::string_view data, TValueMark mark);
     void BindText(int index, std::string_view data);
@@ -61,6 +67,7 @@ private:
     std::vector<TUniParam*> Params;
     std::vector<TFieldType> Kinds;
     std::vector<TBinding> Bindings;
+    std::vector<bool> NumberColumns;  // TakesNumbers, decided once per column
     std::vector<std::string> Scratch; // per column: decoded bytes or hex text bound by reference
     // The statements that run after the first one for each row (an upsert's insert), each with
     // its parameters and the parameters of the first statement that give their values.

@@ -24,6 +24,20 @@ void TRowBlock::AddText(std::string_view text, bool binary) {
     Bytes.append(text);
 }
 
+void TRowBlock::AddInteger(int64_t number) {
+    TValue& value = Values.emplace_back();
+    value.Offset = Bytes.size();
+    value.Number = TNumber::Integer;
+    value.Integer = number;
+}
+
+void TRowBlock::AddReal(double number) {
+    TValue& value = Values.emplace_back();
+    value.Offset = Bytes.size();
+    value.Number = TNumber::Real;
+    value.Real = number;
+}
+
 void TRowBlock::AddError(std::exception_ptr error) {
     TValue& value = Values.emplace_back();
     value.Offset = Bytes.size();

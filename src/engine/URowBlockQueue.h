@@ -1,12 +1,12 @@
 #pragma once
 // Rows handed from the thread that fetches a source to the thread that converts them.
 //
-// The fetching thread writes rows into a block (each value's text, or a binary value's raw bytes,
-// with its null mark) and pushes the block; the converting thread takes the blocks in order and gives
-// each spent block back for reuse. The queue holds few blocks and few bytes: the fetcher waits while
-// the blocks queued and the one being converted fill the byte limit, so memory stays flat however
-// long the source, and a row larger than the limit travels alone, with no second one fetched beside it.
-// A failure of the fetcher is raised to the taker after the rows fetched before it.
+// The fetching thread writes rows into a block (each value's text, a binary value's raw bytes or a
+// number as itself, with its null mark) and pushes the block; the converting thread takes the blocks in order
+// and gives each spent block back for reuse. The queue holds few blocks and few bytes: the fetcher waits
+// while the blocks queued and the one being converted fill the byte limit, so memory stays flat however long
+// the source, and a row larger than the limit travels alone, with no second one fetched beside it. A failure
+// of the fetcher is raised to the taker after the rows fetched before it.
 
 #include <atomic>
 #include <chrono>
@@ -26,12 +26,16 @@ namespace zandolin {
 
 class TRowBlock {
 public:
+    enum class TNumber : uint8_t { None, Integer, Real };
     struct TValue {
         size_t Offset = 0;
         size_t Length = 0;
         bool Null = false;
-        bool Binary = false; // Bytes holds the raw bytes
-        int Error = -1;      // index into Errors when the value could not be read
+        bool Binary = false;            // Bytes holds the raw bytes
+        TNumber Number = TNumber::None; // the value is the number in Integer or Real, no text
+        int Error = -1;                 // index into Errors when the value could not be read
+        int64_t Integer = 0;
+        double Real = 0;
     };
 
     explicit TRowBlock(int columnCount) : ColumnCount(columnCount) {}
@@ -39,6 +43,8 @@ public:
     void Clear();
     void AddNull();
     void AddText(std::string_view text, bool binary);
+    void AddInteger(int64_t number);
+    void AddReal(double number);
     void AddError(std::exception_ptr error);
 
     int64_t RowCount() const {

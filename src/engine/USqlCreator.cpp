@@ -348,6 +348,10 @@ bool TSqlCreator::IsNullText(int i, std::string_view text) const {
     return !nullText.empty() && SameText(nullText, text);
 }
 
+bool TSqlCreator::HasNullText(int i) const {
+    return !Columns[i].NullText.empty();
+}
+
 bool TSqlCreator::HasFieldOfDBType(std::string_view type) const {
     const TStringList& types = Struct().GetDBTypes();
     for (int i = 0; i < types.Count(); ++i)

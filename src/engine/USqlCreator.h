@@ -63,6 +63,8 @@ public:
     const std::string& GetNullText(int i) const { return Columns[i].NullText; }
     // The column's null text, compared in any letter case.
     bool IsNullText(int i, std::string_view text) const;
+    // Whether column i has a text that stands for NULL.
+    bool HasNullText(int i) const;
 
     bool IsDateField(std::string_view name) const { return DateFields.Contains(name); }
     bool IsNumberField(std::string_view name) const { return NumberFields.Contains(name); }

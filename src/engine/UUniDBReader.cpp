@@ -119,6 +119,15 @@ std::string_view DateTimeText(const TUniField& field, std::string& text) {
     return text;
 }
 
+// Numbers that travel as themselves; a boolean's text is a word, a float(24)'s that of the float.
+bool HoldsInteger(const TUniField& field) {
+    return field.Rep() == TUniValueRep::Int64 && field.DataType() != ftBoolean;
+}
+
+bool HoldsReal(const TUniField& field) {
+    return field.Rep() == TUniValueRep::Double;
+}
+
 // The text of a value that is neither NULL nor bytes; `buffer` holds a text built here.
 std::string_view ValueText(const TUniField& field, std::string& buffer, bool dateTimeAsText) {
     if (IsDateTimeFieldKind(field.DataType()) && dateTimeAsText)
@@ -343,6 +352,17 @@ bool TUniDBReader::IsBinaryValue(int index) {
     return Field(index).Rep() == TUniValueRep::Bytes;
 }
 
+TSourceValue TUniDBReader::GetSourceValue(int index) {
+    if (Fetcher)
+        return FetchedSourceValue(index);
+    const TUniField& field = Field(index);
+    if (HoldsInteger(field))
+        return TSourceValue::OfInteger(field.AsLargeInt());
+    if (HoldsReal(field))
+        return TSourceValue::OfReal(field.AsFloat());
+    return TDataReader::GetSourceValue(index);
+}
+
 bool TUniDBReader::GetBytesView(int index, std::string_view& bytes) {
     if (Fetcher) {
         const TRowBlock::TValue& value = FetchedValue(index);
@@ -397,6 +417,10 @@ void TUniDBReader::RenderRow(TRowBlock& block, std::string& scratch, bool dateTi
         try {
             if (field.IsNull())
                 block.AddNull();
+            else if (HoldsInteger(field))
+                block.AddInteger(field.AsLargeInt());
+            else if (HoldsReal(field))
+                block.AddReal(field.AsFloat());
             else if (field.Rep() == TUniValueRep::Bytes)
                 block.AddText(field.AsBytes(), true);
             else
@@ -422,10 +446,34 @@ bool TUniDBReader::FetchedValueView(int index, std::string_view& text) {
         text = {};
         return false;
     }
+    if (value.Number != TRowBlock::TNumber::None) {
+        char buffer[32];
+        ValueTexts[index].assign(value.Number == TRowBlock::TNumber::Integer
+                                     ? NumberText(buffer, value.Integer)
+                                     : NumberText(buffer, value.Real));
+        text = ValueTexts[index];
+        return true;
+    }
     text = Fetcher->CurrentBlock().Text(value);
     if (value.Binary)
         text = HexText(text, ValueTexts[index]);
     return true;
+}
+
+TSourceValue TUniDBReader::FetchedSourceValue(int index) {
+    const TRowBlock::TValue& value = FetchedValue(index);
+    switch (value.Number) {
+    case TRowBlock::TNumber::Integer:
+        return TSourceValue::OfInteger(value.Integer);
+    case TRowBlock::TNumber::Real:
+        return TSourceValue::OfReal(value.Real);
+    case TRowBlock::TNumber::None:
+        break;
+    }
+    if (value.Null)
+        return {};
+    const std::string_view text = Fetcher->CurrentBlock().Text(value);
+    return value.Binary ? TSourceValue::OfBytes(text) : TSourceValue::OfText(text);
 }
 
 } // namespace zandolin

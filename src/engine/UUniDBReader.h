@@ -3,7 +3,8 @@
 // as a script (so a batch that declares variables works) on a forward cursor that fetches a few
 // rows per round trip; OpenFirst runs a table's statement limited to a sample. Values become
 // texts here: bytes as upper-case hex, dates and times in fixed formats with their exact fraction,
-// everything else as the database gave it.
+// everything else as the database gave it. GetSourceValue hands whole numbers and doubles on as
+// numbers, whose texts are made only when asked for.
 //
 // StartFetcher hands the open result to a worker thread that fetches and renders the rows ahead into
 // a bounded queue; the reader's operations then read the queued rows, still on the caller's thread,
@@ -46,6 +47,8 @@ public:
     bool GetValueView(int index, std::string_view& text) override;
     bool IsBinaryValue(int index) override;
     bool GetBytesView(int index, std::string_view& bytes) override;
+    // Whole numbers (not booleans, whose text is a word) and doubles as numbers.
+    TSourceValue GetSourceValue(int index) override;
     void SetFetchRows(int count) override;
     int GetFetchRows() override;
 
@@ -83,6 +86,7 @@ private:
     // The current queued row's value; raises the error that rendering it met.
     const TRowBlock::TValue& FetchedValue(int index);
     bool FetchedValueView(int index, std::string_view& text);
+    TSourceValue FetchedSourceValue(int index);
 
     TUniConnection* Connection = nullptr;
     std::unique_ptr<TUniQuery> Query;

@@ -140,6 +140,14 @@ void TUniDBWriter::SetSourceBytes(int index, std::string_view bytes) {
     Working().SetSourceValue(RecordCounter, index, bytes, TValueMark::Bytes);
 }
 
+void TUniDBWriter::SetSourceInteger(int index, int64_t number) {
+    Working().SetSourceInteger(RecordCounter, index, number);
+}
+
+void TUniDBWriter::SetSourceReal(int index, double number) {
+    Working().SetSourceReal(RecordCounter, index, number);
+}
+
 void TUniDBWriter::Write() {
     Working().Write(RecordCounter);
     ++RecordCounter;

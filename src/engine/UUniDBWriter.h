@@ -38,6 +38,8 @@ public:
     void SetValue(int index, std::string_view text) override;
     void SetSourceValue(int index, std::string_view text, bool isNull) override;
     void SetSourceBytes(int index, std::string_view bytes) override;
+    void SetSourceInteger(int index, int64_t number) override;
+    void SetSourceReal(int index, double number) override;
     // Runs the row; only a row that went in advances the record counter.
     void Write() override;
     bool ProvidesBadText() override;

@@ -579,8 +579,46 @@ void TSqliteDateFormatParser::InitConvertList(std::vector<std::string_view>& lis
             list.push_back(layout.Name);
 }
 
+namespace {
+
+// "yyyy-mm-dd", "yyyy-mm-dd hh24:mi:ss" and the same with a fraction of any number of digits.
+bool IsIsoLayout(std::string_view layout) {
+    static constexpr std::string_view Date = "yyyy-mm-dd", DateTime = "yyyy-mm-dd hh24:mi:ss";
+    if (layout == Date || layout == DateTime)
+        return true;
+    if (!layout.starts_with(DateTime) || layout.size() < DateTime.size() + 2 ||
+        layout[DateTime.size()] != '.')
+        return false;
+    return layout.find_first_not_of('f', DateTime.size() + 1) == std::string_view::npos;
+}
+
+// SQLite's own text of a date or a time stamp, as database readers give them: "yyyy-mm-dd",
+// "yyyy-mm-dd hh:nn:ss" or the same with a fraction of one to nine digits.
+bool IsSqliteDateText(std::string_view text) {
+    static constexpr std::string_view Pattern = "dddd-dd-dd dd:dd:dd";
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t length = text.size() == 10 ? 10 : Pattern.size();
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (Pattern[i] == 'd' ? !digit(text[i]) : text[i] != Pattern[i])
+            return false;
+    std::string_view fraction = text.substr(length);
+    if (fraction.empty())
+        return true;
+    if (length == 10 || fraction.size() < 2 || fraction.size() > 10 || fraction[0] != '.')
+        return false;
+    return std::all_of(fraction.begin() + 1, fraction.end(), digit);
+}
+
+} // namespace
+
 void TSqliteDateFormatParser::ConvertValue() {
     if (ResolvedLayout() == "ISODate")
+        return;
+    // Reading such a text in such a layout gives the same text back; most dates of a database
+    // source take this way, so they are not taken apart and built again.
+    if (IsIsoLayout(ResolvedLayout()) && IsSqliteDateText(WorkValue()))
         return;
     ApplyDayHalves();
     ApplyRegionalMonthNames();

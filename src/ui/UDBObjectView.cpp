@@ -33,6 +33,10 @@ QIcon NodeIcon(TDBObjectView::TNodeImage image) {
     return ThemeIcon(names[image]);
 }
 
+bool IsFolder(const QTreeWidgetItem* item) {
+    return !item->parent() || !item->parent()->parent();
+}
+
 } // namespace
 
 TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* schemaCombo, QMenu* popupMenu,
@@ -45,6 +49,14 @@ TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* 
     connect(Tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { PopupMenu->popup(Tree->viewport()->mapToGlobal(position)); });
     connect(Tree, &QTreeWidget::itemSelectionChanged, this, &TDBObjectView::SelectionChanged);
+    // a folder (the database, Tables, Views) opens and closes with a click, not only with keys or its
+    // small arrow; the first click of a double click does it, so the double click opens it too rather
+    // than opening and closing it. A double click on an object shows its data.
+    Tree->setExpandsOnDoubleClick(false);
+    connect(Tree, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
+        if (IsFolder(item))
+            item->setExpanded(!item->isExpanded());
+    });
     connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (!GetSelectedObject().empty())
             emit ViewDataRequested();

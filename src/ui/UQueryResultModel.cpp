@@ -63,9 +63,13 @@ const TResultRow* TQueryResultModel::RowAt(int row) const {
         return nullptr;
     std::unique_lock lock(StoreMutex);
     int64_t fetched = Store->FetchedRows();
-    if (row >= fetched && (Reading || row - fetched >= ReadAtOnceRows)) {
+    bool far = row - fetched >= ReadAtOnceRows;
+    if (!far)
+        HeldByStop = false; // the view came back to the rows read: a far row is a new request
+    if (row >= fetched && (Reading || far)) {
         lock.unlock();
-        ReadInBackground(row + 1);
+        if (!HeldByStop)
+            ReadInBackground(row + 1);
         return nullptr;
     }
     try {
@@ -170,11 +174,13 @@ int64_t TQueryResultModel::FetchedRows() const {
 }
 
 void TQueryResultModel::ReadToEnd() {
+    HeldByStop = false;
     ReadInBackground(INT64_MAX);
 }
 
 void TQueryResultModel::StopReading() {
     ReaderStop = true;
+    HeldByStop = Reading;
 }
 
 void TQueryResultModel::ReadInBackground(int64_t rows) const {
@@ -262,13 +268,13 @@ void TQueryResultModel::ShrinkToFetched() {
 
 Qt::ItemFlags TQueryResultModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && Writer && !IsBinary(index.column()))
+    if (index.isValid() && IsEditable() && !IsBinary(index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !Writer)
+    if (!index.isValid() || role != Qt::EditRole || !IsEditable())
         return false;
     const TResultRow* current = RowAt(index.row());
     if (!current)
@@ -281,7 +287,8 @@ bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value,
     if (changed == *current)
         return true;
     try {
-        Writer(*current, changed);
+        if (index.row() != PendingRow) // the new row is written as a whole when it is posted
+            Writer.Update(*current, changed);
     } catch (const Exception& e) {
         emit PostFailed(index, value, QString::fromStdString(e.Message()));
         return false;
@@ -289,6 +296,72 @@ bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value,
     Store->ReplaceRow(index.row(), std::move(changed));
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
     return true;
+}
+
+bool TQueryResultModel::InsertNewRow(int row) {
+    if (!Writer.Insert || Reading || PendingRow >= 0 || row < 0 || row > rowCount())
+        return false;
+    if (row < rowCount() && !RowAt(row))
+        return false;
+    std::lock_guard lock(StoreMutex);
+    if (row > Store->FetchedRows())
+        return false;
+    beginInsertRows({}, row, row);
+    Store->InsertRow(row, TResultRow(Store->ColumnCount()));
+    ++RowsShown;
+    PendingRow = row;
+    endInsertRows();
+    return true;
+}
+
+bool TQueryResultModel::PostNewRow() {
+    if (PendingRow < 0)
+        return false;
+    const TResultRow* row = RowAt(PendingRow);
+    try {
+        Store->ReplaceRow(PendingRow, Writer.Insert(*row));
+    } catch (const Exception& e) {
+        emit RowChangeFailed(PendingRow, QString::fromStdString(e.Message()));
+        return false;
+    }
+    int posted = std::exchange(PendingRow, -1);
+    emit dataChanged(index(posted, 0), index(posted, columnCount() - 1));
+    return true;
+}
+
+void TQueryResultModel::CancelNewRow() {
+    if (PendingRow >= 0)
+        RemoveRow(std::exchange(PendingRow, -1));
+}
+
+bool TQueryResultModel::DeleteRow(int row) {
+    if (row == PendingRow) {
+        CancelNewRow();
+        return true;
+    }
+    const TResultRow* values = Writer.Delete && !Reading ? RowAt(row) : nullptr;
+    if (!values)
+        return false;
+    try {
+        Writer.Delete(*values);
+    } catch (const Exception& e) {
+        emit RowChangeFailed(row, QString::fromStdString(e.Message()));
+        return false;
+    }
+    RemoveRow(row);
+    if (PendingRow > row)
+        --PendingRow;
+    return true;
+}
+
+void TQueryResultModel::RemoveRow(int row) {
+    beginRemoveRows({}, row, row);
+    {
+        std::lock_guard lock(StoreMutex);
+        Store->DeleteRow(row);
+    }
+    --RowsShown;
+    endRemoveRows();
 }
 
 } // namespace zandolin

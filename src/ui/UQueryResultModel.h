@@ -26,9 +26,14 @@ class TUniQuery;
 class TQueryResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Writes a changed row back to the database (old and new values); raises with the database's
-    // message when the change is refused.
-    using TRowWriter = std::function<void(const TResultRow& oldRow, const TResultRow& newRow)>;
+    // Writes rows to the database; each raises with the database's message when it is refused.
+    struct TRowWriter {
+        // a changed row (old and new values)
+        std::function<void(const TResultRow& oldRow, const TResultRow& newRow)> Update;
+        // a new row; returns it as the database holds it
+        std::function<TResultRow(const TResultRow& row)> Insert;
+        std::function<void(const TResultRow& row)> Delete;
+    };
 
     // `query` is open and must stay open (not owned) while the model lives. `knownRows` is the
     // counted number of rows, or -1 when unknown. `chunkRows` rows are read per step.
@@ -57,19 +62,37 @@ public:
     // Reads every remaining row in the background; ReadingChanged tells when it has ended.
     void ReadToEnd();
     bool IsReading() const { return Reading; }
-    // Ends the background reading after its current chunk.
+    // Ends the background reading after its current chunk. The view's requests for rows far beyond
+    // those read (it may still stand at the end) read nothing until it asks for a row near them again
+    // or ReadToEnd is called.
     void StopReading();
     int64_t FetchedRows() const;
 
     // Edits go to the writer; without one the result is read-only.
     void SetRowWriter(TRowWriter writer) { Writer = std::move(writer); }
-    bool IsEditable() const { return static_cast<bool>(Writer); }
+    bool IsEditable() const { return static_cast<bool>(Writer.Update); }
+
+    // An empty new row before row `row` (or at the end), in the result only: values typed into it stay
+    // there until PostNewRow. False, with nothing changed, when the result is read-only, is being read,
+    // already has a new row or `row` is not read yet.
+    bool InsertNewRow(int row);
+    // The new row's index, -1 when there is none.
+    int NewRow() const { return PendingRow; }
+    // Inserts the new row into the table and shows it as the table holds it; a refusal emits
+    // RowChangeFailed and keeps the row for correction.
+    bool PostNewRow();
+    void CancelNewRow();
+    // Deletes the row from the table and from the result (the new row only from the result); a
+    // refusal emits RowChangeFailed and keeps the row.
+    bool DeleteRow(int row);
 
 signals:
     // Reading rows failed; the rows read so far stay.
     void FetchFailed(const QString& message) const;
     // The database refused the value for the cell; the row keeps its old values.
     void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
+    // The database refused to insert the new row or to delete the row; the row stays.
+    void RowChangeFailed(int row, const QString& message);
     // The background reading began or ended.
     void ReadingChanged(bool reading);
 
@@ -82,10 +105,12 @@ private:
     void FetchChunk();
     void FailFetch(const QString& message) const;
     void ShrinkToFetched();
+    void RemoveRow(int row);
 
     std::unique_ptr<TQueryRowStore> Store;
     TRowWriter Writer;
-    int64_t RowsShown; // rows the view sees: the counted rows, or the rows read so far
+    int64_t RowsShown;   // rows the view sees: the counted rows, or the rows read so far
+    int PendingRow = -1; // the new row not yet in the table
     int ChunkRows;
     mutable bool Failed = false;
     bool Fetching = false;
@@ -95,6 +120,7 @@ private:
     mutable int ReaderGeneration = 0; // a reader's messages that come after its end are dropped
     mutable std::atomic<int64_t> ReadTarget = 0;
     std::atomic<bool> ReaderStop = false;
+    mutable bool HeldByStop = false; // Stop ended the reading; the view has not come back since
 };
 
 } // namespace zandolin

@@ -221,6 +221,17 @@ QWidget* TSqlForm::BuildGridPanel() {
                               Icon("document-edit", QStyle::SP_FileDialogContentsView));
     connect(edit, &QAction::triggered, this, [this] { SqlGrid->edit(SqlGrid->currentIndex()); });
     navigator->addAction(edit);
+    auto rowAction = [&](const char* name, const QString& caption, const QIcon& icon,
+                         void (TSqlForm::*slot)()) {
+        QAction* action = NewAction(pnlGrid, name, caption, caption, icon);
+        connect(action, &QAction::triggered, this, slot);
+        navigator->addAction(action);
+    };
+    rowAction("navInsert", "Insert", Icon("list-add", QStyle::SP_FileIcon), &TSqlForm::InsertRow);
+    rowAction("navDelete", "Delete", Icon("list-remove", QStyle::SP_TrashIcon), &TSqlForm::DeleteRow);
+    rowAction("navPost", "Post", Icon("dialog-ok-apply", QStyle::SP_DialogApplyButton), &TSqlForm::PostRow);
+    rowAction("navCancel", "Cancel", Icon("dialog-cancel", QStyle::SP_DialogCancelButton),
+              &TSqlForm::CancelRow);
     QAction* refresh = NewAction(pnlGrid, "navRefresh", "Refresh", "Run the query again",
                                  Icon("view-refresh", QStyle::SP_BrowserReload));
     connect(refresh, &QAction::triggered, this, &TSqlForm::Run);
@@ -330,6 +341,7 @@ void TSqlForm::ReleaseResult() {
     RowWriter.reset();
     GridSelect.Clear();
     GoToLastWhenRead = false;
+    GoToLastReadWhenStopped = false;
     ReadOnlyReason.clear();
     if (Runner)
         Runner->Query().Close();
@@ -365,16 +377,25 @@ void TSqlForm::Run() {
 void TSqlForm::Stop() {
     if (Running)
         Runner->Stop();
-    else if (Model && Model->IsReading())
+    else if (Model && Model->IsReading()) {
+        GoToLastWhenRead = false;
+        GoToLastReadWhenStopped = true;
         Model->StopReading();
+    }
 }
 
 void TSqlForm::ReadingChanged(bool reading) {
     UpdateActions();
-    if (reading || !std::exchange(GoToLastWhenRead, false) || Model->rowCount() == 0)
+    if (reading)
+        return;
+    // after a Stop the view leaves the rows not read, so it shows where the reading ended
+    int64_t lastRow = std::exchange(GoToLastReadWhenStopped, false) ? Model->FetchedRows() - 1
+                      : std::exchange(GoToLastWhenRead, false)      ? Model->rowCount() - 1
+                                                                    : -1;
+    if (lastRow < 0)
         return;
     int column = std::max(SqlGrid->currentIndex().column(), 0);
-    SqlGrid->setCurrentIndex(Model->index(Model->rowCount() - 1, column));
+    SqlGrid->setCurrentIndex(Model->index(static_cast<int>(lastRow), column));
 }
 
 void TSqlForm::StopAndWait() {
@@ -416,8 +437,24 @@ void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t millisecond
     Model = new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this);
     connect(Model, &TQueryResultModel::FetchFailed, this, &TSqlForm::ShowError);
     connect(Model, &TQueryResultModel::PostFailed, this, &TSqlForm::PostFailed);
+    connect(Model, &TQueryResultModel::RowChangeFailed, this, [this](int row, const QString& message) {
+        ShowError(message);
+        // back to the row, once the move that posted it has ended
+        QPersistentModelIndex kept(Model->index(row, std::max(SqlGrid->currentIndex().column(), 0)));
+        QTimer::singleShot(0, this, [this, kept] {
+            if (kept.isValid())
+                SqlGrid->setCurrentIndex(kept);
+        });
+    });
     connect(Model, &TQueryResultModel::ReadingChanged, this, &TSqlForm::ReadingChanged);
     SqlGrid->setModel(Model);
+    // leaving the new row inserts it, as leaving an edited cell writes it
+    connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex& previous) {
+                if (Model && previous.isValid() && previous.model() == Model &&
+                    previous.row() == Model->NewRow())
+                    Model->PostNewRow();
+            });
     SqlGrid->resizeColumnsToContents();
     for (int column = 0; column < Model->columnCount(); ++column)
         if (SqlGrid->columnWidth(column) > MaxColumnWidth)
@@ -446,8 +483,11 @@ void TSqlForm::EnableEditing() {
         StatusMessage->setText(ReadOnlyReason);
         return;
     }
-    Model->SetRowWriter(
-        [this](const TResultRow& oldRow, const TResultRow& newRow) { RowWriter->Write(oldRow, newRow); });
+    Model->SetRowWriter({
+        [this](const TResultRow& oldRow, const TResultRow& newRow) { RowWriter->Write(oldRow, newRow); },
+        [this](const TResultRow& row) { return RowWriter->Insert(row); },
+        [this](const TResultRow& row) { RowWriter->Delete(row); },
+    });
     StatusMessage->setText(
         QString::fromStdString("Changes are written to " + RowWriter->TableName() + " by its key"));
 }
@@ -601,15 +641,63 @@ void TSqlForm::CopySelection() {
         QGuiApplication::clipboard()->setText(text);
 }
 
+bool TSqlForm::CanEdit() {
+    if (Model && !Model->IsEditable())
+        ShowError(ReadOnlyReason.isEmpty() ? "The result cannot be edited." : ReadOnlyReason);
+    return Model && Model->IsEditable();
+}
+
+bool TSqlForm::CanChangeRows() {
+    if (!CanEdit())
+        return false;
+    if (Model->IsReading()) // rows would move under the reader
+        ShowError("The rows are being read: wait until they are there, or press Stop.");
+    return !Model->IsReading();
+}
+
 void TSqlForm::PasteToGrid() {
     QModelIndex current = SqlGrid->currentIndex();
-    if (!Model || !current.isValid())
+    if (current.isValid() && CanEdit())
+        Model->setData(current, QGuiApplication::clipboard()->text());
+}
+
+void TSqlForm::InsertRow() {
+    if (!CanChangeRows())
         return;
-    if (!Model->IsEditable()) {
-        ShowError(ReadOnlyReason.isEmpty() ? "The result cannot be edited." : ReadOnlyReason);
-        return;
+    int row = Model->NewRow();
+    if (row < 0) {
+        row = std::max(SqlGrid->currentIndex().row(), 0);
+        if (!Model->InsertNewRow(row))
+            return ShowError("A new row can only go before a row that was read.");
     }
-    Model->setData(current, QGuiApplication::clipboard()->text());
+    SqlGrid->setCurrentIndex(Model->index(row, std::max(SqlGrid->currentIndex().column(), 0)));
+    StatusMessage->setText("New row: type its values; Post or another row inserts it into " +
+                           QString::fromStdString(RowWriter->TableName()));
+}
+
+void TSqlForm::DeleteRow() {
+    QModelIndex current = SqlGrid->currentIndex();
+    if (!current.isValid() || !CanChangeRows())
+        return;
+    if (current.row() != Model->NewRow() &&
+        QMessageBox::question(
+            this, "Zandolin",
+            QString("Delete the current row from %1?").arg(QString::fromStdString(RowWriter->TableName()))) !=
+            QMessageBox::Yes)
+        return;
+    if (Model->DeleteRow(current.row()))
+        StatusMessage->setText("The row was deleted");
+}
+
+void TSqlForm::PostRow() {
+    SqlGrid->setFocus(); // an open editor gives its value to the row first
+    if (Model && Model->NewRow() >= 0 && Model->PostNewRow())
+        StatusMessage->setText("The row was inserted into " + QString::fromStdString(RowWriter->TableName()));
+}
+
+void TSqlForm::CancelRow() {
+    if (Model)
+        Model->CancelNewRow();
 }
 
 void TSqlForm::ShowError(const QString& message) {

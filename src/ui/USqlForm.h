@@ -69,6 +69,12 @@ public:
     void CopySelection();
     // Puts the clipboard's text into the current cell.
     void PasteToGrid();
+    // The navigator's row buttons: a new row before the current one, deleting the current row,
+    // inserting the new row into the table, dropping it. Each says why when the result cannot change.
+    void InsertRow();
+    void DeleteRow();
+    void PostRow();
+    void CancelRow();
 
 signals:
     void Closed();
@@ -103,6 +109,9 @@ private:
     void CellClicked(const QModelIndex& index);
     // The message in the status bar and in a message box that does not stop the window.
     void ShowError(const QString& message);
+    // Whether the result can be edited, or rows inserted and deleted now; a message says why not.
+    bool CanEdit();
+    bool CanChangeRows();
     void PostFailed(const QModelIndex& index, const QVariant& value, const QString& message);
     void ChooseAndLoad();
     // False when the user cancelled the dialog.
@@ -139,6 +148,7 @@ private:
     std::thread Worker;
     bool Running = false;
     bool GoToLastWhenRead = false;
+    bool GoToLastReadWhenStopped = false;
 };
 
 } // namespace zandolin

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -129,11 +130,14 @@ QWidget* TTaskPropertiesDlg::NewTriggerGroup() {
         kinds->appendRow(item);
     }
     cmbTrigger->setModel(kinds);
-    dtpStartDate = AddField(form, new QDateEdit, "dtpStartDate", "&Date");
+    // a one-time task's day, the first day of a repeated one
+    dtpStartDate = AddField(form, new QDateEdit, "dtpStartDate", "Start &date");
     dtpStartDate->setCalendarPopup(true);
     dtpStartDate->setDisplayFormat("yyyy-MM-dd");
     tmeStartTime = AddField(form, new QTimeEdit, "tmeStartTime", "T&ime");
     tmeStartTime->setDisplayFormat("HH:mm");
+    spnEvery = AddField(form, new QSpinBox, "spnEvery", "E&very");
+    spnEvery->setRange(1, 99);
 
     auto* daysLabel = new QLabel("Days of the w&eek");
     daysLabel->setObjectName("lblWeekDays");
@@ -188,6 +192,7 @@ void TTaskPropertiesDlg::ShowTask(const TScheduledTask& task) {
     const QDate date(trigger.StartDate.Year, trigger.StartDate.Month, trigger.StartDate.Day);
     dtpStartDate->setDate(date.isValid() ? date : QDate::currentDate());
     tmeStartTime->setTime(QTime(trigger.Hour, trigger.Minute));
+    spnEvery->setValue(trigger.Every);
     for (size_t i = 0; i < WeekDays.size(); ++i)
         chkWeekDays[i]->setChecked(trigger.DaysOfWeek[WeekDays[i].CronDay]);
     edtMonthDays->setText(ToQString(DaysOfMonthText(trigger.DaysOfMonth)));
@@ -196,8 +201,10 @@ void TTaskPropertiesDlg::ShowTask(const TScheduledTask& task) {
 
 void TTaskPropertiesDlg::TriggerKindChanged() {
     const int kind = cmbTrigger->currentIndex();
-    dtpStartDate->setEnabled(kind == tkOnce);
+    dtpStartDate->setEnabled(kind <= tkMonthly);
     tmeStartTime->setEnabled(kind <= tkMonthly);
+    spnEvery->setEnabled(kind == tkDaily || kind == tkWeekly);
+    spnEvery->setSuffix(kind == tkWeekly ? " week(s)" : " day(s)");
     for (QCheckBox* day : chkWeekDays)
         day->setEnabled(kind == tkWeekly);
     edtMonthDays->setEnabled(kind == tkMonthly);
@@ -214,9 +221,13 @@ TScheduledTask TTaskPropertiesDlg::Task() const {
     // Only what the kind of trigger uses is kept.
     TTaskTrigger& trigger = task.Trigger;
     trigger.Kind = static_cast<TTriggerKind>(cmbTrigger->currentIndex());
-    if (trigger.Kind == tkOnce)
-        trigger.StartDate = {dtpStartDate->date().year(), dtpStartDate->date().month(),
-                             dtpStartDate->date().day()};
+    if (trigger.Kind == tkDaily || trigger.Kind == tkWeekly)
+        trigger.Every = spnEvery->value();
+    // a start date that has come changes nothing unless "every n" counts from it
+    const QDate start = dtpStartDate->date();
+    if (trigger.Kind == tkOnce ||
+        (trigger.Kind <= tkMonthly && (trigger.Every > 1 || start > QDate::currentDate())))
+        trigger.StartDate = {start.year(), start.month(), start.day()};
     if (trigger.Kind <= tkMonthly) {
         trigger.Hour = tmeStartTime->time().hour();
         trigger.Minute = tmeStartTime->time().minute();

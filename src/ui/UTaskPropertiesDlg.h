@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QSpinBox;
 class QTimeEdit;
 
 namespace zandolin {
@@ -54,6 +55,7 @@ private:
     QComboBox* cmbTrigger;
     QDateEdit* dtpStartDate;
     QTimeEdit* tmeStartTime;
+    QSpinBox* spnEvery;
     std::array<QCheckBox*, 7> chkWeekDays;
     QLineEdit* edtMonthDays;
     QLineEdit* edtAccount;

@@ -7,6 +7,7 @@
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"
+#include "ui/UCellComboBox.h"
 #include "wizard/UUIPackage.h"
 
 #include <QComboBox>
@@ -80,7 +81,7 @@ void TTableFieldMapView::SetRowCount(int rows) {
         auto* source = new QTableWidgetItem;
         source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         Grid->setItem(row, fcSource, source);
-        auto* field = new QComboBox(Grid);
+        auto* field = new TCellComboBox(*Grid, row, fcField);
         field->setObjectName(QString("cbbField%1").arg(row + 1));
         field->addItems(Fields);
         field->setCurrentIndex(-1);
@@ -88,19 +89,22 @@ void TTableFieldMapView::SetRowCount(int rows) {
             if (OnFieldChosen)
                 OnFieldChosen(row, field->currentText().toStdString());
         });
-        Grid->setCellWidget(row, fcField, field);
-        auto* format = new QComboBox(Grid);
+        auto* format = new TCellComboBox(*Grid, row, fcFormat);
         format->setObjectName(QString("cbbFormat%1").arg(row + 1));
         format->setEditable(true);
         format->addItems(Formats);
         format->setCurrentIndex(-1);
-        Grid->setCellWidget(row, fcFormat, format);
         Grid->setItem(row, fcNullIf, new QTableWidgetItem(NullText));
     }
 }
 
 void TTableFieldMapView::SetSource(int row, const std::string& name) {
-    Grid->item(row, fcSource)->setText(QString::fromStdString(name));
+    const QString column = QString::fromStdString(name);
+    Grid->item(row, fcSource)->setText(column);
+    // a screen reader names each drop-down by its row's column
+    for (int cell : {fcField, fcFormat})
+        Grid->cellWidget(row, cell)->setAccessibleName(Grid->horizontalHeaderItem(cell)->text() + " for " +
+                                                       column);
 }
 
 std::string TTableFieldMapView::GetSource(int row) const {

@@ -72,5 +72,36 @@ TEST_F(TQueryRowStoreTest, AReplacedRowIsWhatItReadsAfterwards) {
     EXPECT_EQ(*(*store.Row(11))[1], "row 12");
 }
 
+// Rows inserted and deleted among the rows read, also before rows not read yet: each row keeps its
+// values and the rows after it move.
+TEST_F(TQueryRowStoreTest, InsertedAndDeletedRowsMoveTheRowsAfterThem) {
+    Query.SetSQL("select id from t order by id");
+    Query.Open();
+    TQueryRowStore store(Query);
+    store.FetchMore(100);
+    store.DeleteRow(1);        // 1 3 4 ...
+    store.InsertRow(0, {"a"}); // a 1 3 4 ...
+    store.InsertRow(2, {"b"}); // a 1 b 3 4 ...
+    store.DeleteRow(0);        // 1 b 3 4 ...
+    store.InsertRow(99, {"c"});
+    store.ReplaceRow(1, {"B"});
+    store.ReplaceRow(3, {"4!"});
+    EXPECT_EQ(store.FetchedRows(), 101);
+    auto id = [&](int64_t row) { return store.Row(row) ? (*store.Row(row))[0].value_or("NULL") : "none"; };
+    for (auto [row, expected] : std::vector<std::pair<int64_t, std::string>>{{0, "1"},
+                                                                             {1, "B"},
+                                                                             {2, "3"},
+                                                                             {3, "4!"},
+                                                                             {98, "99"},
+                                                                             {99, "c"},
+                                                                             {100, "100"},
+                                                                             {101, "101"},
+                                                                             {4999, "4999"},
+                                                                             {5000, "5000"},
+                                                                             {5001, "none"}})
+        EXPECT_EQ(id(row), expected) << row;
+    EXPECT_EQ(store.FetchedRows(), 5001);
+}
+
 } // namespace
 } // namespace zandolin

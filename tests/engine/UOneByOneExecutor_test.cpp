@@ -2,6 +2,7 @@
 #include "base/UMemoryLogAppender.h"
 #include "engine/UUniDBWriter.h"
 #include "engine/WriterTestSupport.h"
+#include "platform/uni/UUniFields.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -126,6 +127,56 @@ TEST_F(OneByOneExecutorTest, BindingRules) {
     for (size_t k = 0; k < cases.size(); ++k)
         EXPECT_EQ(Stored(static_cast<int>(k), cases[k].Column), cases[k].Stored)
             << cases[k].Column << " <- [" << cases[k].Value << "]";
+}
+
+// A number handed on as a number is stored exactly as its text would have been, in every kind of
+// column: the same storage class and value, the column's null text still read.
+TEST_F(OneByOneExecutorTest, NumbersAreStoredAsTheirTextsWouldBe) {
+    const std::vector<TSourceValue> numbers = {
+        TSourceValue::OfInteger(0),
+        TSourceValue::OfInteger(-1),
+        TSourceValue::OfInteger(INT64_MAX),
+        TSourceValue::OfInteger(INT64_MIN),
+        TSourceValue::OfReal(3.0),
+        TSourceValue::OfReal(-0.0),
+        TSourceValue::OfReal(0.1),
+        TSourceValue::OfReal(1.5),
+        TSourceValue::OfReal(1e20),
+        TSourceValue::OfReal(1e-7),
+        TSourceValue::OfReal(123456789012.0),
+        TSourceValue::OfReal(9.2233720368547758e18),
+    };
+    const std::vector<std::string> columns = {"i", "big", "r", "n", "b", "d", "s", "m", "x"};
+    Exec({CreateValues});
+    OpenWriter("v");
+    Struct.SetNullValues(TStringList{"i=0"});
+    Writer.BeforeWork();
+    int k = 0;
+    for (const std::string& column : columns)
+        for (const TSourceValue& number : numbers) {
+            char buffer[32];
+            const std::string text(number.Kind == TSourceValue::TKind::Integer
+                                       ? NumberText(buffer, number.Integer)
+                                       : NumberText(buffer, number.Real));
+            const int index = Struct.IndexOfSelected(column);
+            for (bool asNumber : {true, false}) {
+                Writer.BeginRecord();
+                for (int i = 0; i < Struct.GetSelectedColumns().Count(); ++i)
+                    if (i == index && asNumber)
+                        Writer.SetSource(i, number);
+                    else if (i == index)
+                        Writer.SetSourceValue(i, text, false);
+                    else if (Struct.GetSelectedColumns()[i] == "k")
+                        Writer.SetSourceInteger(i, k + (asNumber ? 0 : 1));
+                    else
+                        Writer.SetSourceValue(i, "", true);
+                Writer.Write();
+            }
+            EXPECT_EQ(Stored(k, column), Stored(k + 1, column)) << column << " <- " << text;
+            k += 2;
+        }
+    Writer.AfterWork();
+    EXPECT_EQ(Stored(0, "i"), "NULL"); // the null text of i
 }
 
 TEST_F(OneByOneExecutorTest, ValuesThatCannotBeBoundNameTheColumn) {

@@ -3,7 +3,9 @@
 #include "base/ULog.h"
 #include "base/UMemoryLogAppender.h"
 #include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
 #include "engine/UUniDBReader.h"
+#include "platform/uni/UUniFields.h"
 #include "platform/uni/UUniQuery.h"
 #include "platform/uni/UniTestSupport.h"
 #include "plugins/mssql/UMsSqlDBHelper.h"
@@ -83,6 +85,32 @@ protected:
     TUniDBReader Reader;
 };
 
+// A source value as "<kind>:<text>", a number's text as fields write it.
+std::string SourceText(const TSourceValue& value) {
+    char buffer[32];
+    switch (value.Kind) {
+    case TSourceValue::TKind::Null:
+        return "null:";
+    case TSourceValue::TKind::Text:
+        return "text:" + std::string(value.Text);
+    case TSourceValue::TKind::Bytes:
+        return "bytes:" + BytesToHex(value.Text);
+    case TSourceValue::TKind::Integer:
+        return "integer:" + std::string(NumberText(buffer, value.Integer));
+    case TSourceValue::TKind::Real:
+        return "real:" + std::string(NumberText(buffer, value.Real));
+    }
+    return "?";
+}
+
+std::string KindOf(const std::string& key) {
+    if (key == "bytes")
+        return "bytes:";
+    if (key == "bigint")
+        return "integer:";
+    return key.starts_with("real ") ? "real:" : "text:";
+}
+
 TEST_F(UniDBReaderTest, ValueTextsPerFieldKind) {
     Exec({"CREATE TABLE v (k TEXT, bin BLOB, ts TIMESTAMP, dt DATETIME, d DATE, t TIME, dto DATETIMEOFFSET, "
           "r REAL, i BIGINT, c CHAR(5))",
@@ -136,12 +164,17 @@ TEST_F(UniDBReaderTest, ValueTextsPerFieldKind) {
         for (const auto& [key, text] : expected) {
             ASSERT_TRUE(Reader.HasNext()) << key;
             std::string value;
+            int column = 0;
             for (int i = 1; i < Reader.GetColumnCount(); ++i) {
                 std::string_view view;
-                if (Reader.GetValueView(i, view))
+                if (Reader.GetValueView(i, view)) {
                     value = view;
+                    column = i;
+                }
             }
             EXPECT_EQ(value, text) << key << (fetching ? ", fetched ahead" : "");
+            // Numbers travel as themselves, with the value of their text.
+            EXPECT_EQ(SourceText(Reader.GetSourceValue(column)), KindOf(key) + text) << key;
             Reader.Next();
         }
         EXPECT_FALSE(Reader.HasNext());

@@ -56,6 +56,29 @@ TEST(TSqliteDateFormatParser, RebuildsValuesAsIsoText) {
                 });
 }
 
+// The texts a database reader gives for dates and times are SQLite's own form already: whatever
+// year-month-day layout a column was detected as, they are written as they came, fraction and all.
+TEST(TSqliteDateFormatParser, KeepsSqliteTextsInTheIsoLayouts) {
+    const std::vector<std::string> layouts = {"yyyy-mm-dd",
+                                              "yyyy-mm-dd hh24:mi:ss",
+                                              "yyyy-mm-dd hh24:mi:ss.f",
+                                              "yyyy-mm-dd hh24:mi:ss.ff",
+                                              "yyyy-mm-dd hh24:mi:ss.fff",
+                                              "yyyy-mm-dd hh24:mi:ss.ffffff",
+                                              "yyyy-mm-dd hh24:mi:ss.fffffff",
+                                              "yyyy-mm-dd hh24:mi:ss.fffffffff",
+                                              "auto detect"};
+    std::vector<std::string> values = {"2019-03-04",          "0001-01-01",          "9999-12-31",
+                                       "2019-03-04 05:06:07", "0001-01-01 00:00:00", "9999-12-31 23:59:59"};
+    for (std::string fraction = "1"; fraction.size() <= 9; fraction += std::to_string(fraction.size() + 1))
+        values.push_back("2024-02-29 13:14:15." + fraction);
+    values.push_back("2019-03-04 05:06:07.0");
+    TSqliteDateFormatParser parser;
+    for (const std::string& layout : layouts)
+        for (const std::string& value : values)
+            EXPECT_EQ(parser.Normalize(value, layout), value) << "as " << layout;
+}
+
 TEST(TSqliteDateFormatParser, TwelveHourClock) {
     TSqliteDateFormatParser parser;
     ExpectNormalized(parser, {

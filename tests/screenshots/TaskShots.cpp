@@ -31,6 +31,8 @@ void AddSampleTasks(TTaskScheduler& scheduler) {
     nightly.Program = "/bin/true"; // run below, to show a last result
     TScheduledTask weekly = SampleTask("customers", tkWeekly, 6, 0);
     weekly.Trigger.DaysOfWeek[1] = weekly.Trigger.DaysOfWeek[5] = true;
+    weekly.Trigger.StartDate = {2027, 1, 4};
+    weekly.Trigger.Every = 2;
     TScheduledTask monthly = SampleTask("month end", tkMonthly, 23, 45);
     monthly.Trigger.DaysOfMonth[1] = monthly.Trigger.DaysOfMonth[15] = true;
     TScheduledTask once = SampleTask("year end copy", tkOnce, 18, 0);
@@ -58,6 +60,8 @@ void DrawNewTask(TScreenshotContext& context, TTaskListForm& list) {
     task.Trigger.Hour = 6;
     task.Trigger.Minute = 0;
     task.Trigger.DaysOfWeek[1] = task.Trigger.DaysOfWeek[5] = true;
+    task.Trigger.StartDate = {2027, 1, 4};
+    task.Trigger.Every = 2;
     TTaskPropertiesDlg dialog(list.Scheduler(), task, true, &list);
     context.Shots.Save(&dialog, "task-new");
     dialog.hide();

@@ -292,6 +292,48 @@ void Session::RunAssigningSelect(const Toks& s, ResultSink& sink) {
     sink.StatementDone(NoCount ? 0 : DoneCount, CmdSelect, uint64_t(rows));
 }
 
+namespace {
+
+// Passes everything on but the end of the statement, for a statement whose result comes after it.
+class StatementDoneSwallowed : public ResultSink {
+public:
+    explicit StatementDoneSwallowed(ResultSink& inner) : Inner(inner) {}
+    void Columns(const std::vector<ResultColumn>& columns) override { Inner.Columns(columns); }
+    void Row(const std::vector<ResultColumn>& columns, const std::vector<Cell>& cells) override {
+        Inner.Row(columns, cells);
+    }
+    void StatementDone(uint16_t, uint16_t, uint64_t) override {}
+    void Message(const ServerMessage& message, bool error) override { Inner.Message(message, error); }
+    void EnvChange(EnvChangeType type, const std::string& newValue, const std::string& oldValue) override {
+        Inner.EnvChange(type, newValue, oldValue);
+    }
+    bool CancelRequested() override { return Inner.CancelRequested(); }
+    bool PollCancel() override { return Inner.PollCancel(); }
+    void DropConnection() override { Inner.DropConnection(); }
+
+private:
+    ResultSink& Inner;
+};
+
+// "OUTPUT inserted.a, inserted.b" (or inserted.*) at i: the list without its "inserted." prefixes,
+// and i moved past it; nothing when the statement has no OUTPUT.
+Toks TakeOutputList(const Toks& s, size_t& i) {
+    if (i >= s.size() || !s[i].Is("output"))
+        return {};
+    Toks list;
+    for (++i; i < s.size() && !s[i].Is("values") && !s[i].Is("default") && !s[i].Is("select"); ++i) {
+        if (s[i].Is("inserted") && i + 1 < s.size() && s[i + 1].IsOp("."))
+            ++i;
+        else
+            list.push_back(s[i]);
+    }
+    if (list.empty())
+        throw SyntaxErrorNear("output", true);
+    return list;
+}
+
+} // namespace
+
 void Session::RunInsert(const Toks& s, ResultSink& sink) {
     size_t i = 1;
     if (i < s.size() && s[i].Is("into"))
@@ -308,6 +350,7 @@ void Session::RunInsert(const Toks& s, ResultSink& sink) {
                 columns.push_back(s[i].Value);
         ++i;
     }
+    const Toks output = TakeOutputList(s, i);
     const ColumnDef* identity = table->IdentityColumn();
     bool insertOn = IdentityInsert.count(table->ObjectId) > 0;
     if (identity && explicitList && !insertOn &&
@@ -345,7 +388,17 @@ void Session::RunInsert(const Toks& s, ResultSink& sink) {
     }
     rewritten.insert(rewritten.end(), s.begin() + long(i), s.end());
     Refresh(false);
-    RunChange(rewritten, Translate(rewritten, *this).Sql, CmdInsert, sink);
+    if (output.empty())
+        return RunChange(rewritten, Translate(rewritten, *this).Sql, CmdInsert, sink);
+    // OUTPUT inserted.<columns>: the rows as the table holds them once identity and timestamp
+    // values are in, read back by their rowids (an insert appends them one after another).
+    StatementDoneSwallowed quiet(sink);
+    RunChange(rewritten, Translate(rewritten, *this).Sql, CmdInsert, quiet);
+    const int64_t last = sqlite3_last_insert_rowid(Db);
+    const std::string select = fmt::format("select {} from {} where rowid > {} and rowid <= {}",
+                                           JoinTokens(output, 0, output.size()),
+                                           JoinTokens(s, nameAt, nameEnd), last - RowCount, last);
+    RunQuery(Lex(select), 0, sink);
 }
 
 void Session::RunChange(const Toks& s, const std::string& sql, uint16_t command, ResultSink& sink) {

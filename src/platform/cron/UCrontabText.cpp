@@ -37,8 +37,14 @@ std::string TagLine(const TScheduledTask& task) {
     for (const TKindWord& kind : KindWords)
         if (kind.Kind == task.Trigger.Kind)
             line += std::string(" trigger=\"") + kind.Word + "\"";
-    if (task.Trigger.Kind == tkOnce)
-        line += fmt::format(" year=\"{}\"", task.Trigger.StartDate.Year);
+    const TTaskTrigger& trigger = task.Trigger;
+    if (trigger.Kind == tkOnce)
+        line += fmt::format(" year=\"{}\"", trigger.StartDate.Year);
+    if (HasStartDate(trigger))
+        line += fmt::format(" start=\"{:04}-{:02}-{:02}\"", trigger.StartDate.Year, trigger.StartDate.Month,
+                            trigger.StartDate.Day);
+    if (trigger.Every > 1)
+        line += fmt::format(" every=\"{}\"", trigger.Every);
     return line;
 }
 
@@ -103,6 +109,27 @@ std::string NewYearGuard(int year) {
     return fmt::format("[ \"$(/bin/date +%Y)\" = {} ] || exit 0; ", year);
 }
 
+// Cron cannot start on a date or count every n days or weeks: the command counts today's local date
+// (as a day number) from the start.
+std::string StartGuard(const TTaskTrigger& trigger) {
+    const int64_t start = DayNumber(trigger.StartDate);
+    std::string guard =
+        fmt::format("t=$(( $(/bin/date -u -d \"$(/bin/date +%F)\" +%s) / 86400 )); [ \"$t\" -ge {} ]", start);
+    if (trigger.Every > 1) {
+        const TCycle cycle = CycleOf(trigger);
+        guard +=
+            fmt::format(" && [ $(( (t - {}) / {} % {} )) = 0 ]", cycle.FirstDay, cycle.Days, trigger.Every);
+    }
+    return guard + " || exit 0; ";
+}
+
+// What runs before the command: the year of a one-time task, the start of a repeated one.
+std::string Guard(const TTaskTrigger& trigger) {
+    if (trigger.Kind == tkOnce)
+        return NewYearGuard(trigger.StartDate.Year);
+    return HasStartDate(trigger) ? StartGuard(trigger) : "";
+}
+
 // After the command: its exit code and the time it ended, appended to the task's results file
 // under the home of the account that runs it (cron sets HOME), where the task list reads them.
 std::string Recorder(std::string_view taskName) {
@@ -112,9 +139,8 @@ std::string Recorder(std::string_view taskName) {
 }
 
 std::string CronLine(const TScheduledTask& task) {
-    std::string command = "{ " + task.ShellCommand() + "; }" + Recorder(task.Name);
-    if (task.Trigger.Kind == tkOnce)
-        command = NewYearGuard(task.Trigger.StartDate.Year) + command;
+    const std::string command =
+        Guard(task.Trigger) + "{ " + task.ShellCommand() + "; }" + Recorder(task.Name);
     return ScheduleFields(task.Trigger) + " " + CronEscape(command);
 }
 
@@ -123,6 +149,13 @@ bool ParseNumber(std::string_view text, int low, int high, int& number) {
         return false;
     number = std::stoi(std::string(text));
     return number >= low && number <= high;
+}
+
+bool ParseDate(std::string_view text, TCalendarDate& date) {
+    return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+           ParseNumber(text.substr(0, 4), 1970, 9999, date.Year) &&
+           ParseNumber(text.substr(5, 2), 1, 12, date.Month) &&
+           ParseNumber(text.substr(8, 2), 1, 31, date.Day);
 }
 
 template <size_t N> bool ParseNumberList(std::string_view text, int low, int high, std::bitset<N>& bits) {
@@ -184,13 +217,10 @@ bool ParseCronLine(std::string_view line, TScheduledTask& task) {
     if (shell.ends_with(recorder)) {
         // as the program writes lines now: the run's result is recorded
         shell.remove_suffix(recorder.size());
-        if (task.Trigger.Kind == tkOnce && !shell.starts_with(NewYearGuard(year)))
+        const std::string guard = Guard(task.Trigger) + "{ ";
+        if (!shell.starts_with(guard))
             return false;
-        if (task.Trigger.Kind == tkOnce)
-            shell.remove_prefix(NewYearGuard(year).size());
-        if (!shell.starts_with("{ "))
-            return false;
-        shell.remove_prefix(2);
+        shell.remove_prefix(guard.size());
         return ParseShellCommand(shell, task);
     }
     if (task.Trigger.Kind == tkOnce) {
@@ -212,6 +242,10 @@ bool ApplyTag(const std::vector<std::pair<std::string, std::string>>& pairs, TSc
         else if (name == "comment")
             task.Comment = value;
         else if (name == "year" && !ParseNumber(value, 1970, 9999, task.Trigger.StartDate.Year))
+            return false;
+        else if (name == "start" && !ParseDate(value, task.Trigger.StartDate))
+            return false;
+        else if (name == "every" && !ParseNumber(value, 2, 99, task.Trigger.Every))
             return false;
         for (const TKindWord& kind : KindWords)
             if (name == "trigger" && value == kind.Word) {

@@ -27,6 +27,17 @@ std::string ClockText(const TTaskTrigger& trigger) {
     return fmt::format("{:02}:{:02}", trigger.Hour, trigger.Minute);
 }
 
+std::string DateText(const TCalendarDate& date) {
+    return fmt::format("{:04}-{:02}-{:02}", date.Year, date.Month, date.Day);
+}
+
+constexpr int MaxEvery = 99;
+
+// " from 2026-12-14" while the start date is still to come or "every n" counts from it.
+std::string From(const TTaskTrigger& trigger) {
+    return HasStartDate(trigger) ? " from " + DateText(trigger.StartDate) : "";
+}
+
 std::string WeekDaysText(const std::bitset<7>& days) {
     std::string text;
     for (int day = 0; day < 7; ++day)
@@ -59,8 +70,12 @@ std::string ValidateTrigger(const TTaskTrigger& trigger) {
                "\" is not available on this system.";
     if (trigger.Hour < 0 || trigger.Hour > 23 || trigger.Minute < 0 || trigger.Minute > 59)
         return "Please enter a time of day.";
-    if (trigger.Kind == tkOnce && !IsValidDate(trigger.StartDate))
+    if ((trigger.Kind == tkOnce || HasStartDate(trigger) || trigger.Every > 1) &&
+        !IsValidDate(trigger.StartDate))
         return "Please enter the date of the task.";
+    if (trigger.Every < 1 || trigger.Every > MaxEvery ||
+        (trigger.Every > 1 && trigger.Kind != tkDaily && trigger.Kind != tkWeekly))
+        return fmt::format("Please run the task every 1 to {} days or weeks.", MaxEvery);
     if (trigger.Kind == tkWeekly && trigger.DaysOfWeek.none())
         return "Please choose at least one day of the week.";
     if (trigger.Kind == tkMonthly && (trigger.DaysOfMonth & ~std::bitset<32>(1)).none())
@@ -74,7 +89,19 @@ std::tm LocalTime(std::time_t time) {
     return tm;
 }
 
+// On or after the start date, and in the days or weeks that "every n" leaves.
+bool InCycle(const TTaskTrigger& trigger, const std::tm& day) {
+    if (!HasStartDate(trigger))
+        return true;
+    const int64_t start = DayNumber(trigger.StartDate);
+    const int64_t today = DayNumber({day.tm_year + 1900, day.tm_mon + 1, day.tm_mday});
+    const TCycle cycle = CycleOf(trigger);
+    return today >= start && (today - cycle.FirstDay) / cycle.Days % trigger.Every == 0;
+}
+
 bool FiresOnDay(const TTaskTrigger& trigger, const std::tm& day) {
+    if (!InCycle(trigger, day))
+        return false;
     switch (trigger.Kind) {
     case tkDaily:
         return true;
@@ -123,6 +150,28 @@ std::optional<std::string> TakeQuotedWord(std::string_view& text) {
 
 const std::array<const char*, 7> WeekDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
+int64_t DayNumber(const TCalendarDate& date) {
+    // the proleptic Gregorian calendar counted in eras of 400 years, March first
+    const int64_t year = date.Year - (date.Month <= 2);
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (date.Month + (date.Month > 2 ? -3 : 9)) + 2) / 5 + date.Day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+bool HasStartDate(const TTaskTrigger& trigger) {
+    return trigger.StartDate.Year != 0 && trigger.Kind >= tkDaily && trigger.Kind <= tkMonthly;
+}
+
+TCycle CycleOf(const TTaskTrigger& trigger) {
+    const int64_t start = DayNumber(trigger.StartDate);
+    if (trigger.Kind != tkWeekly)
+        return {start, 1};
+    const int64_t weekDay = (start % 7 + 11) % 7; // 1970-01-01 was a Thursday; Sunday is 0
+    return {start - weekDay, 7};
+}
+
 const char* TriggerKindName(TTriggerKind kind) {
     return KindNames[kind];
 }
@@ -135,15 +184,15 @@ std::string DescribeTrigger(const TTaskTrigger& trigger) {
     const std::string at = " at " + ClockText(trigger);
     switch (trigger.Kind) {
     case tkOnce:
-        return fmt::format("Once on {:04}-{:02}-{:02}", trigger.StartDate.Year, trigger.StartDate.Month,
-                           trigger.StartDate.Day) +
-               at;
+        return "Once on " + DateText(trigger.StartDate) + at;
     case tkDaily:
-        return "Daily" + at;
+        return (trigger.Every > 1 ? fmt::format("Every {} days", trigger.Every) : "Daily") + at +
+               From(trigger);
     case tkWeekly:
-        return "Weekly on " + WeekDaysText(trigger.DaysOfWeek) + at;
+        return (trigger.Every > 1 ? fmt::format("Every {} weeks", trigger.Every) : "Weekly") + " on " +
+               WeekDaysText(trigger.DaysOfWeek) + at + From(trigger);
     case tkMonthly:
-        return "Monthly on day " + DaysOfMonthText(trigger.DaysOfMonth) + at;
+        return "Monthly on day " + DaysOfMonthText(trigger.DaysOfMonth) + at + From(trigger);
     default:
         return TriggerKindName(trigger.Kind);
     }
@@ -230,8 +279,15 @@ std::optional<std::time_t> NextRunTime(const TTaskTrigger& trigger, std::time_t 
     if (trigger.Kind > tkMonthly)
         return std::nullopt;
     std::tm day = LocalTime(now);
-    // A monthly day 31 may be two months away; a day that no month has never comes.
-    for (int i = 0; i < 400; ++i, ++day.tm_mday) {
+    if (HasStartDate(trigger) &&
+        DayNumber(trigger.StartDate) > DayNumber({day.tm_year + 1900, day.tm_mon + 1, day.tm_mday})) {
+        day.tm_year = trigger.StartDate.Year - 1900;
+        day.tm_mon = trigger.StartDate.Month - 1;
+        day.tm_mday = trigger.StartDate.Day;
+    }
+    // A monthly day 31 may be two months away, a weekly task every 99 weeks 693 days; a day that no
+    // month has never comes.
+    for (int i = 0; i < 7 * MaxEvery + 62; ++i, ++day.tm_mday) {
         std::tm normal = day;
         normal.tm_isdst = -1;
         mktime(&normal);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -33,20 +34,36 @@ struct TCalendarDate {
     auto operator<=>(const TCalendarDate&) const = default;
 };
 
+// Days since 1970-01-01 of the date (negative before it).
+int64_t DayNumber(const TCalendarDate& date);
+
 struct TTaskTrigger {
     TTriggerKind Kind = tkDaily;
-    TCalendarDate StartDate; // the day of a one-time task
+    // The day of a one-time task; the first day of a daily, weekly or monthly one (none: Year 0).
+    TCalendarDate StartDate;
+    // Daily: every n days from the start date; weekly: every n weeks from the week (Sunday first) of
+    // the start date. 1 for the other kinds.
+    int Every = 1;
     int Hour = 0, Minute = 0;
     std::bitset<7> DaysOfWeek;   // weekly: bit 0 Sunday ... bit 6 Saturday, as cron counts
     std::bitset<32> DaysOfMonth; // monthly: bits 1..31
     bool operator==(const TTaskTrigger&) const = default;
 };
 
+// A daily, weekly or monthly trigger with a start date.
+bool HasStartDate(const TTaskTrigger& trigger);
+// What "every n" of a trigger with a start date counts: steps of `Days` days from the day numbered
+// `FirstDay` (the start date, or the Sunday of its week).
+struct TCycle {
+    int64_t FirstDay;
+    int Days;
+};
+TCycle CycleOf(const TTaskTrigger& trigger);
 // The trigger's name as the task list and the dialogs show it: "One time", "Daily", ...
 const char* TriggerKindName(TTriggerKind kind);
 // False for the event triggers that this system does not have.
 bool TriggerKindAvailable(TTriggerKind kind);
-// "Daily at 02:30", "Weekly on Mon, Fri at 06:00", "At system start", ...
+// "Daily at 02:30", "Every 2 weeks on Mon, Fri at 06:00 from 2026-12-14", "At system start", ...
 std::string DescribeTrigger(const TTaskTrigger& trigger);
 // "1, 15, 31" for the days of a monthly trigger.
 std::string DaysOfMonthText(const std::bitset<32>& days);

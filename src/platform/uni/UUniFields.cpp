@@ -108,6 +108,14 @@ template <typename T> bool ParseWhole(std::string_view text, T& value) {
 
 } // namespace
 
+std::string_view NumberText(char (&buffer)[32], int64_t value) {
+    return FormatNumber(buffer, value);
+}
+
+std::string_view NumberText(char (&buffer)[32], double value) {
+    return FormatNumber(buffer, value);
+}
+
 bool ParseTimeStamp(std::string_view text, TUniTimeStamp& value) {
     value = {};
     text = TrimView(text);
@@ -136,9 +144,9 @@ std::string_view TUniField::AsStringView() const {
     case TUniValueRep::Int64:
         if (FDesc.DataType == ftBoolean)
             return FInt != 0 ? "True" : "False";
-        return FormatNumber(FScratch, FInt);
+        return NumberText(FScratch, FInt);
     case TUniValueRep::Double:
-        return FormatNumber(FScratch, FDouble);
+        return NumberText(FScratch, FDouble);
     case TUniValueRep::Single:
         return FormatNumber(FScratch, static_cast<float>(FDouble));
     case TUniValueRep::Text:

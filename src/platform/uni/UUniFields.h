@@ -31,6 +31,12 @@ struct TUniTimeStamp {
 // offset "+hh:mm"/"-hh:mm"/"Z". False when the text is none of these.
 bool ParseTimeStamp(std::string_view text, TUniTimeStamp& value);
 
+// The text of a number as a field gives it: an integer in decimal, a double as the shortest text that
+// reads back to the same value. A writer given the number itself renders it with these, so the text
+// is the one the field would have given.
+std::string_view NumberText(char (&buffer)[32], int64_t value);
+std::string_view NumberText(char (&buffer)[32], double value);
+
 // How the current value is held; providers load one of these per row.
 enum class TUniValueRep { Null, Int64, Double, Single, Text, Bytes };
 

@@ -35,6 +35,16 @@ TEST(CrontabTextTest, EachTriggerHasItsCronLineAndReadsBack) {
     weekly.DaysOfWeek = 0b0100010; // Monday, Friday
     TTaskTrigger monthly = At(tkMonthly, 0, 59);
     monthly.DaysOfMonth[1] = monthly.DaysOfMonth[15] = monthly.DaysOfMonth[31] = true;
+    // from Saturday 2027-01-30 (day 20848; its week began on Sunday, day 20842)
+    TTaskTrigger everyThirdDay = At(tkDaily, 2, 30);
+    everyThirdDay.StartDate = {2027, 1, 30};
+    everyThirdDay.Every = 3;
+    TTaskTrigger fortnightly = weekly;
+    fortnightly.StartDate = {2027, 1, 30};
+    fortnightly.Every = 2;
+    TTaskTrigger monthlyFrom = monthly;
+    monthlyFrom.StartDate = {2027, 1, 30};
+    const std::string today = "t=$(( $(/bin/date -u -d \"$(/bin/date +\\%F)\" +\\%s) / 86400 )); ";
     const std::string tagStart = "# Zandolin task: name=\"t\" creator=\"anna\" comment=\"\" trigger=";
     const std::string script = "'/home/anna/Zandolin/orders.sh'";
     const struct {
@@ -48,6 +58,14 @@ TEST(CrontabTextTest, EachTriggerHasItsCronLineAndReadsBack) {
         {weekly, tagStart + "\"weekly\"\n0 6 * * 1,5 " + Recorded(script) + "\n"},
         {monthly, tagStart + "\"monthly\"\n59 0 1,15,31 * * " + Recorded(script) + "\n"},
         {At(tkSystemStart, 0, 0), tagStart + "\"start\"\n@reboot " + Recorded(script) + "\n"},
+        {everyThirdDay, tagStart + "\"daily\" start=\"2027-01-30\" every=\"3\"\n30 2 * * * " + today +
+                            "[ \"$t\" -ge 20848 ] && [ $(( (t - 20848) / 1 \\% 3 )) = 0 ] || exit 0; " +
+                            Recorded(script) + "\n"},
+        {fortnightly, tagStart + "\"weekly\" start=\"2027-01-30\" every=\"2\"\n0 6 * * 1,5 " + today +
+                          "[ \"$t\" -ge 20848 ] && [ $(( (t - 20842) / 7 \\% 2 )) = 0 ] || exit 0; " +
+                          Recorded(script) + "\n"},
+        {monthlyFrom, tagStart + "\"monthly\" start=\"2027-01-30\"\n59 0 1,15,31 * * " + today +
+                          "[ \"$t\" -ge 20848 ] || exit 0; " + Recorded(script) + "\n"},
     };
     for (const auto& c : cases) {
         const TScheduledTask task = Task("t", c.trigger);

@@ -46,6 +46,19 @@ TEST(ScheduledTaskTest, ValidateNamesTheFirstFieldThatIsMissingOrWrong) {
              t.Trigger.StartDate = {2027, 2, 29};
          },
          "Please enter the date of the task."},
+        {[](TScheduledTask& t) { t.Trigger.Every = 2; }, "Please enter the date of the task."},
+        {[](TScheduledTask& t) {
+             t.Trigger.StartDate = {2027, 1, 30};
+             t.Trigger.Every = 100;
+         },
+         "Please run the task every 1 to 99 days or weeks."},
+        {[](TScheduledTask& t) {
+             t.Trigger.Kind = tkMonthly;
+             t.Trigger.DaysOfMonth[1] = true;
+             t.Trigger.StartDate = {2027, 1, 30};
+             t.Trigger.Every = 2;
+         },
+         "Please run the task every 1 to 99 days or weeks."},
         {[](TScheduledTask& t) { t.Trigger.Kind = tkWorkstationLock; },
          "The trigger \"On workstation lock\" is not available on this system."},
     };
@@ -81,6 +94,38 @@ TEST(ScheduledTaskTest, NextRunTimeOfEachTrigger) {
 
     trigger.Kind = tkSystemStart;
     EXPECT_EQ(NextRunTime(trigger, now), std::nullopt);
+}
+
+// A start date holds a trigger back until its day; "every n" counts days from it, or weeks from the
+// Sunday of its week.
+TEST(ScheduledTaskTest, NextRunTimeFromAStartDateEveryNDaysOrWeeks) {
+    EXPECT_EQ(DayNumber({1970, 1, 1}), 0);
+    EXPECT_EQ(DayNumber({2027, 1, 30}), 20848);
+    EXPECT_EQ(DayNumber({2028, 3, 1}) - DayNumber({2028, 2, 28}), 2); // a leap year
+    const std::time_t now = Local(2027, 1, 30, 12, 0);                // a Saturday
+    struct TCase {
+        TTriggerKind Kind;
+        TCalendarDate Start;
+        int Every;
+        std::time_t Next;
+    } cases[] = {
+        {tkDaily, {2027, 2, 10}, 1, Local(2027, 2, 10, 6, 0)},  // not before the start
+        {tkDaily, {2027, 1, 29}, 3, Local(2027, 2, 1, 6, 0)},   // 29th, 1st, 4th ...
+        {tkDaily, {2026, 1, 1}, 2, Local(2027, 2, 1, 6, 0)},    // today is day 394 since, and passed
+        {tkWeekly, {2027, 1, 20}, 2, Local(2027, 2, 3, 6, 0)},  // the week of the 17th, then of the 31st
+        {tkWeekly, {2027, 1, 27}, 2, Local(2027, 2, 10, 6, 0)}, // the week of the 24th: its Wednesday passed
+        {tkMonthly, {2027, 3, 1}, 1, Local(2027, 3, 3, 6, 0)},  // day 3 of the month, from March
+    };
+    for (const TCase& c : cases) {
+        TTaskTrigger trigger;
+        trigger.Kind = c.Kind;
+        trigger.Hour = 6;
+        trigger.DaysOfWeek[3] = true; // Wednesday
+        trigger.DaysOfMonth[3] = true;
+        trigger.StartDate = c.Start;
+        trigger.Every = c.Every;
+        EXPECT_EQ(NextRunTime(trigger, now), c.Next) << DescribeTrigger(trigger);
+    }
 }
 
 TEST(ScheduledTaskTest, DaysOfMonthAreReadAsTheyAreTyped) {

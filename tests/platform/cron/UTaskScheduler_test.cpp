@@ -167,26 +167,70 @@ TEST_F(TaskSchedulerTest, RunNowStartsTheTaskDetachedAndReportsItsExitStatus) {
 
 // The line cron runs leaves the run's exit code and end time in the account's home, where the task
 // list reads them: a failing nightly run shows.
-TEST_F(TaskSchedulerTest, ACronRunLeavesItsResultForTheList) {
-    TScheduledTask task = Task("nightly run", tkDaily);
-    task.Program = "/bin/sh";
-    task.Parameters = "-c 'exit 3'";
+// Runs the command of the task's cron line as cron does, with the test folder as the home.
+void RunCronCommand(const TScheduledTask& task, const std::filesystem::path& home) {
     const std::string lines = TaskCrontabLines(task);
     std::string command = lines.substr(lines.find('\n') + 1);
     for (int field = 0; field < 5; ++field)
         command = command.substr(command.find(' ') + 1);
     command = ReplaceAll(command, "\\%", "%"); // as cron hands it to the shell
+    ASSERT_EQ(
+        RunProcessWithInput({"/usr/bin/env", "-i", "HOME=" + home.string(), "/bin/sh", "-c", command}, {})
+            .ExitCode,
+        0);
+}
+
+TEST_F(TaskSchedulerTest, ACronRunLeavesItsResultForTheList) {
+    TScheduledTask task = Task("nightly run", tkDaily);
+    task.Program = "/bin/sh";
+    task.Parameters = "-c 'exit 3'";
     TTaskSchedulerSettings settings = DefaultTaskSchedulerSettings();
     settings.AccountHome = Folder.string();
     const TTaskScheduler scheduler(settings);
     EXPECT_EQ(scheduler.LastResult("nightly run"), std::nullopt);
-    ASSERT_EQ(
-        RunProcessWithInput({"/usr/bin/env", "-i", "HOME=" + Folder.string(), "/bin/sh", "-c", command}, {})
-            .ExitCode,
-        0);
+    RunCronCommand(task, Folder);
     const std::optional<std::string> result = scheduler.LastResult("nightly run");
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->starts_with("3 at 20")) << *result;
+}
+
+// The command of a task with a start date and "every n" runs on the days it counts, by today's date.
+TEST_F(TaskSchedulerTest, ACronLineRunsFromItsStartDateEveryNDaysOrWeeks) {
+    TTaskSchedulerSettings settings = DefaultTaskSchedulerSettings();
+    settings.AccountHome = Folder.string();
+    const TTaskScheduler scheduler(settings);
+    auto daysAgo = [](int days) {
+        const std::time_t now = std::time(nullptr);
+        std::tm day{};
+        localtime_r(&now, &day);
+        day.tm_mday -= days;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        mktime(&day);
+        return TCalendarDate{day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
+    };
+    struct TCase {
+        TTriggerKind Kind;
+        int StartedDaysAgo;
+        int Every;
+        bool Runs;
+    } cases[] = {
+        {tkDaily, 0, 1, true}, {tkDaily, -1, 1, false}, {tkDaily, 0, 2, true},   {tkDaily, 1, 2, false},
+        {tkDaily, 4, 2, true}, {tkWeekly, 14, 2, true}, {tkWeekly, 7, 2, false}, {tkMonthly, -3, 1, false},
+    };
+    int caseNumber = 0;
+    for (const TCase& c : cases) {
+        const std::string name = "task " + std::to_string(++caseNumber);
+        SCOPED_TRACE(name);
+        TScheduledTask task = Task(name, c.Kind);
+        task.Program = "/bin/true";
+        task.Trigger.DaysOfWeek.set();
+        task.Trigger.DaysOfMonth.set();
+        task.Trigger.StartDate = daysAgo(c.StartedDaysAgo);
+        task.Trigger.Every = c.Every;
+        RunCronCommand(task, Folder);
+        EXPECT_EQ(scheduler.LastResult(name).has_value(), c.Runs);
+    }
 }
 
 } // namespace

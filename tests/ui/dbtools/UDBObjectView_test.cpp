@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace zandolin::test {
@@ -19,6 +20,40 @@ TEST_F(DBToolsTest, TreeShowsTheObjectsOfTheChosenSchema) {
     EXPECT_EQ(Tree("Source")->topLevelItem(0)->text(0), "Lager");
     EXPECT_EQ(Tables("Source"), QStringList({"Bestände Übersicht"}));
     EXPECT_TRUE(ChildTexts(Tree("Source")->topLevelItem(0)->child(1)).isEmpty());
+}
+
+// A folder opens and closes with the mouse too: a click on it, a double click, or its arrow.
+TEST_F(DBToolsTest, FoldersOpenWithAClickOrADoubleClick) {
+    Form->show();
+    QTreeWidget* tree = Tree("Source");
+    tree->collapseAll();
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QTreeWidgetItem* tables = root->child(0);
+    QTreeWidgetItem* views = root->child(1);
+    auto click = [&](QTreeWidgetItem* item, bool twice) {
+        QCoreApplication::processEvents(); // the rows are laid out again after a folder opened
+        const QPoint at = tree->visualItemRect(item).center();
+        if (twice) // through the window, which makes the second click a double click as a user's is
+            QTest::mouseDClick(Form->windowHandle(), Qt::LeftButton, {},
+                               tree->viewport()->mapTo(Form.get(), at));
+        else
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    };
+    click(root, false);
+    EXPECT_TRUE(root->isExpanded());
+    click(tables, false);
+    EXPECT_TRUE(tables->isExpanded());
+    click(tables, false);
+    EXPECT_FALSE(tables->isExpanded());
+    click(views, true);
+    EXPECT_TRUE(views->isExpanded());
+    click(views, true);
+    EXPECT_FALSE(views->isExpanded());
+    // its arrow still opens it once
+    QRect row = tree->visualItemRect(tables);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+    EXPECT_TRUE(tables->isExpanded());
 }
 
 TEST_F(DBToolsTest, AViewIsNoTableForDropAndStructure) {

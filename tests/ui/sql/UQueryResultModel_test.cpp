@@ -85,11 +85,13 @@ TEST_F(TQueryResultModelTest, ARefusedEditKeepsTheRowAndSaysWhy) {
     Open("select id, name from t order by id", false);
     TQueryResultModel model(Query, -1, 50);
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
-    model.SetRowWriter([](const TResultRow& oldRow, const TResultRow& newRow) {
-        if (newRow[1] == "bad")
-            throw Exception("constraint failed");
-        EXPECT_EQ(oldRow[1], "row 1");
-    });
+    model.SetRowWriter({[](const TResultRow& oldRow, const TResultRow& newRow) {
+                            if (newRow[1] == "bad")
+                                throw Exception("constraint failed");
+                            EXPECT_EQ(oldRow[1], "row 1");
+                        },
+                        {},
+                        {}});
     QSignalSpy failed(&model, &TQueryResultModel::PostFailed);
     EXPECT_FALSE(model.setData(model.index(0, 1), "bad"));
     EXPECT_EQ(failed.size(), 1);

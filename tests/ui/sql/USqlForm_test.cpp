@@ -431,25 +431,29 @@ TEST_F(SqlFormTest, LastReadsTheRowsInTheBackgroundAndStopEndsIt) {
     }
 }
 
-// Disabled: Stop right after "Last" does not always end the background reading; in fresh clones
-// (and under ASan every time) all rows were read before it took effect. A fault to mend, kept
-// here as the test that shows it.
-TEST_F(SqlFormTest, DISABLED_StopEndsTheBackgroundReadingOfLast) {
-    constexpr int Rows = 200000;
-    OpenForm();
-    auto* stop = Child<QAction>("actStop");
-    // Stop while the rows are still coming: ten times as many, so a quick machine is not done first.
-    constexpr int HugeRows = 10 * Rows;
+// Stop right after "Last" ends the reading: the view, still at the end of the counted rows, must not
+// start it again when it paints the rows it lacks; the current row moves to the last one read.
+TEST_F(SqlFormTest, StopEndsTheBackgroundReadingOfLast) {
+    constexpr int Rows = 2000000;
     Exec("create table huge (id integer primary key, name text);"
          "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-         std::to_string(HugeRows) + ") insert into huge select i, 'row ' || i from n;");
+         std::to_string(Rows) + ") insert into huge select i, 'row ' || i from n;");
+    OpenForm();
+    auto* stop = Child<QAction>("actStop");
     RunText("select id, name from huge order by id");
     Child<QAction>("navLast")->trigger();
     stop->trigger();
     ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
-    EXPECT_LT(Form->ResultModel()->FetchedRows(), HugeRows);
+    Grid()->viewport()->repaint(); // asks for the rows in sight
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form->ResultModel()->IsReading());
+    EXPECT_LT(Form->ResultModel()->FetchedRows(), Rows);
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(Cell(0, 1), "row 1");
+    int current = Grid()->currentIndex().row();
+    EXPECT_GT(current, 0);
+    EXPECT_LT(current, Form->ResultModel()->FetchedRows());
+    EXPECT_EQ(Cell(current, 1), QString("row %1").arg(current + 1));
 }
 
 TEST_F(SqlFormTest, AModalResultRunsItsTextAndWaitsUntilClosed) {
@@ -514,6 +518,75 @@ TEST_F(SqlFormTest, EditsGoBackToTheTableByItsKeyAndARefusedOneWritesNothing) {
     said->accept();
 }
 
+// The navigator's Insert puts an empty row before the current one; Post (or leaving the row) inserts
+// it and shows it as the table holds it, a refusal keeps it for correction; Delete asks, then deletes
+// by the key. A read-only result says why.
+TEST_F(SqlFormTest, RowsAreInsertedAndDeletedByTheTablesKey) {
+    Exec("CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT NOT NULL, n INTEGER DEFAULT 7);"
+         "INSERT INTO k VALUES (1, 'a', 1), (2, 'b', 2);");
+    RunText("select * from k order by id");
+    QAbstractItemModel* model = Grid()->model();
+    auto visibleBox = [&] {
+        QMessageBox* said = nullptr;
+        for (QMessageBox* box : Form->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                said = box;
+        return said;
+    };
+    Grid()->setCurrentIndex(model->index(1, 1));
+    Child<QAction>("navInsert")->trigger();
+    EXPECT_EQ(Form->ResultModel()->NewRow(), 1);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(Grid()->currentIndex().row(), 1);
+    Child<QAction>("navPost")->trigger(); // the name may not be NULL
+    QMessageBox* refused = visibleBox();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->text().contains("NOT NULL")) << refused->text().toStdString();
+    refused->accept();
+    EXPECT_EQ(Form->ResultModel()->NewRow(), 1);
+    EXPECT_TRUE(model->setData(model->index(1, 1), "new"));
+    EXPECT_EQ(Scalar("select count(*) from k"), "2") << "a new row is written when it is posted";
+    Child<QAction>("navPost")->trigger();
+    EXPECT_EQ(Form->ResultModel()->NewRow(), -1);
+    EXPECT_EQ(Cell(1, 0), "3"); // the key and the default the table gave it
+    EXPECT_EQ(Cell(1, 2), "7");
+    EXPECT_EQ(Cell(2, 1), "b");
+    EXPECT_TRUE(model->setData(model->index(1, 1), "newer")); // and it is edited by that key
+    EXPECT_EQ(Scalar("select name || n from k where id = 3"), "newer7");
+
+    Grid()->setCurrentIndex(model->index(0, 0));
+    Child<QAction>("navInsert")->trigger(); // leaving the new row inserts it
+    EXPECT_TRUE(model->setData(model->index(0, 1), "left"));
+    Grid()->setCurrentIndex(model->index(2, 0));
+    EXPECT_EQ(Scalar("select id from k where name = 'left'"), "4");
+    EXPECT_EQ(Cell(0, 0), "4");
+    Child<QAction>("navInsert")->trigger(); // Cancel drops a new row
+    Child<QAction>("navCancel")->trigger();
+    EXPECT_EQ(model->rowCount(), 4);
+
+    Grid()->setCurrentIndex(model->index(1, 0)); // id 1
+    AnswerNextModal([](QWidget* dialog) {
+        EXPECT_TRUE(MessageBoxText(dialog).contains("Delete the current row"))
+            << MessageBoxText(dialog).toStdString();
+        static_cast<QMessageBox*>(dialog)->button(QMessageBox::Yes)->click();
+    });
+    Child<QAction>("navDelete")->trigger();
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(Cell(1, 0), "3");
+    EXPECT_EQ(Scalar("select group_concat(id) from (select id from k order by id)"), "2,3,4");
+
+    RunText("select name from k");
+    for (const char* action : {"navInsert", "navDelete"}) {
+        Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+        Child<QAction>(action)->trigger();
+        QMessageBox* said = visibleBox();
+        ASSERT_NE(said, nullptr) << action;
+        EXPECT_TRUE(said->text().startsWith("Read-only: ")) << said->text().toStdString();
+        said->accept();
+        EXPECT_EQ(Grid()->model()->rowCount(), 3);
+    }
+}
+
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
     RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]", true);
     QAbstractItemModel* model = Grid()->model();
@@ -521,6 +594,29 @@ TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
     EXPECT_TRUE(model->setData(model->index(1, 3), "5"));
     RunText("select Quantity from [dbo].[Order Lines] where OrderId = 1 and [Line No] = 2");
     EXPECT_EQ(Cell(0, 0), "5");
+
+    // a new row comes back through OUTPUT as the table holds it, its default in it
+    RunText("select * from [dbo].[Order Lines] order by OrderId, [Line No]");
+    model = Grid()->model();
+    Grid()->setCurrentIndex(model->index(0, 0));
+    Child<QAction>("navInsert")->trigger();
+    for (const auto& [column, value] : {std::pair{0, "99"}, {1, "1"}, {2, "100"}, {3, "4"}, {4, "1.25"}})
+        EXPECT_TRUE(model->setData(model->index(0, column), value));
+    Child<QAction>("navPost")->trigger();
+    EXPECT_EQ(Form->ResultModel()->NewRow(), -1);
+    EXPECT_EQ(Cell(0, 5), "0");
+    RunText("select Quantity, [Unit Price], Discount from [dbo].[Order Lines] where OrderId = 99");
+    EXPECT_EQ(Cell(0, 0) + "|" + Cell(0, 1) + "|" + Cell(0, 2), "4|1.25|0");
+
+    // and a row is deleted by its key
+    RunText("select * from [dbo].[Order Lines] order by OrderId desc, [Line No] desc");
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+    AnswerNextModal(
+        [](QWidget* dialog) { static_cast<QMessageBox*>(dialog)->button(QMessageBox::Yes)->click(); });
+    Child<QAction>("navDelete")->trigger();
+    EXPECT_NE(Cell(0, 0), "99");
+    RunText("select count(*) from [dbo].[Order Lines] where OrderId = 99");
+    EXPECT_EQ(Cell(0, 0), "0");
 }
 
 } // namespace

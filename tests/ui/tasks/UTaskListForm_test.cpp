@@ -16,11 +16,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -154,9 +156,9 @@ TEST_F(TaskListFormTest, NewTaskPresetsTheProgramItselfAndTheAccountAndSavesTheT
         EXPECT_FALSE(kinds->item(tkWorkstationLock)->isEnabled());
         EXPECT_EQ(kinds->item(tkIdle)->text(), "On idle (not available on this system)");
         // Every field has its label as buddy, a mnemonic of its own, and the tab key goes top to bottom.
-        const char* const fields[] = {"edtTaskName",  "edtProgram",   "edtParameters", "edtWorkingDirectory",
-                                      "edtCreator",   "edtComment",   "cmbTrigger",    "dtpStartDate",
-                                      "tmeStartTime", "edtMonthDays", "edtAccount"};
+        const char* const fields[] = {"edtTaskName",  "edtProgram", "edtParameters", "edtWorkingDirectory",
+                                      "edtCreator",   "edtComment", "cmbTrigger",    "dtpStartDate",
+                                      "tmeStartTime", "spnEvery",   "edtMonthDays",  "edtAccount"};
         QSet<QChar> mnemonics;
         int lastPosition = -1;
         for (const char* name : fields) {
@@ -181,6 +183,11 @@ TEST_F(TaskListFormTest, NewTaskPresetsTheProgramItselfAndTheAccountAndSavesTheT
         Child<QTimeEdit>(dialog, "tmeStartTime")->setTime(QTime(6, 15));
         Child<QCheckBox>(dialog, "chkMonday")->setChecked(true);
         Child<QCheckBox>(dialog, "chkFriday")->setChecked(true);
+        Child<QDateEdit>(dialog, "dtpStartDate")->setDate(QDate(2027, 1, 30));
+        auto* every = Child<QSpinBox>(dialog, "spnEvery");
+        EXPECT_TRUE(every->isEnabled());
+        EXPECT_EQ(every->suffix(), " week(s)");
+        every->setValue(2);
         Click(dialog, "btnOK");
     });
     Click(&form, "btnNewTask");
@@ -190,9 +197,11 @@ TEST_F(TaskListFormTest, NewTaskPresetsTheProgramItselfAndTheAccountAndSavesTheT
     expected.Trigger.Kind = tkWeekly;
     expected.Trigger.Minute = 15;
     expected.Trigger.DaysOfWeek[1] = expected.Trigger.DaysOfWeek[5] = true;
+    expected.Trigger.StartDate = {2027, 1, 30};
+    expected.Trigger.Every = 2;
     EXPECT_EQ(Crontab(), Foreign + TaskCrontabLines(expected));
     ASSERT_EQ(Rows(form), 1);
-    EXPECT_EQ(Cell(form, 0, 1), "Weekly on Mon, Fri at 06:15");
+    EXPECT_EQ(Cell(form, 0, 1), "Every 2 weeks on Mon, Fri at 06:15 from 2027-01-30");
 }
 
 TEST_F(TaskListFormTest, ATaskOfTheSameNameIsReplacedOnlyAfterConfirmation) {

@@ -16,6 +16,8 @@
 #include "wizard/UWizardRunner.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -435,6 +437,23 @@ TEST_F(ConvertWizardTest, ColumnMapMatchesByNameThenCleanedNameThenPosition) {
     EXPECT_EQ(MessageOfClick(1, "btnNext"), "please config field #1");
 
     Choose(On<QComboBox>(1, "cbbDestTable"), "Named");
+    // A screen reader hears each drop-down by its name and value, finds the value in the grid's cell,
+    // and can open its list.
+    auto* fieldCombo = qobject_cast<QComboBox*>(fields->cellWidget(0, 2));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(fieldCombo);
+    EXPECT_EQ(field->role(), QAccessible::ComboBox);
+    EXPECT_EQ(field->text(QAccessible::Name), "Table Field for Order.Date");
+    EXPECT_EQ(field->text(QAccessible::Value), "Order_Date");
+    QAccessibleInterface* format = QAccessible::queryAccessibleInterface(fields->cellWidget(0, 3));
+    EXPECT_EQ(format->text(QAccessible::Name), "Date/Number Format for Order.Date");
+    QAccessibleTableInterface* grid = QAccessible::queryAccessibleInterface(fields)->tableInterface();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->cellAt(0, 2)->text(QAccessible::Name), "Order_Date");
+    EXPECT_EQ(grid->cellAt(1, 2)->text(QAccessible::Name), "Ship_To");
+    field->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(fieldCombo->view()->isVisible());
+    fieldCombo->hidePopup();
+
     Choose(On<QComboBox>(1, "cbbLoadType"), "Update");
     Choose(On<QComboBox>(1, "cbbUpdateKey"), "Weight");
     fields->item(2, 0)->setCheckState(Qt::Unchecked);
