@@ -12,8 +12,10 @@
 #include "platform/uni/UUniConnection.h"
 #include "schema/UTableInfo.h"
 
+#include <atomic>
 #include <future>
 #include <malloc.h>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -69,12 +71,28 @@ struct TSourcePrefetcher::TSlot {
     std::thread Opener;
     std::promise<void> Preparing;
     std::future<void> Prepared = Preparing.get_future();
-    bool Opened = false; // set by the opener
+    bool Opened = false;                // set by the opener
+    std::atomic<bool> Finished = false; // the opener has done all it does
+    std::mutex CancelLock;
+    TUniDriverConnection* Session = nullptr; // the opener's, once connected
+    bool Cancelled = false;
 
     ~TSlot() {
+        CancelIfOpening();
         if (Opener.joinable())
             Opener.join();
         Reader.reset(); // its worker ends before the connection goes
+    }
+
+    // On the run's thread: a read-ahead still under way gives up its statements, so dropping it
+    // never waits for a stuck server (up to the query timeout); its connection is not used again.
+    void CancelIfOpening() {
+        if (Finished)
+            return;
+        std::lock_guard lock(CancelLock);
+        Cancelled = true;
+        if (Session)
+            Session->CancelStatements();
     }
 
     // On the opener thread, which logs nothing (the run's thread writes the log, in its order). A
@@ -83,17 +101,35 @@ struct TSourcePrefetcher::TSlot {
     // reports the failure.
     void Open() {
         TLogger::SetThreadSilent(true);
+        const bool connected = Connect();
         try {
-            ReadSample();
-            ReadDescription();
+            if (connected) {
+                ReadSample();
+                ReadDescription();
+            }
         } catch (const std::exception&) {
         }
         Preparing.set_value();
         try {
-            Reader->OpenAhead();
-            Opened = true;
+            if (connected) {
+                Reader->OpenAhead();
+                Opened = true;
+            }
         } catch (const std::exception&) {
         }
+        Finished = true;
+    }
+
+    // False when the connection failed or the read-ahead was cancelled meanwhile.
+    bool Connect() {
+        try {
+            Connection->Connect();
+        } catch (const std::exception&) {
+            return false;
+        }
+        std::lock_guard lock(CancelLock);
+        Session = &Connection->Session();
+        return !Cancelled;
     }
 
     void ReadSample() {
@@ -138,6 +174,8 @@ TSourcePrefetcher::~TSourcePrefetcher() {
 }
 
 void TSourcePrefetcher::Stop() {
+    for (const auto& slot : Slots) // all at once, before each is waited for
+        slot->CancelIfOpening();
     Slots.clear();
     Idle.clear();
     Next = static_cast<int>(Tables.size());
@@ -162,9 +200,11 @@ void TSourcePrefetcher::MoveTo(int index) {
             Start(Next);
 }
 
-// A connection whose table opened is kept for the next table; one that failed may be broken.
+// A connection whose table opened is kept for the next table; one that failed may be broken, and
+// one still opening when the run passed its table is given up.
 void TSourcePrefetcher::Release(std::unique_ptr<TSlot> slot) {
-    const bool reusable = slot->WaitOpened();
+    slot->CancelIfOpening();
+    const bool reusable = slot->WaitOpened() && !slot->Cancelled;
     std::unique_ptr<TUniConnection> connection = std::move(slot->Connection);
     slot.reset();
     if (reusable)

@@ -182,5 +182,37 @@ TEST_F(TSourcePrefetcherTest, StopEndsReadersThatWereNeverTaken) {
     EXPECT_EQ(prefetcher.ReaderFor(2, Run), &Run);
 }
 
+// A table whose statements never come back (a stuck server) neither holds up the run when the run
+// passes it nor Stop: its read-ahead is cancelled, and its connection is not used again.
+TEST(TSourcePrefetcherStuckTest, ATableStuckOnTheServerIsCancelledWhenPassedOrStopped) {
+    test::RegisterConversionClasses();
+    test::TestSqlServer server{test::FixtureText{Fixture}, {"--stall-match", "Other"}};
+    std::unique_ptr<TUniConnection> source = test::SqlServerConnection(server);
+    source->Connect();
+    TUniDBReader run;
+    run.SetConnection(source.get());
+    run.SourceKind = "Table";
+    run.Schema = "dbo";
+    run.TableName = "Small";
+    run.Sql = "select [Id],[Name] from [dbo].[Small]";
+
+    TSourcePrefetcher passed(*source, {{"dbo", "Other"}, {"dbo", "Small"}, {"dbo", "Small"}}, 2);
+    passed.MoveTo(0);
+    passed.MoveTo(1); // the run read the stuck table itself, or gave it up
+    TDataReader* reader = passed.ReaderFor(1, run);
+    ASSERT_NE(reader, &run);
+    reader->Open();
+    EXPECT_EQ(reader->GetRowCount(), 300);
+    reader->Close();
+    passed.MoveTo(2); // the next table on a connection of its own again
+    EXPECT_NE(passed.ReaderFor(2, run), &run);
+    passed.Stop();
+
+    TSourcePrefetcher stopped(*source, {{"dbo", "Small"}, {"dbo", "Other"}}, 2);
+    stopped.MoveTo(0);
+    stopped.Stop();
+    EXPECT_EQ(stopped.ReaderFor(1, run), &run);
+}
+
 } // namespace
 } // namespace zandolin

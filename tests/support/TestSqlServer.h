@@ -30,7 +30,8 @@ class TestSqlServer {
 public:
     // fixture: a file name in tests/tdsserver/fixtures or a path; extraArguments: server options
     // such as the fault switches ("--drop-after-rows", "N", "--packet-delay-ms", "M",
-    // "--fail-statement", "N", "--fail-match", "TEXT", "--fail-error", "NUMBER").
+    // "--fail-statement", "N", "--fail-match", "TEXT", "--fail-error", "NUMBER", "--stall-match",
+    // "TEXT").
     explicit TestSqlServer(const std::string& fixture = "sample.sql",
                            std::vector<std::string> extraArguments = {});
     explicit TestSqlServer(FixtureText fixture, std::vector<std::string> extraArguments = {});

@@ -14,6 +14,7 @@ struct FaultOptions {
     std::string FailMatch;      // count only statements whose text contains this (case-insensitive)
     int FailError = 50000;      // number of the error that the failing statement gets
     std::string FailText;       // its message (empty: one naming the fault switch)
+    std::string StallMatch;     // statements containing this wait until the client cancels them
 };
 
 struct TlsOptions {

@@ -4,8 +4,10 @@
 #include "Errors.h"
 #include "Generator.h"
 
+#include <chrono>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace zandolin::tds {
 
@@ -238,10 +240,20 @@ void Session::CheckFault(const Toks& s) {
     if (!Faults.FailMatch.empty() && text.find(LowerAscii(Faults.FailMatch)) == std::string::npos)
         return;
     if (++StatementCounter == Faults.FailStatement)
-        throw SqlError({Faults.FailError, 1, 16,
-                        Faults.FailText.empty()
-                            ? fmt::format("Statement {} failed by the test server's fault switch.", StatementCounter)
-                            : Faults.FailText});
+        throw SqlError(
+            {Faults.FailError, 1, 16,
+             Faults.FailText.empty()
+                 ? fmt::format("Statement {} failed by the test server's fault switch.", StatementCounter)
+                 : Faults.FailText});
+}
+
+void Session::StallIfAsked(const Toks& s, ResultSink& sink) {
+    if (Faults.StallMatch.empty() ||
+        LowerAscii(JoinTokens(s, 0, s.size())).find(LowerAscii(Faults.StallMatch)) == std::string::npos)
+        return;
+    while (!sink.PollCancel())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    throw Cancelled();
 }
 
 void Session::RunStatement(const Toks& s, ResultSink& sink) {
@@ -252,6 +264,7 @@ void Session::RunStatement(const Toks& s, ResultSink& sink) {
         if (FmtOnly && !describes)
             return sink.StatementDone(DoneFinal, CmdNone, 0);
         CheckFault(s);
+        StallIfAsked(s, sink);
         struct ActiveGuard {
             ResultSink*& Slot;
             ~ActiveGuard() { Slot = nullptr; }

@@ -68,6 +68,8 @@ private:
     void RunStatement(const Toks& s, ResultSink& sink);
     void Dispatch(const Toks& s, ResultSink& sink);
     void CheckFault(const Toks& s);
+    // A statement the stall switch names waits until the client cancels it.
+    void StallIfAsked(const Toks& s, ResultSink& sink);
 
     // Queries and data changes (SessionQuery.cpp)
     void RunQuery(const Toks& s, size_t from, ResultSink& sink);

@@ -29,6 +29,8 @@ const char* Usage =
     "  --fail-match TEXT      count only statements containing TEXT (with --fail-statement)\n"
     "  --fail-error NUMBER    error number of the failing statement (default 50000)\n"
     "  --fail-text TEXT       its message (default: one naming the fault switch)\n"
+    "  --stall-match TEXT     statements containing TEXT wait until the client cancels them (a stuck "
+    "server)\n"
     "  --tls-cert FILE        encrypt with this PEM certificate (chain) when clients ask for it\n"
     "  --tls-key FILE         its private key\n"
     "  --force-encryption     with --tls-cert: refuse clients that do not encrypt everything\n"
@@ -70,6 +72,8 @@ ServerOptions ParseArguments(int argc, char** argv) {
             o.Faults.FailError = std::stoi(value());
         else if (a == "--fail-text")
             o.Faults.FailText = value();
+        else if (a == "--stall-match")
+            o.Faults.StallMatch = value();
         else if (a == "--verbose")
             o.Verbose = true;
         else if (a == "--tls-cert")
