@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,12 @@ int RunApplication(std::vector<TLogNote> startNotes) {
 } // namespace
 
 int main() {
+#ifdef __GLIBC__
+    // Two malloc arenas instead of one per thread and core: a batch reads its tables on a thread
+    // each, and every arena keeps what its thread freed (80 MB instead of 50 MB for four readers;
+    // the speed of a conversion is the same).
+    mallopt(M_ARENA_MAX, 2);
+#endif
     TLog::GetLogger(); // the logger registry comes first: everything after may log
     TDebugHelper::Start();
     // Before anything reads or creates a file of the configuration folder.
