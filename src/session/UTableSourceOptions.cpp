@@ -99,8 +99,14 @@ std::string TTableSourceOptions::QualifiedName() const {
     return GetDBHelper().QualifyName(Trim(GetSchema()), Trim(GetTable()));
 }
 
+// Without a column the statement would be "select  from ...", and the server's syntax error would
+// hide that the table's columns could not be read (its sample failed) or none was chosen.
 std::string TTableSourceOptions::GetSelectSql() const {
-    return "select " + GetDBHelper().QuoteList(GetSelectedColumnNames()) + " from " + QualifiedName();
+    const TStringList columns = GetSelectedColumnNames();
+    if (columns.IsEmpty())
+        throw Exception("No column of " + QualifiedName() +
+                        " to read: the table's columns could not be read, or none is selected.");
+    return "select " + GetDBHelper().QuoteList(columns) + " from " + QualifiedName();
 }
 
 void TTableSourceOptions::ConfigReader(const std::string& sql) {

@@ -153,6 +153,16 @@ TEST_F(TableSourceOptionsTest, SelectStatementsQuoteTheSqlServerWay) {
     options.SetSchema(" ");
     options.SetItemName("Order Lines");
     EXPECT_EQ(options.GetSelectSql(), "select [c],[a] from [Order Lines]");
+
+    TTableSourceOptions unread(&factory, &convert); // its sample gave no columns
+    unread.SetItemName("t");
+    try {
+        unread.ConfigDataReader();
+        ADD_FAILURE() << "a select of no column was configured";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "No column of [dbo].[t] to read: the table's columns could not be read, "
+                                   "or none is selected.");
+    }
 }
 
 TEST_F(TableSourceOptionsTest, PrepareReadsSampleAndSelectsColumnsInOrder) {
