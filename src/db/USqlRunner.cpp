@@ -151,16 +151,7 @@ void TSqlRunner::RunScript(const std::string& sql, TOutcome& outcome) {
 std::unique_ptr<TUniConnection> TSqlRunner::OwnConnectionFor(const TUniConnection& shared) {
     if (shared.ProviderName() != "SQL Server")
         return nullptr;
-    auto own = std::make_unique<TUniConnection>();
-    own->SetProviderName(shared.ProviderName());
-    own->SetServer(shared.Server());
-    own->SetPort(shared.Port());
-    own->SetDatabase(shared.Database());
-    own->SetUsername(shared.Username());
-    own->SetPassword(shared.Password());
-    for (const auto& [name, value] : shared.SpecificOptions().Items())
-        own->SpecificOptions().SetValue(name, value);
-    return own;
+    return shared.NewLike();
 }
 
 } // namespace zandolin

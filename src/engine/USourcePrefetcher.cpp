@@ -218,7 +218,7 @@ void TSourcePrefetcher::Start(int index) {
         slot->Connection = std::move(Idle.back());
         Idle.pop_back();
     } else {
-        slot->Connection = NewConnection();
+        slot->Connection = Source.NewLike();
     }
     TReadAheadReader& reader = *slot->Reader;
     reader.SetConnection(slot->Connection.get());
@@ -242,18 +242,6 @@ TSourcePrefetcher::TSlot* TSourcePrefetcher::SlotOf(int index) const {
         if (slot->Index == index)
             return slot.get();
     return nullptr;
-}
-
-std::unique_ptr<TUniConnection> TSourcePrefetcher::NewConnection() const {
-    auto connection = std::make_unique<TUniConnection>();
-    connection->SetProviderName(Source.ProviderName());
-    connection->SetServer(Source.Server());
-    connection->SetPort(Source.Port());
-    connection->SetDatabase(Source.Database());
-    connection->SetUsername(Source.Username());
-    connection->SetPassword(Source.Password());
-    connection->SpecificOptions() = Source.SpecificOptions();
-    return connection;
 }
 
 TDataReader* TSourcePrefetcher::ReaderFor(int index, TDataReader& configured) {

@@ -72,7 +72,6 @@ private:
     TSlot* SlotOf(int index) const;
     std::string SelectAll(const TSourceTable& table) const;
     void Release(std::unique_ptr<TSlot> slot);
-    std::unique_ptr<TUniConnection> NewConnection() const;
 
     const TUniConnection& Source;
     std::vector<TSourceTable> Tables;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
+#include <regex>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -223,6 +224,27 @@ inline TRows SqliteRows(const std::string& fileName, const std::string& sql) {
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return rows;
+}
+
+// The log lines of a run with its elapsed time blanked, so two runs' logs compare line by line.
+inline TStrings LogLinesOfRun(const std::string& fileName) {
+    static const std::regex elapsed("Elapsed: \\d\\d:\\d\\d:\\d\\d");
+    TStrings lines;
+    for (const std::string& line : LogLines(fileName))
+        lines.push_back(std::regex_replace(line, elapsed, "Elapsed: -"));
+    return lines;
+}
+
+// Every table of a SQLite file in name order: its name, then its rows in rowid order.
+inline TRows AllTableRows(const std::string& fileName) {
+    TRows tables;
+    for (const auto& table :
+         SqliteRows(fileName, "select name from sqlite_master where type = 'table' order by name")) {
+        tables.push_back(table);
+        for (auto& row : SqliteRows(fileName, "select * from \"" + table[0] + "\" order by rowid"))
+            tables.push_back(std::move(row));
+    }
+    return tables;
 }
 
 // count(*) of a table of a SQLite file while another process may be writing it; -1 while the

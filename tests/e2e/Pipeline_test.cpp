@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace zandolin {
 namespace {
@@ -45,16 +44,8 @@ protected:
         test::CreateEmptyFile(Target);
         TOutcome outcome;
         outcome.ExitCode = test::RunZandolin({"session=" + session, "logfile=" + Log}).ExitCode;
-        static const std::regex elapsed("Elapsed: \\d\\d:\\d\\d:\\d\\d");
-        for (const std::string& line : test::LogLines(Log))
-            outcome.Log.push_back(std::regex_replace(line, elapsed, "Elapsed: -"));
-        for (const auto& table :
-             test::SqliteRows(Target, "select name from sqlite_master where type = 'table' "
-                                      "order by name")) {
-            outcome.Tables.push_back(table);
-            for (auto& row : test::SqliteRows(Target, "select * from \"" + table[0] + "\" order by rowid"))
-                outcome.Tables.push_back(std::move(row));
-        }
+        outcome.Log = test::LogLinesOfRun(Log);
+        outcome.Tables = test::AllTableRows(Target);
         return outcome;
     }
 

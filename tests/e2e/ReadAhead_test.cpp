@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 
 namespace zandolin {
 namespace {
@@ -67,16 +66,8 @@ protected:
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         TOutcome outcome;
         outcome.ExitCode = test::RunZandolin(arguments).ExitCode;
-        static const std::regex elapsed("Elapsed: \\d\\d:\\d\\d:\\d\\d");
-        for (const std::string& line : test::LogLines(Log))
-            outcome.Log.push_back(std::regex_replace(line, elapsed, "Elapsed: -"));
-        for (const auto& table :
-             test::SqliteRows(Target, "select name from sqlite_master where type = 'table' "
-                                      "order by name")) {
-            outcome.Tables.push_back(table);
-            for (auto& row : test::SqliteRows(Target, "select * from \"" + table[0] + "\" order by rowid"))
-                outcome.Tables.push_back(std::move(row));
-        }
+        outcome.Log = test::LogLinesOfRun(Log);
+        outcome.Tables = test::AllTableRows(Target);
         if (fs::exists(BadFolder()))
             for (const auto& entry : fs::recursive_directory_iterator(BadFolder()))
                 if (entry.is_regular_file())

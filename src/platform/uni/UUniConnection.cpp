@@ -38,6 +38,18 @@ std::unique_ptr<TUniDriverConnection> TUniConnectRequest::Open() const {
     return provider->OpenSession(Params);
 }
 
+std::unique_ptr<TUniConnection> TUniConnection::NewLike() const {
+    auto copy = std::make_unique<TUniConnection>();
+    copy->SetProviderName(ProviderName());
+    copy->SetServer(Server());
+    copy->SetPort(Port());
+    copy->SetDatabase(Database());
+    copy->SetUsername(Username());
+    copy->SetPassword(Password());
+    copy->SpecificOptions() = SpecificOptions();
+    return copy;
+}
+
 void TUniConnection::AttachSession(std::unique_ptr<TUniDriverConnection> session) {
     Disconnect();
     FSession = std::move(session);

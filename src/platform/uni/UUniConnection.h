@@ -67,6 +67,9 @@ public:
     // connection's.
     TUniConnectRequest ConnectRequest() const { return {FProviderName, FParams}; }
     void AttachSession(std::unique_ptr<TUniDriverConnection> session);
+    // A new, closed connection with this one's provider, logon settings and provider options: a
+    // second session to the same database, for work beside this connection's.
+    std::unique_ptr<TUniConnection> NewLike() const;
     // Closes the data sets on the connection, rolls back an open transaction and closes the session.
     void Disconnect();
     bool Connected() const { return FSession != nullptr; }
