@@ -64,10 +64,22 @@ void CheckOdbcDriverInstalled(SQLHENV env, const std::string& driver) {
                                 driver, Joined(installed)));
 }
 
+namespace {
+
+std::shared_mutex& FreeTdsConfigVariable() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+} // namespace
+
 TFreeTdsCertificateCheck::TFreeTdsCertificateCheck(const std::string& server, int port,
                                                    const std::string& authorities) {
-    if (authorities.empty())
+    if (authorities.empty()) {
+        FReading = std::shared_lock(FreeTdsConfigVariable());
         return;
+    }
+    FChanging = std::unique_lock(FreeTdsConfigVariable());
     const char* temp = std::getenv("TMPDIR");
     std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zandolin-freetds-XXXXXX";
     int fd = mkstemp(pattern.data());
