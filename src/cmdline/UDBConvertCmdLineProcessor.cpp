@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <optional>
 #include <utility>
 
 namespace zandolin {
@@ -56,6 +57,14 @@ std::string FullPath(const std::string& path) {
 
 // Where a logon to a server went, for its failure message; nothing for a database that is a file
 // or one reached through a tunnel (the tunnel's messages name its host).
+// The logon key of a database that the short key password= stands in for.
+std::optional<TLogonKey> SharedPasswordKey(const TDBObjectFactory& factory) {
+    for (const TLogonKey& key : factory.GetLogon()->GetLogonOption()->GetCmdLineKeys())
+        if (key.ShortName == "password")
+            return key;
+    return std::nullopt;
+}
+
 std::string ServerOf(const TDBLogon& logon) {
     const TUniConnection& connection = *logon.GetConnection();
     if (connection.Server().empty() || logon.GetLogonOption()->UseSSH)
@@ -290,6 +299,8 @@ bool TDBConvertCmdLineProcessor::Logon() {
         return false;
     }
     LogLogons();
+    if (byCmd)
+        WarnOfSharedPassword();
     LogonFile = byCmd ? std::string() : SessionFile;
     return true;
 }
@@ -300,6 +311,23 @@ void TDBConvertCmdLineProcessor::LogLogons() {
         Log().Info("Source DB: " + SourceDBObjectFactory->GetLogon()->GetLogonName());
     if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory)
         Log().Info("Target DB: " + DestDBObjectFactory->GetLogon()->GetLogonName());
+}
+
+// The short key password= serves both databases, so a user who gives it for the server also
+// encrypts the SQLite file with it; other tools then cannot open the file without that key.
+void TDBConvertCmdLineProcessor::WarnOfSharedPassword() {
+    if (!SourceDBObjectFactory || !DestDBObjectFactory || DestDBObjectFactory == SourceDBObjectFactory)
+        return;
+    const std::optional<TLogonKey> targetKey = SharedPasswordKey(*DestDBObjectFactory);
+    const std::optional<TLogonKey> sourceKey = SharedPasswordKey(*SourceDBObjectFactory);
+    if (!targetKey || !sourceKey || Trim(GetParamValue(targetKey->ShortName)).empty() ||
+        !Trim(GetParamValue(targetKey->Name)).empty())
+        return;
+    Warn(fmt::format("The target database {} is encrypted with the password of {}=, which serves both "
+                     "databases: other programs open the file only with that key. Give the server's "
+                     "password as {}= to leave the file unencrypted, or {}= for a key of the file's own.",
+                     DestDBObjectFactory->GetLogon()->GetLogonName(), targetKey->ShortName, sourceKey->Name,
+                     targetKey->Name));
 }
 
 bool TDBConvertCmdLineProcessor::LogonSource(bool byCmd, const TDBLogon*& current) {

@@ -53,6 +53,7 @@ private:
     bool LogonSource(bool byCmd, const TDBLogon*& current);
     bool LogonTarget(bool byCmd, const TDBLogon*& current);
     void LogLogons();
+    void WarnOfSharedPassword();
     bool HasCmdLogonParams() const;
     bool SessionFileHasSection(std::string_view section) const;
     void RunWorkspace();

@@ -87,6 +87,18 @@ std::string TDBDictionary::GetCountSql(std::string_view schema, std::string_view
     return "select count(1) from " + QualifyName(schema, table);
 }
 
+bool TDBDictionary::IsProgramTable(std::string_view) const {
+    return false;
+}
+
+std::unique_ptr<TStringList> TDBDictionary::GetPickableTables(std::string_view schema) {
+    std::unique_ptr<TStringList> tables = GetTables(schema);
+    for (int i = tables->Count() - 1; i >= 0; --i)
+        if (IsProgramTable((*tables)[i]))
+            tables->Delete(i);
+    return tables;
+}
+
 std::string TDBDictionary::GetDropTableSql(std::string_view schema, std::string_view table) const {
     return "drop table " + QualifyName(schema, table);
 }

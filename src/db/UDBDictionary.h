@@ -35,6 +35,11 @@ public:
     virtual std::string GetDefaultSchema() const = 0;
     virtual std::unique_ptr<TStringList> GetTables(std::string_view schema) = 0;
     virtual std::unique_ptr<TStringList> GetViews(std::string_view schema) = 0;
+    // Whether a table holds the program's own bookkeeping (a refresh's state, the shadow of a
+    // Replace), which a user never picks as a destination.
+    virtual bool IsProgramTable(std::string_view table) const;
+    // The tables a user picks a destination from: GetTables without the program's own.
+    std::unique_ptr<TStringList> GetPickableTables(std::string_view schema);
     // name=type list of the table's columns in table order.
     virtual std::unique_ptr<TStringList> GetFieldTypes(std::string_view schema, std::string_view table);
     virtual std::unique_ptr<TTableInfo> GetTableInfo(std::string_view schema, std::string_view table);

@@ -118,9 +118,13 @@ std::string TDBHelper::KeyCondition(const TStringList& values, const TStringList
         const int index = fields.IndexOf(key);
         if (index < 0 || index >= values.Count())
             throw Exception("Upsert key field " + key + " is not among the written fields.");
-        condition += (condition.empty() ? "" : " and ") + QuoteIdentifier(key) + "=" + values[index];
+        condition += (condition.empty() ? "" : " and ") + KeyEquals(QuoteIdentifier(key), values[index]);
     }
     return condition;
+}
+
+std::string TDBHelper::KeyEquals(std::string_view quotedColumn, std::string_view value) const {
+    return std::string(quotedColumn) + "=" + std::string(value);
 }
 
 std::string TDBHelper::QualifyName(std::string_view schema, std::string_view table) const {

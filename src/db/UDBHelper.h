@@ -38,10 +38,13 @@ public:
     // of `values`.
     TStringList Assignments(const TStringList& values, const TStringList& fields,
                             const TStringList& skipped) const;
-    // "[k1]=v1 and [k2]=v2" for the key columns, with the value expressions of `values`. Raises
-    // naming a key column that is not one of `fields`.
+    // "[k1]=v1 and [k2]=v2" for the key columns, with the value expressions of `values` and the
+    // dialect's key comparison (`KeyEquals`). Raises naming a key column that is not one of `fields`.
     std::string KeyCondition(const TStringList& values, const TStringList& fields,
                              const TStringList& keyFields) const;
+    // The comparison that finds a row by one key column: a user of an update or upsert expects a
+    // NULL in the key to find the row that holds NULL there. "[k]=v" where the dialect cannot say so.
+    virtual std::string KeyEquals(std::string_view quotedColumn, std::string_view value) const;
     // For large-object columns.
     virtual std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const;
     virtual std::string GetDateKeyword() const;

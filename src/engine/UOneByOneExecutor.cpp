@@ -1,5 +1,6 @@
 #include "engine/UOneByOneExecutor.h"
 
+#include "base/UExactNumber.h"
 #include "base/UException.h"
 #include "base/ULog.h"
 #include "base/UStrUtil.h"
@@ -61,21 +62,6 @@ bool IsWholeNumberKind(TFieldType kind) {
     }
 }
 
-// A plain decimal number that every regional form writes the same way.
-bool IsPlainNumber(std::string_view text) {
-    size_t i = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i])))
-            digits = true;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
 // Numbers are never rounded here: a whole number that fits 64 bits is bound exactly as an integer,
 // only a fraction, an exponent or more digits make it a double. False when the text is no number.
 bool BindNumberText(TUniParam& param, std::string_view text) {
@@ -105,51 +91,14 @@ bool IsExactNumberKind(TFieldType kind) {
     return kind == ftBCD || kind == ftFMTBcd || kind == ftCurrency;
 }
 
-// A double keeps this many significant decimal digits of any number, and SQLite shows as many.
-constexpr size_t DoubleExactDigits = 15;
-
-// The significant digits of a plain number without its sign: leading zeros and the zeros that end
-// a fraction do not count.
-size_t SignificantDigits(std::string_view number) {
-    size_t count = 0;
-    bool started = false;
-    for (char c : number) {
-        if (c == '.' || c == '-' || c == '+' || (c == '0' && !started))
-            continue;
-        started = true;
-        ++count;
-    }
-    return count;
-}
-
-// A whole number that a 64-bit integer holds.
-bool FitsInt64(std::string_view number) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return error == std::errc() && end == number.data() + number.size();
-}
-
-// "12.3400" -> "12.34", "100.00" -> "100", "-0.10" -> "-0.1".
-std::string_view WithoutTrailingFractionZeros(std::string_view number) {
-    if (number.find('.') == std::string_view::npos)
-        return number;
-    while (number.ends_with('0'))
-        number.remove_suffix(1);
-    if (number.ends_with('.'))
-        number.remove_suffix(1);
-    return number;
-}
-
 // Exact decimals (decimal, numeric, money) keep every digit: a value with more significant digits
 // than a double holds is bound as its text, which a column of no affinity keeps as it is; every
 // other value is bound as a number, a whole one as an integer.
 bool BindExactNumberText(TUniParam& param, std::string_view text) {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
     if (!IsPlainNumber(text))
         return BindNumberText(param, text);
-    const std::string_view number = WithoutTrailingFractionZeros(text);
-    if (SignificantDigits(number) > DoubleExactDigits && !FitsInt64(number)) {
+    const std::string_view number = CanonicalPlainNumber(text);
+    if (ExactNumberClass(number) == TExactNumberClass::Text) {
         param.SetText(number, ftString);
         return true;
     }

@@ -323,7 +323,8 @@ std::string TSqlCreator::UpdateStatement() const {
             assignments += assignment + ",";
             continue;
         }
-        where += (where.empty() ? "where " : "and ") + assignment + " ";
+        where += (where.empty() ? "where " : "and ") +
+                 GetDBHelper().KeyEquals(QuoteName(Columns[i].Name), Columns[i].ValueExpr) + " ";
         if (firstKey.empty())
             firstKey = assignment;
     }

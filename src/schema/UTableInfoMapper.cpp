@@ -237,8 +237,9 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
             value.clear();
         if (DestKey == "mssql" && LowerCase(info.PrimaryKeys.Values(column)) == "true")
             value.clear();
+        // DEFAULT NULL is no default: a row that takes it must hold NULL, never a made-up 0.
         if (LowerCase(before) == "null")
-            value = Contains(type, "int") ? "0" : "";
+            value.clear();
         if (value == before)
             continue;
         TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesByDestDBType: {} => {}", before, value);

@@ -12,7 +12,8 @@ namespace zandolin {
 class TConvertMiscOptions : public TDataConvertModel {
     ZANDOLIN_CLASS(TConvertMiscOptions)
 public:
-    // What a session file without the key gets; a new model holds 0 until the wizard fills it.
+    // What a session file without the key gets, and what a new session starts with in every door
+    // (the wizard's page, tables= of the command line), so the same session stops at the same row.
     static constexpr int32_t DefaultErrorsToAllow = 50;
     static constexpr int32_t DefaultSourceConnections = 4;
 
@@ -21,7 +22,7 @@ public:
     bool IsSame(const TDataConvertModel& other) const override;
 
     // An item stops once more rows than this have failed; 0 or less means no limit.
-    int32_t ErrorsToAllow = 0;
+    int32_t ErrorsToAllow = DefaultErrorsToAllow;
     std::string LogFile;
     // A batch of tables reads this many tables at once, each on a source connection of its own, while
     // it writes them one after another; 1 reads each table at its turn over the session's connection.

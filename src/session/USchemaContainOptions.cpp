@@ -49,7 +49,7 @@ bool TSchemaContainOptions::IsSame(const TDataConvertModel& other) const {
 void TSchemaContainOptions::Refresh() {
     ExistingTables.Clear();
     if (TDBDictionary* dictionary = ConnectedDictionary(Factory))
-        ExistingTables.AddStrings(*dictionary->GetTables(SchemaOptions->DestSchema));
+        ExistingTables.AddStrings(*dictionary->GetPickableTables(SchemaOptions->DestSchema));
 }
 
 void TSchemaContainOptions::ApplyItem(TDestOptions& destOptions, const TReferableItems& item) {

@@ -66,7 +66,7 @@ void TDestSchemaView::SelectSchema(const std::string& name) {
 void TDestSchemaView::ListTables() {
     if (!Tables)
         return;
-    const QStringList names = ToQStrings(*Dictionary.GetTables(Text(*Schema)));
+    const QStringList names = ToQStrings(*Dictionary.GetPickableTables(Text(*Schema)));
     Tables->setRowCount(0);
     Tables->setRowCount(static_cast<int>(names.size()));
     for (int row = 0; row < names.size(); ++row)
@@ -120,7 +120,7 @@ void TDestTableView::RefreshTables() {
     const std::string remembered = Text(*Table);
     QSignalBlocker silence(Table);
     Table->clear();
-    Table->addItems(ToQStrings(*Dictionary.GetTables(Schema)));
+    Table->addItems(ToQStrings(*Dictionary.GetPickableTables(Schema)));
     SelectTable(remembered);
 }
 

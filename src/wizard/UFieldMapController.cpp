@@ -20,7 +20,8 @@ namespace zandolin {
 
 namespace {
 
-constexpr const char* NullText = "NULL";
+// No null text unless the user sets one: a source text "NULL" stays a text, a real NULL stays NULL.
+constexpr const char* NullText = "";
 
 QComboBox* CellCombo(const QTableWidget& grid, int row, int column) {
     return qobject_cast<QComboBox*>(grid.cellWidget(row, column));

@@ -191,7 +191,10 @@ TSummaryDlg::TSummaryDlg(const QString& name, bool withPreview, QWidget* parent)
     skipLabel->setBuddy(skip);
     grid->addWidget(skipLabel, row, 3);
     grid->addWidget(skip, row++, 4);
-    AddRow(grid, row++, "lblErrorsToAllow", "&Errors to allow", NewCountEdit(Work(), "edtErrorsToAllow"));
+    auto* errors = NewCountEdit(Work(), "edtErrorsToAllow");
+    errors->setSpecialValueText("No limit");
+    errors->setToolTip("An item stops once more rows than this have failed; 0 means no limit.");
+    AddRow(grid, row++, "lblErrorsToAllow", "&Errors to allow", errors);
     auto* logFile = Named<TFileNameEdit>(Work(), "edtLogFile");
     logFile->SetDialogKind(TFileNameEdit::dkSave);
     logFile->SetDefaultExt("log");

@@ -111,19 +111,20 @@ protected:
     // emptied and loaded in committed batches (not swapped in whole), so what a fault leaves of them
     // shows.
     std::string Session(const test::TestSqlServer& server, int port, std::string_view first,
-                        std::string_view logonKeys = "") const {
+                        std::string_view logonKeys = "",
+                        std::string_view replaceKeys = "AtomicReplace=0\n") const {
         const std::string path = Dir.File("faults.ula");
         test::WriteCrLfFile(
             path,
             fmt::format("[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                        "SourceSchema=dbo\nLoadType=Replace\nAtomicReplace=0\n"
+                        "SourceSchema=dbo\nLoadType=Replace\n{9}"
                         "TableMaps=-1;{0};{0}|-1;Small;Small\nFieldsMaps={0}={1},Small={2}\n"
                         "[SourceDB]\nDBType=SQL Server\nServer=127.0.0.1\nPort={3}\n"
                         "Authentication=SQL Server Authentication\nUsername={4}\nPassword={5}\n"
                         "PasswordEncrypted=0\nDatabase={6}\n{7}"
                         "[TargetDB]\nDBType=Sqlite\nDatabase={8}\n",
                         first, FieldsMap(first), FieldsMap("Small"), port, server.User(), server.Password(),
-                        server.Database(), logonKeys, Target));
+                        server.Database(), logonKeys, Target, replaceKeys));
         return path;
     }
     TStrings Arguments(const std::string& session) const { return {"session=" + session, "logfile=" + Log}; }
@@ -212,6 +213,27 @@ TEST_F(FaultsTest, FullDiskFailsTheItemAndKeepsTheFileSound) {
     ExpectContained(run, "database or disk is full");
     EXPECT_EQ(ExpectWholeBatches("Wide", CommitSize, WideRows), CommitSize);
     EXPECT_EQ(SqliteRows(Target, "select count(*) from Wide where Pad = 'x'"), (TRows{{"1000"}}));
+}
+
+// A Replace that swaps in its table whole fails on the full disk before the swap: the table keeps
+// its rows from before, and the shadow that took the rows is gone again, as the log says.
+TEST_F(FaultsTest, FullDiskDuringAnAtomicReplaceLeavesNoShadow) {
+    TSmallDisk disk(Dir.File("small disk"), "4m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    Target = Dir.File("small disk/target.sqlite");
+    test::SqliteExec(Target,
+                     "create table Wide (Id integer primary key, Name varchar(40), Pad varchar(8000));"
+                     "insert into Wide values (1, 'Name 1', 'old'), (2, 'Name 2', 'old')");
+    test::TestSqlServer server(FixtureFile());
+    const test::TRunResult run =
+        test::RunZandolin(Arguments(Session(server, server.Port(), "Wide", "", "AtomicReplace=1\n")));
+    ExpectContained(run, "database or disk is full");
+    EXPECT_EQ(SqliteRows(Target, "select count(*), min(Pad), max(Pad) from Wide"),
+              (TRows{{"2", "old", "old"}}));
+    EXPECT_EQ(SqliteRows(Target, "select name from sqlite_master where name like 'zandolin_shadow%'"),
+              TRows{});
+    EXPECT_TRUE(HasLineContaining(LogLines(Log), "Replace of Wide abandoned")) << LogSummary(LogLines(Log));
 }
 
 // Another process takes the write lock between two batches and keeps it until the program has

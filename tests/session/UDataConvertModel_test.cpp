@@ -147,7 +147,7 @@ TEST_F(TSessionFileTest, ModelsRoundTripThroughOneSection) {
 
 TEST_F(TSessionFileTest, AbsentOrUnreadableNumbersTakeTheDefaults) {
     TConvertMiscOptions fresh;
-    EXPECT_EQ(fresh.ErrorsToAllow, 0);
+    EXPECT_EQ(fresh.ErrorsToAllow, 50) << "a new session stops where a session file without the key does";
     EXPECT_EQ(fresh.GetDesc(), "DataConvertModel class TConvertMiscOptions");
 
     Write("[Load]\r\nLoadRowsType=part\r\nLoadRows=ten\r\nSkipRows=\r\nLogFile=run.log\r\n");

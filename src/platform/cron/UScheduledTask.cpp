@@ -1,7 +1,6 @@
 #include "platform/cron/UScheduledTask.h"
 
 #include "base/UStrUtil.h"
-#include "cmdline/UBatchOptions.h"
 
 #include <fmt/format.h>
 

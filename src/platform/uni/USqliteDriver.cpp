@@ -43,6 +43,17 @@ bool HasMoreCode(std::string_view tail) {
     return false;
 }
 
+// SQLite builds before 3.20 (SQLCipher's) describe the columns of a pragma's answer only when it has
+// rows: a pragma that found nothing still reads as a result, of no rows.
+bool IsPragma(std::string_view sql) {
+    TSqlScanner scanner(sql);
+    TSqlToken token;
+    while (scanner.Next(token))
+        if (token.Kind != TSqlTokenKind::Space && token.Kind != TSqlTokenKind::Comment)
+            return SameText(token.Text, "pragma");
+    return false;
+}
+
 class TSqliteStatement : public TUniDriverStatement {
 public:
     explicit TSqliteStatement(TSqliteSession& session) : FSession(session), FApi(session.Api()) {}
@@ -51,6 +62,7 @@ public:
     void Prepare(std::string_view sql) override {
         Release();
         FSql = sql;
+        FIsPragma = IsPragma(FSql);
         FStmt = FSession.AcquireStatement(FSql);
     }
 
@@ -58,6 +70,7 @@ public:
         FSession.CheckNotCancelled();
         FApi.reset(FStmt);
         FPendingRow = false;
+        FDone = false;
         for (size_t i = 0; i < markers.size(); ++i)
             Bind(static_cast<int>(i) + 1, *markers[i]);
         sqlite3* db = FSession.Db();
@@ -66,8 +79,9 @@ public:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             FailStep();
         FPendingRow = rc == SQLITE_ROW;
+        FDone = rc == SQLITE_DONE;
         FRowsAffected = FApi.total_changes(db) != before ? FApi.changes(db) : 0;
-        bool hasResult = FApi.column_count(FStmt) > 0;
+        bool hasResult = FApi.column_count(FStmt) > 0 || (FDone && FIsPragma);
         if (!hasResult)
             FApi.reset(FStmt);
         return hasResult;
@@ -83,10 +97,13 @@ public:
     }
 
     bool FetchRow(TUniFields& fields) override {
+        if (FDone)
+            return false;
         if (!FPendingRow) {
             FSession.CheckNotCancelled();
             int rc = FApi.step(FStmt);
-            if (rc == SQLITE_DONE)
+            FDone = rc == SQLITE_DONE;
+            if (FDone)
                 return false;
             if (rc != SQLITE_ROW)
                 FailStep();
@@ -100,6 +117,7 @@ public:
         if (FStmt)
             FApi.reset(FStmt);
         FPendingRow = false;
+        FDone = false;
     }
 
 private:
@@ -198,6 +216,8 @@ private:
     std::string FSql;
     sqlite3_stmt* FStmt = nullptr;
     bool FPendingRow = false; // Execute stepped onto the first row, which FetchRow has not handed out yet
+    bool FDone = false;       // the statement has no more rows: stepping again would run it again
+    bool FIsPragma = false;
     int64_t FRowsAffected = 0;
 };
 

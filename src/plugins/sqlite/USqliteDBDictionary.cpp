@@ -3,7 +3,9 @@
 #include "base/ULog.h"
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
+#include "engine/URefreshState.h"
 #include "platform/uni/UUniFields.h"
+#include "plugins/sqlite/USqliteShadowTable.h"
 #include "schema/UTableInfo.h"
 
 #include <functional>
@@ -84,6 +86,11 @@ std::unique_ptr<TStringList> TSqliteDBDictionary::GetTables(std::string_view sch
         if ((*tables)[i] == SequenceTable)
             tables->Delete(i);
     return tables;
+}
+
+bool TSqliteDBDictionary::IsProgramTable(std::string_view table) const {
+    return SameText(table, TRefreshState::TableName) ||
+           StartsText(TSqliteShadowTable::ShadowNameOf(""), table);
 }
 
 std::unique_ptr<TStringList> TSqliteDBDictionary::GetUniqueIndexFields(std::string_view schema,

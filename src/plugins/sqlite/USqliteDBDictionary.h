@@ -13,6 +13,7 @@ public:
     std::unique_ptr<TStringList> GetSchemas() override;
     std::string GetDefaultSchema() const override;
     std::unique_ptr<TStringList> GetTables(std::string_view schema) override;
+    bool IsProgramTable(std::string_view table) const override;
     // The primary-key columns in table order.
     std::unique_ptr<TStringList> GetUniqueIndexFields(std::string_view schema,
                                                       std::string_view table) override;

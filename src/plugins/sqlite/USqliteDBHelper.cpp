@@ -35,6 +35,10 @@ TStringList TSqliteDBHelper::GetUpsertStatements(std::string_view schema, std::s
     return statements;
 }
 
+std::string TSqliteDBHelper::KeyEquals(std::string_view quotedColumn, std::string_view value) const {
+    return std::string(quotedColumn) + " IS " + std::string(value);
+}
+
 std::string TSqliteDBHelper::LimitRows(std::string_view sql, std::int64_t count) const {
     // A closing ";" would leave the limit outside the statement.
     std::size_t end = sql.find_last_not_of(" \t\r\n;");

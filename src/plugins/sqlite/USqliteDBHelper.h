@@ -1,6 +1,6 @@
 #pragma once
-// The SQLite dialect: bracket quoting like SQL Server, "INSERT OR REPLACE" as
-// the upsert and "limit n" row limits.
+// The SQLite dialect: bracket quoting like SQL Server, an update and a conditional insert as the
+// upsert, keys compared with IS, and "limit n" row limits.
 
 #include "db/UDBHelper.h"
 
@@ -13,6 +13,8 @@ public:
     TStringList GetUpsertStatements(std::string_view schema, std::string_view table,
                                     const TStringList& values, const TStringList& fields,
                                     const TStringList& keyFields) const override;
+    // IS: NULL finds NULL, and an index on the key still serves the lookup.
+    std::string KeyEquals(std::string_view quotedColumn, std::string_view value) const override;
     bool NeedStringToDateFunction() const override { return false; }
     std::string LimitRows(std::string_view sql, std::int64_t count) const override;
 };

@@ -1,8 +1,45 @@
 #include "plugins/sqlite/USqliteTableCreator.h"
 
+#include "base/UExactNumber.h"
+#include "base/UStrUtil.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 
+#include <algorithm>
+
 namespace zandolin {
+
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// SQLite's affinity rules, in their order: a declared type of none of the other affinities that
+// holds "BLOB", or no type, keeps every value in the class it was given.
+bool HasNoAffinity(std::string_view declared) {
+    const std::string type = UpperCase(declared);
+    if (Contains(type, "INT") || Contains(type, "CHAR") || Contains(type, "CLOB") || Contains(type, "TEXT"))
+        return false;
+    return Contains(type, "BLOB") || Trim(type).empty();
+}
+
+// The program declares exact decimals of more digits than a double keeps as "decimal blob(p,s)".
+bool IsExactDecimalType(std::string_view declared) {
+    return StartsText("decimal blob", TrimView(declared));
+}
+
+// "0x0102" as the blob literal X'0102'; empty when the text is no hex text.
+std::string BlobLiteral(std::string_view text) {
+    if (!StartsText("0x", text))
+        return {};
+    const std::string_view digits = text.substr(2);
+    if (digits.size() % 2 != 0 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigitValue(c) >= 0; }))
+        return {};
+    return "X'" + UpperCase(digits) + "'";
+}
+
+} // namespace
 
 TSqliteTableCreator::TSqliteTableCreator() {
     DefaultFieldType = "NVARCHAR(255)";
@@ -11,6 +48,25 @@ TSqliteTableCreator::TSqliteTableCreator() {
 
 std::string TSqliteTableCreator::ConvertFieldType(std::string_view type) const {
     return CurrentField.Identity ? "INTEGER" : std::string(type);
+}
+
+// A column of no affinity keeps a quoted default as TEXT, which SQLite sorts above every number:
+// exact decimals get the number (or their exact text where 15 digits cannot hold it), binary columns
+// their bytes, as copied rows do. Columns of an affinity convert a quoted default themselves.
+std::string TSqliteTableCreator::GetDefaultClause() const {
+    const std::string& value = CurrentField.DefaultValue;
+    const std::string type = ConvertFieldType(CurrentField.FieldType);
+    if (CurrentField.DefaultIsExpression || !HasNoAffinity(type))
+        return TTableCreator::GetDefaultClause();
+    if (IsExactDecimalType(type) && IsPlainNumber(value)) {
+        const std::string_view number = CanonicalPlainNumber(value);
+        if (ExactNumberClass(number) != TExactNumberClass::Text)
+            return " DEFAULT " + std::string(number) + " ";
+        return " DEFAULT '" + std::string(number) + "' ";
+    }
+    if (const std::string blob = BlobLiteral(value); !blob.empty())
+        return " DEFAULT " + blob + " ";
+    return TTableCreator::GetDefaultClause();
 }
 
 std::unique_ptr<TDBHelper> TSqliteTableCreator::CreateHelper() const {

@@ -15,6 +15,8 @@ public:
     // AUTOINCREMENT is only allowed on a column declared exactly INTEGER, whatever the source type
     // (bigint, numeric(18,0) ...) was.
     std::string ConvertFieldType(std::string_view type) const override;
+    // A literal default is stored as the writer stores a copied value of its column.
+    std::string GetDefaultClause() const override;
     std::string GetIdentityClause() const override { return " PRIMARY KEY AUTOINCREMENT"; }
     bool IndexNameScopeIsTable() const override { return false; }
     bool SupportsAutoIncrement() const override { return true; }

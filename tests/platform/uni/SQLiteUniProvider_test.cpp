@@ -430,6 +430,33 @@ TEST_F(SqliteEncryption, FileOpensInOtherSqlCipherToolsWithPragmaKey) {
     api.close_v2(db);
 }
 
+// SQLCipher's older SQLite describes no columns for a pragma that finds nothing: it still reads as a
+// result of no rows, as on the system SQLite, and a pragma that finds rows reads them.
+TEST_F(SqliteEncryption, PragmasThatFindNothingReadAsNoRowsOnBothBuilds) {
+    test::TTempDir dir;
+    for (const char* key : {"", "k"}) {
+        SCOPED_TRACE(*key ? "encrypted" : "plain");
+        auto connection = EncryptedConnection(dir.File(std::string("p") + key + ".db"), "leAES256", key);
+        connection->ExecSQL("create table parent (id integer primary key)");
+        connection->ExecSQL("create table child (id integer, parent integer references parent (id))");
+        for (const char* sql : {"PRAGMA foreign_key_list('parent')", "pragma index_list(parent)",
+                                "  /* none */ PRAGMA table_info('nowhere')"}) {
+            TUniQuery query;
+            query.SetConnection(connection.get());
+            query.SetSQL(sql);
+            ASSERT_NO_THROW(query.Open()) << sql;
+            EXPECT_TRUE(query.Eof()) << sql;
+            query.Close();
+        }
+        TUniQuery found;
+        found.SetConnection(connection.get());
+        found.SetSQL("PRAGMA foreign_key_list('child')");
+        found.Open();
+        EXPECT_EQ(test::ReadAll(found).size(), 1u);
+        EXPECT_THROW(connection->ExecSQL("insert into nowhere values (1)"), EUniError);
+    }
+}
+
 TEST_F(SqliteEncryption, UnknownAlgorithmNameIsRefused) {
     test::TTempDir dir;
     EXPECT_THROW(EncryptedConnection(dir.File("x.db"), "leRot13", "k")->Connect(), EUniError);
