@@ -3,6 +3,7 @@
 #include "base/UException.h"
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
+#include "platform/uni/UUniError.h"
 
 #include <algorithm>
 #include <array>
@@ -121,6 +122,11 @@ std::string TDBHelper::KeyCondition(const TStringList& values, const TStringList
         condition += (condition.empty() ? "" : " and ") + KeyEquals(QuoteIdentifier(key), values[index]);
     }
     return condition;
+}
+
+bool TDBHelper::IsDestinationFailure(const EUniError& error) const {
+    const std::string& state = error.SqlState();
+    return state.starts_with("08") || state.starts_with("HYT");
 }
 
 std::string TDBHelper::KeyEquals(std::string_view quotedColumn, std::string_view value) const {

@@ -13,6 +13,7 @@
 
 namespace zandolin {
 
+class EUniError;
 class TStringList;
 class TUniConnection;
 
@@ -45,6 +46,12 @@ public:
     // The comparison that finds a row by one key column: a user of an update or upsert expects a
     // NULL in the key to find the row that holds NULL there. "[k]=v" where the dialect cannot say so.
     virtual std::string KeyEquals(std::string_view quotedColumn, std::string_view value) const;
+    // Whether a failed write says the database itself stopped taking rows (then every later row
+    // fails the same way) rather than that the row was refused. A connection failure or timeout of
+    // ODBC (SQLSTATE 08..., HYT..) here; each database adds its own codes.
+    virtual bool IsDestinationFailure(const EUniError& error) const;
+    // Whether texts are written as wide (Unicode) values whatever the connection's UseUnicode says.
+    virtual bool WritesTextsWide() const { return false; }
     // For large-object columns.
     virtual std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const;
     virtual std::string GetDateKeyword() const;

@@ -131,23 +131,6 @@ void EncodeHex(std::string_view bytes, std::string& text) {
     }
 }
 
-// SQLite's primary result codes of a file that takes no more rows: busy, locked, out of memory,
-// read-only, I/O error, damaged, full, cannot open, not a database.
-constexpr std::array<int, 9> DestFailureCodes = {5, 6, 7, 8, 10, 11, 13, 14, 26};
-
-// Whether a failed write says the destination itself failed rather than the row: then every later
-// row fails the same way. A server's connection failures (SQLSTATE 08...) and timeouts count too.
-bool IsDestFailure(const std::exception& error) {
-    const auto* uniError = dynamic_cast<const EUniError*>(&error);
-    if (!uniError)
-        return false;
-    const std::string& state = uniError->SqlState();
-    if (!state.empty())
-        return state.starts_with("08") || state.starts_with("HYT");
-    const int primary = uniError->ErrorCode() & 0xFF;
-    return std::find(DestFailureCodes.begin(), DestFailureCodes.end(), primary) != DestFailureCodes.end();
-}
-
 // A batch that cannot be committed is lost as a whole, never one failed row.
 void CommitBatch(TUniConnection& connection) {
     try {
@@ -187,8 +170,7 @@ TUniConnection& TOneByOneExecutor::Connection() const {
 
 void TOneByOneExecutor::Start() {
     DateValuesLog.clear();
-    ProviderName = LowerCase(Connection().ProviderName());
-    IsSqlServer = ProviderName == "sql server";
+    TextsWide = DBHelper->WritesTextsWide();
     BatchSize = DBHelper->GetCommitCount();
     UseUnicode = Connection().SpecificOptions().BoolValue("UseUnicode", false);
     UseTransactions = DBHelper->UseCommitBatches();
@@ -366,7 +348,7 @@ void TOneByOneExecutor::Bind(int index, std::string_view data, TValueMark mark) 
 // Texts go in untrimmed; an empty text stays an empty text, also in a large-object column.
 void TOneByOneExecutor::BindText(int index, std::string_view data) {
     // UTF-8 reaches every database unchanged; a wide type makes SQL Server keep it as Unicode.
-    const bool wide = UseUnicode || IsSqlServer;
+    const bool wide = UseUnicode || TextsWide;
     TFieldType type = wide ? ftWideString : ftString;
     if (Bindings[index] == TBinding::TextLob)
         type = wide || Kinds[index] == ftOraClob ? ftWideMemo : Kinds[index];
@@ -447,7 +429,8 @@ void TOneByOneExecutor::Write(int64_t counter) {
             TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + DateValuesLog);
             DateValuesLog.clear();
         }
-        if (IsDestFailure(error))
+        if (const auto* uniError = dynamic_cast<const EUniError*>(&error);
+            uniError && DBHelper->IsDestinationFailure(*uniError))
             throw EDestWriteError(error.what());
         RaiseStatementError(error.what());
     }

@@ -58,9 +58,8 @@ private:
     [[noreturn]] void RaiseStatementError(std::string_view message) const;
 
     std::string DateValuesLog; // the date values of the current row, for the error log
-    std::string ProviderName;  // lower case
     bool UseUnicode = false;
-    bool IsSqlServer = false;
+    bool TextsWide = false; // the database keeps texts as Unicode only when they are written wide
     bool UseTransactions = false;
     bool BulkWrite = false; // the connection was asked for cheaper commits, until Finish
     std::unique_ptr<TDBHelper> DBHelper;

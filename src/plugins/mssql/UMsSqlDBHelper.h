@@ -17,6 +17,8 @@ public:
     std::string GetParamExpression(std::string_view paramName, std::string_view typeName) const override;
     std::string GetParamExpression2(std::string_view paramName, std::string_view typeName) const override;
     bool NeedStringToDateFunction() const override { return false; }
+    // A text that is not written wide loses what the server's code page lacks.
+    bool WritesTextsWide() const override { return true; }
     std::string GetConnectionTestSql() const override;
     std::string LimitRows(std::string_view sql, std::int64_t count) const override;
     std::string GetClobTypeNames() const override;

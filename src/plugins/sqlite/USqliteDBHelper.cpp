@@ -1,6 +1,10 @@
 #include "plugins/sqlite/USqliteDBHelper.h"
 
 #include "base/UStringList.h"
+#include "platform/uni/UUniError.h"
+
+#include <algorithm>
+#include <array>
 
 namespace zandolin {
 
@@ -33,6 +37,16 @@ TStringList TSqliteDBHelper::GetUpsertStatements(std::string_view schema, std::s
     statements.Add("INSERT INTO " + target + " (" + QuoteList(fields) + ")\r\nSELECT " + JoinList(values) +
                    "\r\nWHERE NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + keyMatch + ")");
     return statements;
+}
+
+// Busy, locked, out of memory, read-only, I/O error, damaged, full, cannot open, not a database.
+constexpr std::array<int, 9> FileFailureCodes = {5, 6, 7, 8, 10, 11, 13, 14, 26};
+
+bool TSqliteDBHelper::IsDestinationFailure(const EUniError& error) const {
+    if (!error.SqlState().empty())
+        return TDBHelper::IsDestinationFailure(error);
+    const int primary = error.ErrorCode() & 0xFF;
+    return std::find(FileFailureCodes.begin(), FileFailureCodes.end(), primary) != FileFailureCodes.end();
 }
 
 std::string TSqliteDBHelper::KeyEquals(std::string_view quotedColumn, std::string_view value) const {

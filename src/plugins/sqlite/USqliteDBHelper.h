@@ -15,6 +15,8 @@ public:
                                     const TStringList& keyFields) const override;
     // IS: NULL finds NULL, and an index on the key still serves the lookup.
     std::string KeyEquals(std::string_view quotedColumn, std::string_view value) const override;
+    // SQLite's result codes of a file that takes no more rows.
+    bool IsDestinationFailure(const EUniError& error) const override;
     bool NeedStringToDateFunction() const override { return false; }
     std::string LimitRows(std::string_view sql, std::int64_t count) const override;
 };
