@@ -376,4 +376,15 @@ std::string GetRegionalDecimalSeparator() {
     return separator;
 }
 
+std::string ShellQuote(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 } // namespace zandolin

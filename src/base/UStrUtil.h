@@ -83,6 +83,9 @@ std::string BoolToIntStr(bool value);
 // "0" is false, any other integer true; "true"/"false"/"yes"/"no" by name; else def.
 bool StrToBoolDef(std::string_view text, bool def);
 
+// text as one word for sh: in single quotes, each single quote written as '\''.
+std::string ShellQuote(std::string_view text);
+
 // The decimal separator of the user's regional settings (LC_NUMERIC of the environment), read
 // without touching the process-wide locale, so number parsing elsewhere stays in the "C" locale.
 std::string GetRegionalDecimalSeparator();

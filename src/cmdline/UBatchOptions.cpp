@@ -2,6 +2,7 @@
 
 #include "base/UException.h"
 #include "base/UFolders.h"
+#include "base/UStrUtil.h"
 #include "base/UTextFile.h"
 
 #include <cerrno>
@@ -49,17 +50,6 @@ void TBatchOptions::WriteBatchFile() {
 std::string TBatchOptions::GetBatchText() const {
     return "#!/bin/sh\nexec " + ShellQuote(AbsolutePath(ExecutablePath)) + "  " + SessionKey + "=" +
            ShellQuote(AbsolutePath(SessionFile)) + " logfile=" + ShellQuote(AbsolutePath(LogFile)) + "\n";
-}
-
-std::string ShellQuote(std::string_view text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
 }
 
 } // namespace zandolin

@@ -34,7 +34,4 @@ public:
     std::string ExecutablePath;
 };
 
-// text as one word for sh: in single quotes, each single quote written as '\''.
-std::string ShellQuote(std::string_view text);
-
 } // namespace zandolin

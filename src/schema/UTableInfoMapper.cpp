@@ -84,10 +84,16 @@ bool IsNumberLiteral(std::string_view text) {
     return end == number.c_str() + number.size();
 }
 
+// 0x0A0B: the bytes of a binary column.
+bool IsBinaryLiteral(std::string_view text) {
+    return text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X")) &&
+           std::all_of(text.begin() + 2, text.end(), [](char c) { return HexDigitValue(c) >= 0; });
+}
+
 // A default that the database computes (a function call or keyword) rather than a literal value.
 bool IsComputedDefault(std::string_view stripped) {
     return !stripped.empty() && stripped.front() != '\'' && !stripped.starts_with("N'") &&
-           !IsNumberLiteral(stripped) && !SameText(stripped, "null");
+           !IsNumberLiteral(stripped) && !IsBinaryLiteral(stripped) && !SameText(stripped, "null");
 }
 
 // "getdate" for "getdate()" and "current_timestamp" for the bare keyword; empty for calls with

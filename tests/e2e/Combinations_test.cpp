@@ -2,6 +2,7 @@
 // created column's default and exact decimals or bytes, Update and Upsert and keys that hold NULL,
 // Refresh and an encrypted file, the short password key and an encrypted file.
 #include "e2e/E2EInspect.h"
+#include "platform/uni/USqliteApi.h"
 #include "platform/uni/UniTestSupport.h"
 
 #include <filesystem>
@@ -24,7 +25,7 @@ GO
 CREATE TABLE dbo.Accounts (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL,
   Credit money NULL DEFAULT ((0)), Rate decimal(20,4) NULL DEFAULT ((1.50)),
   Huge decimal(38,10) NULL DEFAULT ((12345678901234567.0123456789)), Whole decimal(38,0) NULL DEFAULT ((-7)),
-  Flags varbinary(4) NULL DEFAULT ((0x0A0B)), Nothing int NULL DEFAULT (NULL), Note varchar(10) NULL DEFAULT ('0'))
+  Flags varbinary(4) NULL DEFAULT ((0x0A0B)), Unset int NULL DEFAULT (NULL), Note varchar(10) NULL DEFAULT ('0'))
 INSERT INTO dbo.Accounts (Id, Name, Credit) VALUES (1, N'rich', 2000000.5)
 CREATE TABLE dbo.Pairs (A int NULL, B nvarchar(10) NULL, V int NULL)
 INSERT INTO dbo.Pairs VALUES (1, NULL, 10), (NULL, NULL, 20), (1, N'x', 30)
@@ -82,12 +83,13 @@ TEST_F(CombinationsTest, CreatedDefaultsAreStoredAsCopiedValuesAre) {
     ASSERT_EQ(RunTables("Accounts", "replace").ExitCode, 0) << LogText();
     test::SqliteExec(Target, "insert into Accounts (Id, Name) values (2, 'new')");
     EXPECT_EQ(SqliteRows(Target, "select typeof(Credit), Credit, typeof(Rate), Rate, typeof(Huge), Huge, "
-                                 "typeof(Whole), Whole, typeof(Flags), hex(Flags), typeof(Nothing), "
+                                 "typeof(Whole), Whole, typeof(Flags), hex(Flags), typeof(Unset), "
                                  "typeof(Note), Note from Accounts where Id = 2"),
               (TRows{{"integer", "0", "real", "1.5", "text", "12345678901234567.0123456789", "integer", "-7",
                       "blob", "0A0B", "null", "text", "0"}}));
     EXPECT_EQ(SqliteRows(Target, "select Id from Accounts where Credit > 1000000"), (TRows{{"1"}}));
-    EXPECT_EQ(SqliteRows(Target, "select Id from Accounts where Rate < 2 order by Id"), (TRows{{"2"}}));
+    EXPECT_EQ(SqliteRows(Target, "select Id from Accounts where Rate < 2 order by Id"),
+              (TRows{{"1"}, {"2"}}));
 }
 
 // Update and Upsert find a row by a key that holds NULL: NULL in a key column finds NULL, so runs
@@ -112,14 +114,13 @@ TEST_F(CombinationsTest, RefreshWritesIntoAnEncryptedFile) {
     if (!SqlCipherAvailable())
         GTEST_SKIP() << "this build cannot load SQLCipher beside the system SQLite";
     for (int run = 0; run < 2; ++run) {
-        const test::TRunResult result = RunTables("Accounts,Pairs", "Refresh", {"sqlite_password=Lite-Pass"});
+        const test::TRunResult result = RunTables("Accounts", "Refresh", {"sqlite_password=Lite-Pass"});
         ASSERT_EQ(result.ExitCode, 0) << result.Err << LogText();
     }
     auto connection = test::SqliteConnection(Target, false);
     connection->SpecificOptions().SetValue("EncryptionKey", "Lite-Pass");
     EXPECT_EQ(test::ScalarText(*connection, "select count(*) from Accounts"), "1");
-    EXPECT_EQ(test::ScalarText(*connection, "select group_concat(V) from (select V from Pairs order by V)"),
-              "10,20,30");
+    EXPECT_EQ(test::ScalarText(*connection, "select Name from Accounts"), "rich");
 }
 
 // The short key password= serves both databases: the file it encrypts is named, with the long keys

@@ -210,11 +210,24 @@ void TSqliteShadowTable::SwapInTransaction(const std::function<void()>& inSwap) 
     }
 }
 
-void TSqliteShadowTable::Drop() noexcept {
+bool TSqliteShadowTable::Drop() noexcept {
+    const std::string drop = "DROP TABLE IF EXISTS " + Qualified(ShadowName);
     try {
-        Connection.ExecSQL("DROP TABLE IF EXISTS " + Qualified(ShadowName));
-    } catch (const std::exception& error) {
-        TLog::GetLogger().Error("Cannot drop the shadow table " + ShadowName + ": " + error.what());
+        Connection.ExecSQL(drop);
+        return true;
+    } catch (const std::exception&) {
+        try {
+            // What a full disk left in the log is moved into the file and the log truncated, so
+            // the drop finds room in it.
+            if (Connection.InTransaction())
+                Connection.Rollback();
+            Connection.ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+            Connection.ExecSQL(drop);
+            return true;
+        } catch (const std::exception& error) {
+            TLog::GetLogger().Error("Cannot drop the shadow table " + ShadowName + ": " + error.what());
+            return false;
+        }
     }
 }
 

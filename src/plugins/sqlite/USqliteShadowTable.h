@@ -22,8 +22,9 @@ public:
     // Swaps the shadow in; `inSwap` runs inside the swap's transaction (state that must change with
     // the rows). On failure everything is rolled back, the shadow dropped, and the error raised.
     void Swap(const std::function<void()>& inSwap = {});
-    // Drops the shadow; the table keeps its rows.
-    void Drop() noexcept;
+    // Drops the shadow; the table keeps its rows. On a full disk the write-ahead log is given back
+    // first and the drop tried again; false (logged) when the shadow stays for the next run to drop.
+    bool Drop() noexcept;
 
     // The shadow's name, e.g. for the statements that write the rows.
     const std::string& Name() const { return ShadowName; }

@@ -155,10 +155,15 @@ void TSqliteWriter::AbortWork() {
 void TSqliteWriter::AbandonShadow() {
     if (!Shadow)
         return;
-    Shadow->Drop();
+    const bool dropped = Shadow->Drop();
+    const std::string shadow = Shadow->Name();
     Shadow.reset();
     SqlCreator->SetWriteTable("");
     LogRunInfo("Replace of " + TableStruct->TableName + " abandoned: the table keeps its rows from before.");
+    if (!dropped)
+        LogRunInfo(fmt::format("The shadow table {0} stays in the file, which has no room to drop it now; "
+                               "the next run of {1} drops it (or run DROP TABLE \"{0}\" when there is room).",
+                               shadow, TableStruct->TableName));
 }
 
 void TSqliteWriter::EndRefresh() {
