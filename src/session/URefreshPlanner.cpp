@@ -54,15 +54,6 @@ std::string BaseType(std::string_view type) {
     return LowerCase(Trim(type.substr(0, type.find('('))));
 }
 
-// Keys whose values reach the file as the source gives them, so the source's keys compare with the
-// file's: whole numbers, texts and uniqueidentifiers. Dates, times, decimals and binaries are written
-// in the column's own form.
-bool KeysCompare(std::string_view type) {
-    static const std::set<std::string> comparable = {
-        "int", "bigint", "smallint", "tinyint", "char", "varchar", "nchar", "nvarchar", "uniqueidentifier"};
-    return comparable.count(BaseType(type)) > 0;
-}
-
 bool IsWholeNumberType(std::string_view type) {
     for (std::string_view whole : {"int", "bigint", "smallint", "tinyint"})
         if (SameText(type, whole))
@@ -131,7 +122,7 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     Source.NarrowRows(rowsOf(Quote(column)));
     if (plan->State.LastValue.empty())
         plan->State.LastValue = state->LastValue;
-    plan->FindDeletes = settings.RefreshDeletes && KeysCompareWithTheFile(*plan);
+    plan->FindDeletes = settings.RefreshDeletes;
     LogRunInfo(fmt::format("Refresh of {} by its {}: the rows whose {}{}.", table,
                            rowVersion ? "rowversion" : "RefreshColumn", rowsOf(column),
                            plan->FindDeletes ? ", and deletes of the source" : ""));
@@ -202,20 +193,6 @@ std::string TRefreshPlanner::WhyWhole(const std::optional<TRefreshStateRow>& sta
     if (state->LastValue.empty())
         return "its last refresh found no value of " + now.ChangeColumn;
     return {};
-}
-
-bool TRefreshPlanner::KeysCompareWithTheFile(const TRefreshPlan& plan) const {
-    for (const int at : plan.KeyPositions) {
-        const std::string type = SourceInfo->FieldTypes.Values(SourceColumns[at]);
-        if (KeysCompare(type))
-            continue;
-        LogRunInfo(fmt::format(
-            "Refresh of {}: rows deleted at the source are not looked for: its key column {} is "
-            "of type {}, whose values are written in a form of their own; a Replace removes them.",
-            Trim(Dest.GetTable()), SourceColumns[at], type));
-        return false;
-    }
-    return true;
 }
 
 std::vector<std::string> TRefreshPlanner::KeyOf() const {

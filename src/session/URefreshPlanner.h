@@ -31,7 +31,6 @@ public:
 private:
     void FindKey(TRefreshPlan& plan) const;
     static std::string WhyWhole(const std::optional<TRefreshStateRow>& state, const TRefreshStateRow& now);
-    bool KeysCompareWithTheFile(const TRefreshPlan& plan) const;
     std::vector<std::string> KeyOf() const;
     std::string FindChangeColumn() const;
     std::string SourceIdentity() const;

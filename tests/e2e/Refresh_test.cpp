@@ -142,6 +142,37 @@ TEST_F(RefreshTest, EachRefreshEqualsAFreshFullCopy) {
     EXPECT_EQ(test::SqliteIndexes(Target, "Items"), test::SqliteIndexes(Fresh, "Items"));
 }
 
+// Keys of dates, times, decimals and binaries: the source's keys are compared in the form the table's
+// values were written in, so the rows deleted at the source, or whose key changed, go.
+TEST_F(RefreshTest, DeletesAreFoundForKeysOfEveryType) {
+    test::TestSqlServer server(test::FixtureText{
+        Fixture(1) +
+        "CREATE TABLE dbo.Rates (Day date NOT NULL, At datetime NOT NULL, Amount decimal(10,2) NOT NULL,"
+        " Code varbinary(4) NOT NULL, Note nvarchar(20) NULL, rv rowversion, PRIMARY KEY (Day, At, Amount, "
+        "Code))\n"
+        "GO\n" +
+        Inserts("dbo.Rates (Day, At, Amount, Code, Note)", 40,
+                [](int i) {
+                    return fmt::format(
+                        "('2025-03-{:02}', '2025-03-01 10:{:02}:00', {}.50, 0x{:04X}, N'rate {}')",
+                        i % 28 + 1, i, i, i * 257, i);
+                }) +
+        "GO\n"});
+    const std::string refresh = Session(server, "Refresh", Target, "Rates");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    Exec(server, "DELETE FROM dbo.Rates WHERE Amount IN (3.50, 7.50, 11.50)\n"
+                 "UPDATE dbo.Rates SET Amount = 99.99 WHERE Amount = 20.50\n"
+                 "UPDATE dbo.Rates SET Code = 0xFFFF, Note = N'new code' WHERE Amount = 21.50");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Rates: 2 changed rows written, 5 deleted, in "))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Rates")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Rates"), TableRows(Fresh, "Rates"));
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from Rates"), (TRows{{"37"}}));
+}
+
 // A transaction left open across a refresh changed rows before another connection changed others
 // and committed: the refresh does not see the open one's rows, and its mark must stay below them
 // (a rowversion is given when a row changes; a time is written then). After the commit the next

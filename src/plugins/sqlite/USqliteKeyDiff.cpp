@@ -48,8 +48,10 @@ void BindKey(TUniParam& param, const TUniField& field) {
 } // namespace
 
 TSqliteKeyDiff::TSqliteKeyDiff(TUniConnection& connection, std::string table,
-                               std::vector<std::string> keyColumns)
-    : Connection(connection), Table(std::move(table)), KeyColumns(std::move(keyColumns)) {}
+                               std::vector<std::string> keyColumns, TKeyBinder binder)
+    : Connection(connection), Table(std::move(table)), KeyColumns(std::move(keyColumns)),
+      Binder(binder ? std::move(binder)
+                    : [](size_t, const TUniField& value, TUniParam& param) { BindKey(param, value); }) {}
 
 // The key table's columns take the types of the table's key columns, so a key converts as the
 // table's own values did.
@@ -83,7 +85,7 @@ int64_t TSqliteKeyDiff::LoadKeys(const TKeySource& sourceKeys) {
     int64_t count = 0;
     sourceKeys(false, [&](const TUniFields& row) {
         for (size_t i = 0; i < bound.size(); ++i)
-            BindKey(*bound[i], row[static_cast<int>(i)]);
+            Binder(i, row[static_cast<int>(i)], *bound[i]);
         insert.Execute();
         ++count;
     });

@@ -8,7 +8,9 @@
 #include "db/UDBObjectFactory.h"
 #include "engine/UDBTableStruct.h"
 #include "engine/URefreshState.h"
+#include "engine/UUniDBReader.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniParams.h"
 #include "plugins/sqlite/USqliteKeyDiff.h"
 #include "plugins/sqlite/USqliteShadowTable.h"
 
@@ -146,8 +148,14 @@ void TSqliteWriter::RefuseUnfinishedRun() {
 // Before the commit, so the deletes and the state stand or fall with the changed rows.
 void TSqliteWriter::FinishRefreshInPlace() {
     if (RefreshPlan->FindDeletes && FailedRecords() == 0) {
-        RefreshDeleted = TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns)
-                             .DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
+        // The source's keys take the form the table's values took when they were written.
+        std::vector<std::string> texts(RefreshPlan->KeyPositions.size());
+        const auto bindAsWritten = [this, &texts](size_t key, const TUniField& value, TUniParam& param) {
+            param.AssignRef(BindAsWritten(RefreshPlan->KeyPositions[key], SourceValueOf(value, texts[key])));
+        };
+        RefreshDeleted =
+            TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns, bindAsWritten)
+                .DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
     }
     UpdateRefreshState();
 }
