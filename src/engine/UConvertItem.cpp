@@ -104,7 +104,8 @@ void TConvertItem::PlanRefresh() {
                                 " copies every changed row: it cannot take a window of rows.");
     if (!writer || writer != dest->GetDBWriter())
         throw EConvertItemError("Refresh of " + table + " writes into the database, not into a script file.");
-    writer->SetRefreshPlan(TRefreshPlanner(*source, *dest).Plan());
+    writer->CheckCanRefresh();
+    writer->SetRefreshPlan(TRefreshPlanner(*source, *dest, SessionFile).Plan());
 }
 
 bool TConvertItem::WantsSourceSample() const {

@@ -62,6 +62,8 @@ public:
     TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
     TConvertMiscOptions* MiscOptions = nullptr;
     bool IsMultiItem = false;
+    // The session's file, kept with a refresh's state; empty for a session not saved.
+    std::string SessionFile;
     // Set by the executor of a batch that reads its tables ahead: the item's index in the run and the
     // prefetcher that may hold the item's reader already open (not owned).
     TSourcePrefetcher* ReadAhead = nullptr;

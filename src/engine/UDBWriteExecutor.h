@@ -14,6 +14,7 @@ namespace zandolin {
 
 class TSqlCreator;
 class TStringList;
+class TUniParam;
 class TUniQuery;
 
 // What a value's text is, as its source told it.
@@ -43,6 +44,9 @@ public:
     virtual void SetQuery(TUniQuery* query) { Query = query; }
     // A new row begins.
     virtual void BeginRecord() {}
+    // The parameter of write column `index` as the last SetSourceValue bound it; none where the
+    // strategy keeps no parameter per column.
+    virtual const TUniParam* BoundValue(int /*index*/) const { return nullptr; }
 
     void SetSqlCreator(TSqlCreator* sqlCreator) { SqlCreator = sqlCreator; }
     void SetFieldNames(const TStringList* fieldNames) { FieldNames = fieldNames; }

@@ -29,10 +29,15 @@ void TDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
     SqlCreator->SetTableStruct(tableStruct);
 }
 
+void TDBWriter::CheckCanRefresh() const {
+    throw Exception("The load type Refresh writes into SQLite tables only, not into " +
+                    std::string(ClassName()) + ".");
+}
+
 void TDBWriter::SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) {
     if (plan)
-        throw Exception("The load type Refresh writes into SQLite tables only, not into " +
-                        std::string(ClassName()) + ".");
+        CheckCanRefresh();
+    RefreshPlan = std::move(plan);
 }
 
 std::string TDBWriter::GetLoadType() const {

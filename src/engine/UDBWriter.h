@@ -31,6 +31,9 @@ public:
     TDBTableStruct* GetTableStruct() const { return TableStruct; }
     std::string GetLoadType() const;
     TSqlCreator& GetSqlCreator() const { return *SqlCreator; }
+    // Raises, naming the table, when this writer cannot refresh its table; asked before a refresh is
+    // planned, so nothing is read for a refresh that cannot be made.
+    virtual void CheckCanRefresh() const;
     // How the next work refreshes the table ("Refresh"); only writers that can refresh accept one.
     virtual void SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan);
 

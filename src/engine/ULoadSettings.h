@@ -1,6 +1,6 @@
 #pragma once
 // How a table is replaced and refreshed, beside its load type: the session's [Load] keys
-// "AtomicReplace", "RefreshColumn" and "RefreshDeletes".
+// "AtomicReplace", "RefreshColumn", "RefreshOverlap" and "RefreshDeletes".
 
 #include <string>
 
@@ -15,6 +15,9 @@ struct TLoadSettings {
     std::string RefreshColumn;
     // "Refresh" deletes the rows whose key the source no longer has.
     bool RefreshDeletes = true;
+    // Seconds before the last mark of a RefreshColumn of times that are read again: a row's time is
+    // written when it changes, and its transaction may commit after a refresh read past that time.
+    int RefreshOverlap = 300;
 
     bool operator==(const TLoadSettings&) const = default;
 };

@@ -309,6 +309,10 @@ void TOneByOneExecutor::SetSourceReal(int64_t counter, int index, double number)
     SetSourceValue(counter, index, text, TValueMark::Text);
 }
 
+const TUniParam* TOneByOneExecutor::BoundValue(int index) const {
+    return index >= 0 && index < static_cast<int>(Params.size()) ? Params[index] : nullptr;
+}
+
 bool TOneByOneExecutor::IsNullMarker(int index, std::string_view data, TValueMark mark) const {
     if (mark == TValueMark::Null)
         return true;

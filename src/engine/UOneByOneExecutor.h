@@ -34,6 +34,7 @@ public:
     void SetSourceInteger(int64_t counter, int index, int64_t number) override;
     void SetSourceReal(int64_t counter, int index, double number) override;
     void Write(int64_t counter) override;
+    const TUniParam* BoundValue(int index) const override;
 
 private:
     // How a column's values are bound, decided once per column.

@@ -137,6 +137,18 @@ std::string_view ValueText(const TUniField& field, std::string& buffer, bool dat
 
 } // namespace
 
+TSourceValue SourceValueOf(const TUniField& field, std::string& buffer) {
+    if (field.IsNull())
+        return {};
+    if (HoldsInteger(field))
+        return TSourceValue::OfInteger(field.AsLargeInt());
+    if (HoldsReal(field))
+        return TSourceValue::OfReal(field.AsFloat());
+    if (field.Rep() == TUniValueRep::Bytes)
+        return TSourceValue::OfBytes(field.AsBytes());
+    return TSourceValue::OfText(ValueText(field, buffer, TApp::DateTimeAsText()));
+}
+
 TUniDBReader::TUniDBReader() : Query(NewReaderQuery(nullptr, true)), Script(std::make_unique<TUniScript>()) {
     Script->SetDataSet(Query.get());
     Script->OnError = [this](TUniScript&, const Exception& error, const std::string& sql, TErrorAction&) {

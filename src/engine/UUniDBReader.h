@@ -29,6 +29,10 @@ class TUniField;
 class TUniQuery;
 class TUniScript;
 
+// A field's value as the reader hands it to a writer (a date in the reader's text of it);
+// `buffer` holds a text made here.
+TSourceValue SourceValueOf(const TUniField& field, std::string& buffer);
+
 class TUniDBReader : public TDBReader {
     ZANDOLIN_CLASS(TUniDBReader)
 public:

@@ -148,6 +148,14 @@ void TUniDBWriter::SetSourceReal(int index, double number) {
     Working().SetSourceReal(RecordCounter, index, number);
 }
 
+const TUniParam& TUniDBWriter::BindAsWritten(int index, const TSourceValue& value) {
+    SetSource(index, value);
+    const TUniParam* bound = Working().BoundValue(index);
+    if (!bound)
+        throw Exception("TUniDBWriter: the write strategy " + WriteMode + " binds no value per column");
+    return *bound;
+}
+
 void TUniDBWriter::Write() {
     Working().Write(RecordCounter);
     ++RecordCounter;

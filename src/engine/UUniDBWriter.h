@@ -14,6 +14,7 @@
 namespace zandolin {
 
 class TUniConnection;
+class TUniParam;
 class TUniQuery;
 
 class TUniDBWriter : public TDBWriter {
@@ -47,6 +48,10 @@ public:
     // "To Table: " + the qualified table name.
     void GetDestDesc(std::string& text) override;
 
+    // Binds `value` to write column `index` as a row's value is bound, and gives the bound parameter
+    // (its text may stay in the memory of `value`); only while working, with a strategy that keeps
+    // one parameter per column.
+    const TUniParam& BindAsWritten(int index, const TSourceValue& value);
     // Rows written since BeforeWork.
     int64_t GetRecordCounter() const { return RecordCounter; }
     const std::string& GetWriteMode() const { return WriteMode; }

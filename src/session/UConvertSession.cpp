@@ -16,6 +16,8 @@
 #include "session/USchemaChoiceOptions.h"
 #include "session/USourceSetOptions.h"
 
+#include <filesystem>
+
 namespace zandolin {
 
 namespace {
@@ -131,6 +133,8 @@ void TConvertSession::ConfigOne(int index) {
     Item->DestOptions = &DestSetOptions->GetDestOptions();
     Item->RowsSelectOptions = RowsSelectOptions;
     Item->MiscOptions = MiscOptions;
+    Item->SessionFile =
+        FileName.empty() ? "" : std::filesystem::absolute(FileName).lexically_normal().string();
 }
 
 void TConvertSession::AfterConvertOne(int index) {

@@ -1,7 +1,7 @@
 #pragma once
 // The [Load] keys of how tables are replaced and refreshed, shared by table and batch sessions:
-// "AtomicReplace" (written only when off), "RefreshColumn" and "RefreshDeletes" (written only when
-// off).
+// "AtomicReplace" (written only when off), "RefreshColumn", "RefreshOverlap" (written only when not
+// the default) and "RefreshDeletes" (written only when off).
 
 #include "engine/ULoadSettings.h"
 

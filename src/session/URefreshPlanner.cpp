@@ -35,18 +35,23 @@ std::string HexLiteral(std::string_view bytes) {
     return text;
 }
 
+// The rowversion after a hex literal's ("0x00FF" -> "0x0100"); empty stays empty.
+std::string NextRowVersion(std::string hex) {
+    for (size_t i = hex.size(); i > 2; --i) {
+        char& digit = hex[i - 1];
+        if (digit == 'F' || digit == 'f') {
+            digit = '0';
+            continue;
+        }
+        digit = digit == '9' ? 'A' : static_cast<char>(digit + 1);
+        return hex;
+    }
+    return hex; // every bit set: no rowversion follows
+}
+
 // The type without its size: "varchar(50)" -> "varchar".
 std::string BaseType(std::string_view type) {
     return LowerCase(Trim(type.substr(0, type.find('('))));
-}
-
-// Keys whose values reach the file as the source gives them, so the source's keys compare with the
-// file's: whole numbers, texts and uniqueidentifiers. Dates, times, decimals and binaries are written
-// in the column's own form.
-bool KeysCompare(std::string_view type) {
-    static const std::set<std::string> comparable = {
-        "int", "bigint", "smallint", "tinyint", "char", "varchar", "nchar", "nvarchar", "uniqueidentifier"};
-    return comparable.count(BaseType(type)) > 0;
 }
 
 bool IsWholeNumberType(std::string_view type) {
@@ -56,14 +61,23 @@ bool IsWholeNumberType(std::string_view type) {
     return false;
 }
 
+// Types a modification time is kept in, whose overlap is counted in seconds.
+bool IsTimeType(std::string_view baseType) {
+    static const std::set<std::string, std::less<>> times = {"datetime", "datetime2", "smalldatetime", "date",
+                                                             "datetimeoffset"};
+    return times.count(baseType) > 0;
+}
+
 bool IsRowVersionType(std::string_view type) {
     return StartsText("timestamp", type) || StartsText("rowversion", type);
 }
 
 } // namespace
 
-TRefreshPlanner::TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest)
-    : Source(source), Dest(dest), SourceDictionary(DictionaryOf(source.GetDBFactory(), "source")),
+TRefreshPlanner::TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest,
+                                 std::string sessionFile)
+    : Source(source), Dest(dest), SessionFile(std::move(sessionFile)),
+      SourceDictionary(DictionaryOf(source.GetDBFactory(), "source")),
       DestDictionary(DictionaryOf(dest.GetDBFactory(), "destination")),
       SourceInfo(SourceDictionary.GetTableInfo(Trim(source.GetSchema()), Trim(source.GetTable()))),
       DestInfo(DestDictionary.GetTableInfo(Trim(dest.GetSchema()), Trim(dest.GetTable()))),
@@ -76,7 +90,7 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     FindKey(*plan);
     const std::string table = Trim(Dest.GetTable());
     const TLoadSettings& settings = Dest.GetTableOptions().Load;
-    plan->State = {table, SourceIdentity(), "", FindChangeColumn(), "", ""};
+    plan->State = {table, SourceIdentity(), SessionFile, FindChangeColumn(), "", ""};
     TRefreshState stateTable(DestDictionary);
     const std::optional<TRefreshStateRow> state = stateTable.Read(table);
     if (state)
@@ -89,23 +103,82 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
         return plan;
     }
     // Read before the rows, so a row that changes while they are read is read again next time.
-    plan->State.LastValue = ReadLastValue(plan->State.ChangeColumn);
+    const bool rowVersion = IsRowVersion(plan->State.ChangeColumn);
+    plan->State.LastValue =
+        rowVersion ? ReadRowVersionMark(plan->State.ChangeColumn) : ReadLastValue(plan->State.ChangeColumn);
     const std::string whole = WhyWhole(state, plan->State);
     plan->Incremental = whole.empty();
     if (!plan->Incremental) {
         LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table, whole));
         return plan;
     }
-    // Values can repeat in a modification time, so its last value is read again; the upsert makes
-    // that harmless. A rowversion never repeats.
-    const std::string op = IsRowVersion(plan->State.ChangeColumn) ? ">" : ">=";
-    Source.NarrowRows(Quote(plan->State.ChangeColumn) + " " + op + " " + state->LastValue);
+    const std::string& column = plan->State.ChangeColumn;
+    const std::string type = SourceInfo->FieldTypes.Values(column);
+    // The condition on the column's name as written: quoted for the server, as it is for the log.
+    const auto rowsOf = [&](const std::string& name) {
+        return rowVersion ? RowVersionRows(name, state->LastValue, plan->State.LastValue)
+                          : ChangedSinceRows(name, type, state->LastValue, settings.RefreshOverlap);
+    };
+    Source.NarrowRows(rowsOf(Quote(column)));
     if (plan->State.LastValue.empty())
         plan->State.LastValue = state->LastValue;
-    plan->FindDeletes = settings.RefreshDeletes && KeysCompareWithTheFile(*plan);
-    LogRunInfo(fmt::format("Refresh of {}: the rows whose {} {} {}{}.", table, plan->State.ChangeColumn, op,
-                           state->LastValue, plan->FindDeletes ? ", and deletes of the source" : ""));
+    plan->FindDeletes = settings.RefreshDeletes;
+    LogRunInfo(fmt::format("Refresh of {} by its {}: the rows whose {}{}.", table,
+                           rowVersion ? "rowversion" : "RefreshColumn", rowsOf(column),
+                           plan->FindDeletes ? ", and deletes of the source" : ""));
     return plan;
+}
+
+// A rowversion never repeats and is given when a row changes, not when its transaction commits:
+// rows from the last mark on, up to this run's mark, which no transaction still open lies below.
+// The rows at or above it are read by the next run.
+std::string TRefreshPlanner::RowVersionRows(const std::string& column, const std::string& last,
+                                            const std::string& mark) {
+    std::string rows = column + " >= " + last;
+    if (!mark.empty())
+        rows += " and " + column + " < " + mark;
+    return rows;
+}
+
+// Values can repeat in a modification time, so its last value is read again; the upsert makes that
+// harmless. A time is written when the row changes, and its transaction may commit later: the rows
+// of the overlap before the last mark are read again for those.
+std::string TRefreshPlanner::ChangedSinceRows(const std::string& column, const std::string& type,
+                                              const std::string& last, int overlapSeconds) {
+    const std::string base = BaseType(type);
+    if (overlapSeconds <= 0 || !IsTimeType(base))
+        return column + " >= " + last;
+    // A date has no seconds: the overlap is counted from its midnight.
+    return fmt::format("{} >= dateadd(second, -{}, cast({} as {}))", column, overlapSeconds, last,
+                       base == "date" ? "datetime2" : type);
+}
+
+// MIN_ACTIVE_ROWVERSION() is the lowest rowversion of a transaction still open (or the next one
+// when none is): every row below it is committed. Without it, the one after @@DBTS (the last
+// given), then after the column's maximum: a transaction that commits later with a lower rowversion
+// is then missed.
+std::string TRefreshPlanner::ReadRowVersionMark(const std::string& column) const {
+    const std::string table = Trim(Dest.GetTable());
+    const std::vector<std::pair<std::string, bool>> ways = {
+        {"select min_active_rowversion()", false},
+        {"select @@dbts", true},
+        {"select max(" + Quote(column) + ") from " + SourceTableName(), true}};
+    std::string failures;
+    for (const auto& [sql, last] : ways) {
+        try {
+            const std::string mark = ReadLiteral(sql);
+            if (!failures.empty())
+                LogRunInfo(fmt::format("Refresh of {}: the source cannot say which rowversions are still in "
+                                       "open transactions ({}); the mark is read by \"{}\", so changes "
+                                       "committed while the rows are read may be missed.",
+                                       table, failures, sql));
+            return last ? NextRowVersion(mark) : mark;
+        } catch (const std::exception& error) {
+            failures += (failures.empty() ? "" : "; ") + sql + ": " + error.what();
+        }
+    }
+    throw Exception(
+        fmt::format("Refresh of {}: the mark of its rowversion cannot be read: {}", table, failures));
 }
 
 // Empty when the saved state allows copying only the changed rows.
@@ -120,20 +193,6 @@ std::string TRefreshPlanner::WhyWhole(const std::optional<TRefreshStateRow>& sta
     if (state->LastValue.empty())
         return "its last refresh found no value of " + now.ChangeColumn;
     return {};
-}
-
-bool TRefreshPlanner::KeysCompareWithTheFile(const TRefreshPlan& plan) const {
-    for (const int at : plan.KeyPositions) {
-        const std::string type = SourceInfo->FieldTypes.Values(SourceColumns[at]);
-        if (KeysCompare(type))
-            continue;
-        LogRunInfo(fmt::format(
-            "Refresh of {}: rows deleted at the source are not looked for: its key column {} is "
-            "of type {}, whose values are written in a form of their own; a Replace removes them.",
-            Trim(Dest.GetTable()), SourceColumns[at], type));
-        return false;
-    }
-    return true;
 }
 
 std::vector<std::string> TRefreshPlanner::KeyOf() const {
@@ -213,27 +272,30 @@ std::string TRefreshPlanner::SourceIdentity() const {
 }
 
 std::string TRefreshPlanner::ReadLastValue(const std::string& column) const {
+    return ReadLiteral("select max(" + Quote(column) + ") from " + SourceTableName());
+}
+
+std::string TRefreshPlanner::ReadLiteral(const std::string& sql) const {
     std::string value;
-    ForEachRow(*SourceDictionary.GetConnection(),
-               "select max(" + Quote(column) + ") from " + SourceTableName(), [&](const TUniFields& row) {
-                   const TUniField& field = row[0];
-                   switch (field.Rep()) {
-                   case TUniValueRep::Null:
-                       value.clear();
-                       break;
-                   case TUniValueRep::Bytes:
-                       value = HexLiteral(field.AsBytes());
-                       break;
-                   case TUniValueRep::Int64:
-                   case TUniValueRep::Double:
-                   case TUniValueRep::Single:
-                       value = field.AsString();
-                       break;
-                   case TUniValueRep::Text:
-                       value = SourceDictionary.GetHelper()->StringLiteral(field.AsString());
-                       break;
-                   }
-               });
+    ForEachRow(*SourceDictionary.GetConnection(), sql, [&](const TUniFields& row) {
+        const TUniField& field = row[0];
+        switch (field.Rep()) {
+        case TUniValueRep::Null:
+            value.clear();
+            break;
+        case TUniValueRep::Bytes:
+            value = HexLiteral(field.AsBytes());
+            break;
+        case TUniValueRep::Int64:
+        case TUniValueRep::Double:
+        case TUniValueRep::Single:
+            value = field.AsString();
+            break;
+        case TUniValueRep::Text:
+            value = SourceDictionary.GetHelper()->StringLiteral(field.AsString());
+            break;
+        }
+    });
     return value;
 }
 

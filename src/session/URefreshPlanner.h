@@ -20,7 +20,8 @@ class TTableSourceOptions;
 
 class TRefreshPlanner {
 public:
-    TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest);
+    // `sessionFile` is kept with the state, for whoever reads it.
+    TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest, std::string sessionFile);
     ~TRefreshPlanner();
 
     // Raises, naming the table, when the table has no key, a key column is not written, the
@@ -30,12 +31,20 @@ public:
 private:
     void FindKey(TRefreshPlan& plan) const;
     static std::string WhyWhole(const std::optional<TRefreshStateRow>& state, const TRefreshStateRow& now);
-    bool KeysCompareWithTheFile(const TRefreshPlan& plan) const;
     std::vector<std::string> KeyOf() const;
     std::string FindChangeColumn() const;
     std::string SourceIdentity() const;
     // The largest value of the change column now, as a literal of the source; empty when none.
     std::string ReadLastValue(const std::string& column) const;
+    // The rowversion below which every row is committed, as a literal of the source.
+    std::string ReadRowVersionMark(const std::string& column) const;
+    // The first column of the statement's one row, as a literal of the source; empty for NULL.
+    std::string ReadLiteral(const std::string& sql) const;
+    // The condition of the rows to read since the last run's mark.
+    static std::string RowVersionRows(const std::string& column, const std::string& last,
+                                      const std::string& mark);
+    static std::string ChangedSinceRows(const std::string& column, const std::string& type,
+                                        const std::string& last, int overlapSeconds);
     bool IsRowVersion(const std::string& column) const;
     void CheckColumnsUnchanged(const TRefreshStateRow& state) const;
     std::string Quote(const std::string& name) const;
@@ -43,6 +52,7 @@ private:
 
     TTableSourceOptions& Source;
     TTableDestOptions& Dest;
+    std::string SessionFile;
     TDBDictionary& SourceDictionary;
     TDBDictionary& DestDictionary;
     std::unique_ptr<TTableInfo> SourceInfo;

@@ -12,17 +12,18 @@ namespace zandolin {
 // their names differ, on purpose.
 inline constexpr std::string_view PairByPositionKey = "PairByPosition";
 
-inline constexpr std::array<std::string_view, 40> SessionLoadKeys = {
-    "ConvertType",   "SourceType",       "DestType",        "SourceStoreType",
-    "LoadRowsType",  "SkipRows",         "LoadRows",        "ErrorsToAllow",
-    "LogFile",       "SourceSchema",     "Schema",          "SourceTable",
-    "Table",         "ShowViews",        "Columns",         "SelectedColumnNames",
-    "MapColumns",    "SelectedFields",   "UnloadFields",    "Sql",
-    "DestSchema",    "DestTable",        "LoadType",        "UpdateKey",
-    "SaveToSqlFile", "SqlToSqlEncoding", "DestFields",      "Fields",
-    "SelectedItems", "Tables",           "Collections",     "SelectedTables",
-    "TableMaps",     "FieldsMaps",       PairByPositionKey, "KeepNotNull",
-    "AtomicReplace", "RefreshColumn",    "RefreshDeletes",  "SourceConnections",
+inline constexpr std::array<std::string_view, 41> SessionLoadKeys = {
+    "ConvertType",    "SourceType",       "DestType",        "SourceStoreType",
+    "LoadRowsType",   "SkipRows",         "LoadRows",        "ErrorsToAllow",
+    "LogFile",        "SourceSchema",     "Schema",          "SourceTable",
+    "Table",          "ShowViews",        "Columns",         "SelectedColumnNames",
+    "MapColumns",     "SelectedFields",   "UnloadFields",    "Sql",
+    "DestSchema",     "DestTable",        "LoadType",        "UpdateKey",
+    "SaveToSqlFile",  "SqlToSqlEncoding", "DestFields",      "Fields",
+    "SelectedItems",  "Tables",           "Collections",     "SelectedTables",
+    "TableMaps",      "FieldsMaps",       PairByPositionKey, "KeepNotNull",
+    "AtomicReplace",  "RefreshColumn",    "RefreshDeletes",  "SourceConnections",
+    "RefreshOverlap",
 };
 
 // The keys of the logon sections [SourceDB] and [TargetDB], of both databases.

@@ -120,10 +120,15 @@ TEST_F(RefreshTest, EachRefreshEqualsAFreshFullCopy) {
         ASSERT_EQ(run.ExitCode, 0) << test::LogExcerpt(Log);
         const TStrings lines = test::LogLines(Log);
         if (round > 0) {
-            EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Items: the rows whose rv > 0x"))
+            EXPECT_TRUE(
+                test::HasLineContaining(lines, "Refresh of Items by its rowversion: the rows whose rv >= 0x"))
                 << test::LogExcerpt(Log);
-            EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Lines: the rows whose Changed >= '2025"))
+            EXPECT_TRUE(test::HasLineContaining(
+                lines, "Refresh of Lines by its RefreshColumn: the rows whose Changed >= "))
                 << test::LogExcerpt(Log);
+            EXPECT_TRUE(test::HasLineContaining(lines, " deleted, in ")) << test::LogExcerpt(Log);
+            EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Notes: 19 rows copied whole, in "))
+                << "Notes has neither a rowversion nor the RefreshColumn" << test::LogExcerpt(Log);
         }
         fs::remove(Fresh);
         ASSERT_EQ(Run(Session(server, "Replace", Fresh)).ExitCode, 0) << test::LogExcerpt(Log);
@@ -137,12 +142,104 @@ TEST_F(RefreshTest, EachRefreshEqualsAFreshFullCopy) {
     EXPECT_EQ(test::SqliteIndexes(Target, "Items"), test::SqliteIndexes(Fresh, "Items"));
 }
 
+// Keys of dates, times, decimals and binaries: the source's keys are compared in the form the table's
+// values were written in, so the rows deleted at the source, or whose key changed, go.
+TEST_F(RefreshTest, DeletesAreFoundForKeysOfEveryType) {
+    test::TestSqlServer server(test::FixtureText{
+        Fixture(1) +
+        "CREATE TABLE dbo.Rates (Day date NOT NULL, At datetime NOT NULL, Amount decimal(10,2) NOT NULL,"
+        " Code varbinary(4) NOT NULL, Note nvarchar(20) NULL, rv rowversion, PRIMARY KEY (Day, At, Amount, "
+        "Code))\n"
+        "GO\n" +
+        Inserts("dbo.Rates (Day, At, Amount, Code, Note)", 40,
+                [](int i) {
+                    return fmt::format(
+                        "('2025-03-{:02}', '2025-03-01 10:{:02}:00', {}.50, 0x{:04X}, N'rate {}')",
+                        i % 28 + 1, i, i, i * 257, i);
+                }) +
+        "GO\n"});
+    const std::string refresh = Session(server, "Refresh", Target, "Rates");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    Exec(server, "DELETE FROM dbo.Rates WHERE Amount IN (3.50, 7.50, 11.50)\n"
+                 "UPDATE dbo.Rates SET Amount = 99.99 WHERE Amount = 20.50\n"
+                 "UPDATE dbo.Rates SET Code = 0xFFFF, Note = N'new code' WHERE Amount = 21.50");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Rates: 2 changed rows written, 5 deleted, in "))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Rates")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Rates"), TableRows(Fresh, "Rates"));
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from Rates"), (TRows{{"37"}}));
+}
+
+// A transaction left open across a refresh changed rows before another connection changed others
+// and committed: the refresh does not see the open one's rows, and its mark must stay below them
+// (a rowversion is given when a row changes; a time is written then). After the commit the next
+// refresh copies them, and the file equals a fresh copy.
+TEST_F(RefreshTest, ATransactionOpenAcrossARefreshIsCopiedByTheNext) {
+    test::TestSqlServer server(test::FixtureText{Fixture(50)});
+    const std::string refresh = Session(server, "Refresh", Target, "Items,Lines");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    auto open = test::SqlServerConnection(server);
+    open->Connect();
+    open->ExecSQL("BEGIN TRAN\n"
+                  "UPDATE dbo.Items SET Name = N'late' WHERE Id = 1\n"
+                  "UPDATE dbo.Lines SET Qty = -1, Changed = '2025-01-05 08:00:00' WHERE OrderId = 1");
+    Exec(server, "UPDATE dbo.Items SET Name = N'early' WHERE Id = 2\n"
+                 "UPDATE dbo.Lines SET Qty = -2, Changed = '2025-01-05 08:01:00' WHERE OrderId = 2");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Items by its rowversion: the rows whose rv >= 0x"))
+        << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(
+        test::LogLines(Log),
+        "Refresh of Lines by its RefreshColumn: the rows whose Changed >= dateadd(second, -300, cast('2025"))
+        << test::LogExcerpt(Log);
+    open->ExecSQL("COMMIT");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    for (const char* table : {"Items", "Lines"})
+        EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
+    EXPECT_EQ(SqliteRows(Target, "select Name from Items where Id <= 2 order by Id"),
+              (TRows{{"late"}, {"early"}}));
+}
+
+// A server without MIN_ACTIVE_ROWVERSION(): the mark is the rowversion after @@DBTS, the changed rows
+// are copied, and the log says that a transaction committing during the read may be missed.
+TEST_F(RefreshTest, WithoutTheMinimumActiveRowVersionTheLogSaysWhatMayBeMissed) {
+    test::TestSqlServer server(test::FixtureText{Fixture(50)},
+                               std::vector<std::string>{"--fail-statement", "1", "--fail-match",
+                                                        "min_active_rowversion", "--fail-error", "195",
+                                                        "--fail-text",
+                                                        "'min_active_rowversion' is not a recognized "
+                                                        "built-in function name."});
+    const std::string refresh = Session(server, "Refresh", Target, "Items");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    Exec(server, "UPDATE dbo.Items SET Name = N'changed' WHERE Id % 5 = 0");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Items: the source cannot say which rowversions are still "
+                                        "in open transactions (select min_active_rowversion(): "))
+        << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "the mark is read by \"select @@dbts\", so changes committed while "
+                                        "the rows are read may be missed."))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
+}
+
 // A table changed by hand since its last refresh is refused with the way out; taking it, the next
 // refresh copies the table whole. A Replace keeps the table's indexes, triggers and the views on it.
 TEST_F(RefreshTest, ATableChangedByHandIsRefusedAndAReplaceKeepsWhatHangsOnTheTable) {
     test::TestSqlServer server(test::FixtureText{Fixture(50)});
     const std::string refresh = Session(server, "Refresh", Target, "Items");
     ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(SqliteRows(Target, "select session from zandolin_refresh_state"), (TRows{{refresh}}))
+        << "the state names the session that keeps the table";
     test::SqliteExec(Target, "ALTER TABLE Items ADD COLUMN Note text");
     const test::TRunResult refused = Run(refresh);
     EXPECT_EQ(refused.ExitCode, 1);

@@ -211,5 +211,30 @@ TEST_F(ConvertItemTest, SetIntoOneTablePreparesTheDestinationOnce) {
     EXPECT_EQ(Dest->Refreshes, 1);
 }
 
+// A destination that cannot be refreshed is refused before the refresh is planned: planning would
+// have read the source and the saved state, and stopped first at the source table's missing key.
+TEST_F(ConvertItemTest, RefreshIsRefusedBeforeItIsPlannedWhereItCannotBeMade) {
+    const std::string other = Dir.File("other.db");
+    Target->Exec(
+        {"attach database '" + other + "' as other", "create table other.t (N integer, D datetime, X text)"});
+    Dest->SetSchema("other");
+    Dest->SetLoadType("Refresh");
+    EXPECT_EQ(MessageOf([&] { Item.Prepare(); }),
+              "Refresh of other.t: a table of the attached database other cannot be refreshed (the state of "
+              "a refresh and its swap of the whole table are kept in the main database only). Refresh it in "
+              "a session whose destination is that database's file, or load it with Replace.");
+
+    test::TestSqlServer server(
+        test::FixtureText{"CREATE TABLE dbo.t (N int NULL, D datetime NULL, X nvarchar(20) NULL)\n"});
+    const std::unique_ptr<test::TSide> sqlServer = test::SqlServerSide(server);
+    TTableDestOptions dest(&sqlServer->Factory, &sqlServer->Convert);
+    dest.SetSchema("dbo");
+    dest.SetTable("t");
+    dest.SetLoadType("Refresh");
+    Item.DestOptions = &dest;
+    EXPECT_EQ(MessageOf([&] { Item.Prepare(); }),
+              "The load type Refresh writes into SQLite tables only, not into TMsSqlWriter.");
+}
+
 } // namespace
 } // namespace zandolin

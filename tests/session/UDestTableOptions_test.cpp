@@ -2,6 +2,7 @@
 #include "session/OptionsTestSupport.h"
 #include "session/UDestBatchDBOptions.h"
 #include "session/UDestTableOptions.h"
+#include "support/TestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,12 @@ TEST(DestTableOptions, ReplaceAndRefreshKeysRoundTrip) {
     EXPECT_FALSE(file.Has("AtomicReplace"));
     EXPECT_FALSE(file.Has("RefreshColumn"));
     EXPECT_FALSE(file.Has("RefreshDeletes"));
-    table.Load = {false, "Changed", false};
+    EXPECT_FALSE(file.Has("RefreshOverlap"));
+    table.Load = {false, "Changed", false, 0};
     table.SaveToFile(file.Path, "Load");
     EXPECT_EQ(file.Read("AtomicReplace"), "0");
     EXPECT_EQ(file.Read("RefreshColumn"), "Changed");
+    EXPECT_EQ(file.Read("RefreshOverlap"), "0");
     TDestTableOptions loadedTable;
     loadedTable.LoadFromFile(file.Path, "Load");
     EXPECT_EQ(loadedTable.Load, table.Load);
@@ -112,11 +115,24 @@ TEST(DestTableOptions, ReplaceAndRefreshKeysRoundTrip) {
 
     TDestBatchDBOptions batch;
     batch.LoadType = "Refresh";
-    batch.Load = {true, "Modified", false};
+    batch.Load = {true, "Modified", false, 3600};
     batch.SaveToFile(file.Path, "Batch");
     TDestBatchDBOptions loadedBatch;
     loadedBatch.LoadFromFile(file.Path, "Batch");
     EXPECT_TRUE(loadedBatch.IsSame(batch));
+    EXPECT_EQ(loadedBatch.Load.RefreshOverlap, 3600);
+}
+
+// An overlap that is not a number of seconds is refused, not taken as the default.
+TEST(DestTableOptions, ARefreshOverlapThatIsNoNumberOfSecondsIsRefused) {
+    test::TSessionFile file;
+    for (const char* value : {"-5", "five", "10s"}) {
+        file.Write(std::string("[Load]\nDestTable=t\nLoadType=Refresh\nRefreshOverlap=") + value + "\n");
+        TDestTableOptions table;
+        EXPECT_EQ(test::MessageOf([&] { table.LoadFromFile(file.Path, "Load"); }),
+                  std::string("[Load] RefreshOverlap=") + value +
+                      ": a number of seconds is wanted (0 or more).");
+    }
 }
 
 } // namespace

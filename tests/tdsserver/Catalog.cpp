@@ -29,6 +29,31 @@ const ColumnDef* TableDef::IdentityColumn() const {
     return nullptr;
 }
 
+uint64_t Database::TakeRowVersion(bool active) {
+    std::lock_guard lock(RowVersionMutex);
+    const uint64_t value = ++RowVersion;
+    if (active)
+        ActiveRowVersions.insert(value);
+    return value;
+}
+
+void Database::ReleaseRowVersions(const std::vector<uint64_t>& values) {
+    std::lock_guard lock(RowVersionMutex);
+    for (const uint64_t value : values)
+        if (auto it = ActiveRowVersions.find(value); it != ActiveRowVersions.end())
+            ActiveRowVersions.erase(it);
+}
+
+uint64_t Database::LastRowVersion() const {
+    std::lock_guard lock(RowVersionMutex);
+    return RowVersion;
+}
+
+uint64_t Database::MinActiveRowVersion() const {
+    std::lock_guard lock(RowVersionMutex);
+    return ActiveRowVersions.empty() ? RowVersion + 1 : *ActiveRowVersions.begin();
+}
+
 Database::Database(int id, std::string name, std::filesystem::path dir)
     : Id(id), Name(std::move(name)), Dir(std::move(dir)), CreateDate(NowText()) {
     // The fixed schemas and role schemas every database has, in schema_id order.

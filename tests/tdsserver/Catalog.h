@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -100,9 +101,15 @@ public:
     // Readers take the shared lock, DDL the exclusive one; Generation tells connections to reload.
     mutable std::shared_mutex Mutex;
     std::atomic<uint64_t> Generation{1};
-    // The database's rowversion counter (@@DBTS): every insert and update of a row with a timestamp
-    // column takes the next value. It starts where SQL Server's does.
-    std::atomic<uint64_t> RowVersion{0x7D0};
+    // The database's rowversion counter: every insert and update of a row with a timestamp column
+    // takes the next value. `active`: the value belongs to a transaction still open until
+    // ReleaseRowVersions, and MIN_ACTIVE_ROWVERSION() stays at or below it.
+    uint64_t TakeRowVersion(bool active);
+    void ReleaseRowVersions(const std::vector<uint64_t>& values);
+    // @@DBTS: the last value taken.
+    uint64_t LastRowVersion() const;
+    // MIN_ACTIVE_ROWVERSION(): the lowest value of an open transaction, else the next value.
+    uint64_t MinActiveRowVersion() const;
 
     std::vector<SchemaDef> Schemas;
     std::vector<std::shared_ptr<TableDef>> Tables; // in creation (object id) order
@@ -119,6 +126,9 @@ public:
 
 private:
     int ObjectCounter = 0;
+    mutable std::mutex RowVersionMutex;
+    uint64_t RowVersion = 0x7D0; // starts where SQL Server's does
+    std::multiset<uint64_t> ActiveRowVersions;
 };
 
 struct LoginDef {

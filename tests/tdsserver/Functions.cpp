@@ -73,14 +73,20 @@ void NewId(sqlite3_context* ctx, int, sqlite3_value**) {
     ResultText(ctx, FormatGuid(b));
 }
 
-// The database's next rowversion, as the 8 big-endian bytes SQL Server gives, so that blobs compare
-// as the counter does.
-void NextRowVersion(sqlite3_context* ctx, int, sqlite3_value**) {
-    const uint64_t value = ++Host(ctx).CurrentDatabase().RowVersion;
+// A rowversion as the 8 big-endian bytes SQL Server gives, so that blobs compare as the counter does.
+void ResultRowVersion(sqlite3_context* ctx, uint64_t value) {
     uint8_t b[8];
     for (int i = 0; i < 8; ++i)
         b[i] = uint8_t(value >> (8 * (7 - i)));
     sqlite3_result_blob(ctx, b, sizeof b, SQLITE_TRANSIENT);
+}
+
+void NextRowVersion(sqlite3_context* ctx, int, sqlite3_value**) {
+    ResultRowVersion(ctx, Host(ctx).NextRowVersion());
+}
+
+void MinActiveRowVersion(sqlite3_context* ctx, int, sqlite3_value**) {
+    ResultRowVersion(ctx, Host(ctx).CurrentDatabase().MinActiveRowVersion());
 }
 
 // Characters, not bytes, of UTF-8 text.
@@ -441,6 +447,7 @@ constexpr Registration Registrations[] = {
     {"sysdatetimeoffset", 0, SysDateTimeOffset, false},
     {"newid", 0, NewId, false},
     {"zt_next_rowversion", 0, NextRowVersion, false},
+    {"min_active_rowversion", 0, MinActiveRowVersion, false},
     {"zt_len", 1, Len, true},
     {"zt_datalength", 1, DataLength, true},
     {"zt_left", 2, Left, true},

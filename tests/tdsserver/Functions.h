@@ -4,6 +4,7 @@
 
 #include "Catalog.h"
 
+#include <cstdint>
 #include <string>
 
 struct sqlite3;
@@ -19,6 +20,8 @@ public:
     virtual std::string LoginName() const = 0;
     virtual std::string HostName() const = 0;
     virtual std::string AppName() const = 0;
+    // The rowversion of a row the running statement writes (the current database's counter).
+    virtual uint64_t NextRowVersion() = 0;
 };
 
 void RegisterFunctions(sqlite3* db, FunctionHost& host);

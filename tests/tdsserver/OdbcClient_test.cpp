@@ -233,6 +233,45 @@ TEST(TestSqlServerFaults, PacketDelayStillDeliversEveryRow) {
     EXPECT_EQ(db.Text(1), "1000");
 }
 
+// Rowversions as under row versioning: a transaction left open holds MIN_ACTIVE_ROWVERSION() at
+// the rowversion its change took while another connection commits above it (@@DBTS); the others
+// read the row as it was until COMMIT, which gives it that rowversion. A rollback leaves the rows.
+TEST(TestSqlServerTransactions, AnOpenTransactionHoldsTheMinimumActiveRowVersion) {
+    TestSqlServer server(zandolin::test::FixtureText{
+        "CREATE TABLE dbo.t (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, rv rowversion)\nGO\n"
+        "INSERT INTO dbo.t (Id, Name) VALUES (1, N'one'), (2, N'two')\n"});
+    Odbc open(server.OdbcConnectionString());
+    Odbc other(server.OdbcConnectionString());
+    const auto rows = [](Odbc& db, const std::string& sql) {
+        EXPECT_EQ(db.Execute(sql), "") << sql;
+        std::vector<std::string> texts;
+        while (db.Fetch())
+            texts.push_back(db.Text(1));
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    const auto marks = [&] {
+        return Texts{rows(other, "select @@dbts").at(0), rows(other, "select min_active_rowversion()").at(0)};
+    };
+    EXPECT_EQ(marks(), (Texts{"00000000000007d2", "00000000000007d3"}));
+
+    EXPECT_EQ(open.Execute("BEGIN TRAN\nUPDATE dbo.t SET Name = N'uno' WHERE Id = 1"), "");
+    EXPECT_EQ(other.Execute("UPDATE dbo.t SET Name = N'dos' WHERE Id = 2"), "");
+    EXPECT_EQ(marks(), (Texts{"00000000000007d4", "00000000000007d3"}));
+    EXPECT_EQ(rows(other, "select Name from dbo.t order by Id"), (Texts{"one", "dos"}));
+    EXPECT_EQ(rows(other, "select rv from dbo.t order by Id"),
+              (Texts{"00000000000007d1", "00000000000007d4"}));
+    EXPECT_EQ(rows(open, "select @@trancount"), (Texts{"1"}));
+    EXPECT_EQ(open.Execute("COMMIT"), "");
+    EXPECT_EQ(marks(), (Texts{"00000000000007d4", "00000000000007d5"}));
+    EXPECT_EQ(rows(other, "select Name from dbo.t where rv = 0x00000000000007d3"), (Texts{"uno"}));
+
+    EXPECT_EQ(open.Execute("BEGIN TRAN\nDELETE FROM dbo.t"), "");
+    EXPECT_EQ(open.Execute("ROLLBACK"), "");
+    EXPECT_EQ(rows(other, "select count(*) from dbo.t"), (Texts{"2"}));
+    EXPECT_EQ(rows(open, "select @@trancount"), (Texts{"0"}));
+}
+
 TEST(TestSqlServerHelper, BadFixtureFailsWithTheServersMessage) {
     try {
         TestSqlServer server(zandolin::test::FixtureText{"CREATE TABLE t (a nosuchtype)\n"});

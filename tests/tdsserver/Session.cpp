@@ -23,6 +23,7 @@ Session::Session(ServerModel& server, FaultOptions faults) : ServerRef(server), 
 }
 
 Session::~Session() {
+    RollbackHeld();
     if (Db)
         sqlite3_close_v2(Db);
 }
@@ -110,8 +111,12 @@ std::optional<std::string> Session::SystemVariable(const std::string& name) cons
         return std::to_string(Spid);
     if (name == "rowcount")
         return std::to_string(RowCount);
-    if (name == "trancount" || name == "error")
+    if (name == "trancount")
+        return std::to_string(TranCount);
+    if (name == "error")
         return "0";
+    if (name == "dbts")
+        return fmt::format("X'{:016X}'", Current->LastRowVersion());
     if (name == "identity")
         return "NULL";
     if (name == "language")
@@ -301,22 +306,9 @@ void Session::Dispatch(const Toks& s, ResultSink& sink) {
         bool assigns = first.Is("select") && s.size() > 2 && s[1].Kind == TokKind::Variable && s[2].IsOp("=");
         return assigns ? RunAssigningSelect(s, sink) : RunQuery(s, 0, sink);
     }
-    if (first.Is("insert"))
-        return RunInsert(s, sink);
-    if (first.Is("update") || first.Is("delete") || first.Is("merge")) {
-        Toks t = s;
-        if (first.Is("delete") && (t.size() < 2 || !t[1].Is("from")))
-            t.insert(t.begin() + 1, Tok{TokKind::Word, "FROM", "FROM", 0});
-        Refresh(true);
-        return RunChange(t, Translate(t, *this).Sql, first.Is("delete") ? CmdDelete : CmdUpdate, sink);
-    }
-    if (first.Is("truncate")) {
-        Toks t = s;
-        t[0] = Tok{TokKind::Word, "DELETE", "DELETE", 0};
-        t[1] = Tok{TokKind::Word, "FROM", "FROM", 0};
-        Refresh(false);
-        return RunChange(t, Translate(t, *this).Sql, CmdNone, sink);
-    }
+    if (first.Is("insert") || first.Is("update") || first.Is("delete") || first.Is("merge") ||
+        first.Is("truncate"))
+        return TranCount > 0 ? HoldChange(s, sink) : RunChangeStatement(s, sink);
     if (first.Is("create"))
         return RunCreate(s, sink);
     if (first.Is("drop"))
@@ -341,11 +333,10 @@ void Session::Dispatch(const Toks& s, ResultSink& sink) {
         return RunWaitfor(s, sink);
     if (first.Is("exec") || first.Is("execute"))
         return RunExec(s, sink);
-    if (first.Is("begin") || first.Is("commit") || first.Is("rollback") || first.Is("save") ||
-        first.Is("return")) {
-        // Transactions are accepted; every statement commits on its own in this server.
+    if (first.Is("begin") || first.Is("commit") || first.Is("rollback") || first.Is("save"))
+        return RunTransactionStatement(s, sink);
+    if (first.Is("return"))
         return sink.StatementDone(DoneFinal, CmdNone, 0);
-    }
     if (first.Is("else"))
         throw SyntaxErrorNear("ELSE", true);
     bool arguments = s.size() == 1 || s[1].Kind != TokKind::Op || s[1].IsOp(".") || s[1].IsOp("-");
@@ -356,6 +347,24 @@ void Session::Dispatch(const Toks& s, ResultSink& sink) {
         return RunExec(t, sink);
     }
     throw SyntaxErrorNear(first.IsName() && s.size() > 1 ? s[1].Text : first.Text, false);
+}
+
+void Session::RunChangeStatement(const Toks& s, ResultSink& sink) {
+    const Tok& first = s.front();
+    if (first.Is("insert"))
+        return RunInsert(s, sink);
+    if (first.Is("truncate")) {
+        Toks t = s;
+        t[0] = Tok{TokKind::Word, "DELETE", "DELETE", 0};
+        t[1] = Tok{TokKind::Word, "FROM", "FROM", 0};
+        Refresh(false);
+        return RunChange(t, Translate(t, *this).Sql, CmdNone, sink);
+    }
+    Toks t = s;
+    if (first.Is("delete") && (t.size() < 2 || !t[1].Is("from")))
+        t.insert(t.begin() + 1, Tok{TokKind::Word, "FROM", "FROM", 0});
+    Refresh(true);
+    RunChange(t, Translate(t, *this).Sql, first.Is("delete") ? CmdDelete : CmdUpdate, sink);
 }
 
 // ---- SQLite plumbing ----

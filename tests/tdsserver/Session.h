@@ -11,6 +11,7 @@
 #include "Translator.h"
 #include "TypeCodec.h"
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -51,6 +52,7 @@ public:
     std::string LoginName() const override { return Login; }
     std::string HostName() const override { return Host; }
     std::string AppName() const override { return App; }
+    uint64_t NextRowVersion() override;
 
     const std::string& DatabaseName() const { return Current->Name; }
 
@@ -71,7 +73,16 @@ private:
     // A statement the stall switch names waits until the client cancels it.
     void StallIfAsked(const Toks& s, ResultSink& sink);
 
+    // Transactions (SessionTransaction.cpp)
+    void RunTransactionStatement(const Toks& s, ResultSink& sink);
+    // A data change inside an open transaction: tried now (for its errors and row count), applied
+    // at COMMIT with the rowversions it took.
+    void HoldChange(const Toks& s, ResultSink& sink);
+    void CommitHeld();
+    void RollbackHeld() noexcept;
+
     // Queries and data changes (SessionQuery.cpp)
+    void RunChangeStatement(const Toks& s, ResultSink& sink);
     void RunQuery(const Toks& s, size_t from, ResultSink& sink);
     bool ScanGenerated(const Toks& s, ResultSink& sink);
     void StreamGenerated(const TableDef& table, const std::vector<size_t>& picked, uint64_t limit,
@@ -150,6 +161,16 @@ private:
     sqlite3* Db = nullptr;
     uint64_t AttachedGeneration = 0, CatalogGeneration = 0;
     std::set<std::string> Attached; // schema names attached to the connection
+
+    struct HeldChange {
+        Toks Statement;
+        std::vector<uint64_t> RowVersions;
+    };
+    int TranCount = 0;                       // @@TRANCOUNT of BEGIN TRAN
+    Database* TransactionDatabase = nullptr; // the database whose rowversions the transaction took
+    std::vector<HeldChange> Held;
+    std::vector<uint64_t>* TakenRowVersions = nullptr; // while a held change is tried
+    std::deque<uint64_t> RowVersionsAgain;             // while a held change is applied
 
     std::map<std::string, Variable> Variables;
     std::set<int> IdentityInsert; // object ids with IDENTITY_INSERT ON

@@ -48,8 +48,10 @@ void BindKey(TUniParam& param, const TUniField& field) {
 } // namespace
 
 TSqliteKeyDiff::TSqliteKeyDiff(TUniConnection& connection, std::string table,
-                               std::vector<std::string> keyColumns)
-    : Connection(connection), Table(std::move(table)), KeyColumns(std::move(keyColumns)) {}
+                               std::vector<std::string> keyColumns, TKeyBinder binder)
+    : Connection(connection), Table(std::move(table)), KeyColumns(std::move(keyColumns)),
+      Binder(binder ? std::move(binder)
+                    : [](size_t, const TUniField& value, TUniParam& param) { BindKey(param, value); }) {}
 
 // The key table's columns take the types of the table's key columns, so a key converts as the
 // table's own values did.
@@ -83,7 +85,7 @@ int64_t TSqliteKeyDiff::LoadKeys(const TKeySource& sourceKeys) {
     int64_t count = 0;
     sourceKeys(false, [&](const TUniFields& row) {
         for (size_t i = 0; i < bound.size(); ++i)
-            BindKey(*bound[i], row[static_cast<int>(i)]);
+            Binder(i, row[static_cast<int>(i)], *bound[i]);
         insert.Execute();
         ++count;
     });
@@ -108,7 +110,8 @@ bool TSqliteKeyDiff::TableKeysAreWholeNumbers() const {
 }
 
 // Both sides in key order: a key of the table below the source's next key is one the source no
-// longer has.
+// longer has. A key need not be unique (the session's UpdateKey): every table row of a key the
+// source has is kept, and a key the source repeats is passed once.
 int64_t TSqliteKeyDiff::DeleteByOrderedWalk(const TKeySource& sourceKeys) {
     TUniQuery table;
     table.SetConnection(&Connection);
@@ -117,54 +120,66 @@ int64_t TSqliteKeyDiff::DeleteByOrderedWalk(const TKeySource& sourceKeys) {
     table.SetFetchRows(1000);
     table.SetSQL(fmt::format("SELECT {0} FROM {1} ORDER BY {0}", Quote(KeyColumns[0]), Quote(Table)));
     table.Open();
-    std::vector<int64_t> missing;
+    std::vector<int64_t> missing; // each key once
     int64_t keys = 0;
     int64_t tableRows = 0;
-    const auto passTableKeysBelow = [&](const std::optional<int64_t>& key) {
-        while (!table.Eof() && (!key || table.Fields()[0].AsLargeInt() < *key)) {
-            missing.push_back(table.Fields()[0].AsLargeInt());
+    int64_t missingRows = 0;
+    const auto passTableKey = [&](bool kept) {
+        const int64_t key = table.Fields()[0].AsLargeInt();
+        if (!kept)
+            missing.push_back(key);
+        for (; !table.Eof() && table.Fields()[0].AsLargeInt() == key; table.Next()) {
             ++tableRows;
-            table.Next();
+            missingRows += kept ? 0 : 1;
         }
+    };
+    const auto passTableKeysBelow = [&](const std::optional<int64_t>& key) {
+        while (!table.Eof() && (!key || table.Fields()[0].AsLargeInt() < *key))
+            passTableKey(false);
     };
     std::optional<int64_t> previous;
     sourceKeys(true, [&](const TUniFields& row) {
+        // A NULL key is no whole number: no row of the table has it.
+        if (row[0].IsNull())
+            return;
         const int64_t key = row[0].AsLargeInt();
-        if (previous && key <= *previous)
+        if (previous && key < *previous)
             throw Exception(
                 fmt::format("Refresh of {}: the source's keys did not come in order ({} after {}).", Table,
                             key, *previous));
+        if (previous && key == *previous)
+            return;
         previous = key;
         ++keys;
         passTableKeysBelow(key);
-        if (!table.Eof() && table.Fields()[0].AsLargeInt() == key) {
-            ++tableRows;
-            table.Next();
-        }
+        if (!table.Eof() && table.Fields()[0].AsLargeInt() == key)
+            passTableKey(true);
     });
     passTableKeysBelow(std::nullopt);
     table.Close();
-    RefuseDeletingEverything(keys, missing.size() == static_cast<size_t>(tableRows) ? tableRows : 0);
+    RefuseDeletingEverything(keys, missingRows == tableRows ? tableRows : 0);
     TUniQuery remove;
     remove.SetConnection(&Connection);
     remove.SetSQL(fmt::format("DELETE FROM {} WHERE {} = :k", Quote(Table), Quote(KeyColumns[0])));
     remove.Prepare();
     TUniParam& param = remove.ParamByName("k");
+    int64_t deleted = 0;
     for (const int64_t key : missing) {
         param.SetLargeInt(key);
-        remove.Execute();
+        deleted += remove.Execute();
     }
-    return static_cast<int64_t>(missing.size());
+    return deleted;
 }
 
 int64_t TSqliteKeyDiff::DeleteByKeyTable(const TKeySource& sourceKeys) {
     CreateKeyTable();
     const int64_t keys = LoadKeys(sourceKeys);
-    // The table's column on the left, so its collation decides.
+    // The table's column on the left, so its collation decides; IS, so a NULL in a key matches the
+    // source's NULL as the upsert matched it.
     std::string match;
     for (size_t i = 0; i < KeyColumns.size(); ++i)
-        match +=
-            fmt::format("{}{}.{} = k.{}", i ? " AND " : "", Quote(Table), Quote(KeyColumns[i]), KeyColumn(i));
+        match += fmt::format("{}{}.{} IS k.{}", i ? " AND " : "", Quote(Table), Quote(KeyColumns[i]),
+                             KeyColumn(i));
     const int64_t deleted = Connection.ExecSQL(fmt::format(
         "DELETE FROM {} WHERE NOT EXISTS (SELECT 1 FROM {} k WHERE {})", Quote(Table), KeyTable, match));
     DropKeyTable();

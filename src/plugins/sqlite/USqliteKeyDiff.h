@@ -3,8 +3,9 @@
 // transaction, in flat memory for any number of rows:
 // - one key column of whole numbers on both sides: the source's keys and the table's, both in key
 //   order, are walked side by side; only the keys to delete are kept;
-// - any other key: the source's keys go into a temporary table of the key's column types, and the
-//   rows that find no key there are deleted.
+// - any other key: the source's keys go into a temporary table of the key's column types, bound as
+//   the writer binds the table's values (so a date, a decimal or a binary key takes the form its
+//   column's values took), and the rows that find no key there are deleted.
 
 #include <cstdint>
 #include <functional>
@@ -14,13 +15,19 @@
 namespace zandolin {
 
 class TUniConnection;
+class TUniField;
 class TUniFields;
+class TUniParam;
 
 class TSqliteKeyDiff {
 public:
     using TKeySource = std::function<void(bool ordered, const std::function<void(const TUniFields&)>& row)>;
+    // Binds the source's value of key column `key` into `param` as the table's value was written.
+    using TKeyBinder = std::function<void(size_t key, const TUniField& value, TUniParam& param)>;
 
-    TSqliteKeyDiff(TUniConnection& connection, std::string table, std::vector<std::string> keyColumns);
+    // Without a binder a key is bound as the source gives it.
+    TSqliteKeyDiff(TUniConnection& connection, std::string table, std::vector<std::string> keyColumns,
+                   TKeyBinder binder = {});
 
     // Returns the number of rows deleted. Raises when every row of the table would go although the
     // source has keys (its keys then do not compare with the table's): the caller's transaction is
@@ -39,6 +46,7 @@ private:
     TUniConnection& Connection;
     std::string Table;
     std::vector<std::string> KeyColumns;
+    TKeyBinder Binder;
 };
 
 } // namespace zandolin

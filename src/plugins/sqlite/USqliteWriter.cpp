@@ -8,7 +8,9 @@
 #include "db/UDBObjectFactory.h"
 #include "engine/UDBTableStruct.h"
 #include "engine/URefreshState.h"
+#include "engine/UUniDBReader.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniParams.h"
 #include "plugins/sqlite/USqliteKeyDiff.h"
 #include "plugins/sqlite/USqliteShadowTable.h"
 
@@ -35,13 +37,26 @@ void TSqliteWriter::SelectWriteMode() {
     WriteMode = "one_by_one";
 }
 
-void TSqliteWriter::SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) {
-    RefreshPlan = std::move(plan);
+bool TSqliteWriter::InMainDatabase() const {
+    const std::string schema = Trim(TableStruct->Schema);
+    return schema.empty() || SameText(schema, "main");
+}
+
+void TSqliteWriter::CheckCanRefresh() const {
+    if (InMainDatabase())
+        return;
+    throw Exception(fmt::format(
+        "Refresh of {0}.{1}: a table of the attached database {0} cannot be refreshed (the state of a "
+        "refresh and its swap of the whole table are kept in the main database only). Refresh it in a "
+        "session whose destination is that database's file, or load it with Replace.",
+        Trim(TableStruct->Schema), TableStruct->TableName));
 }
 
 // A refresh writes as a whole Replace or as an upsert of the changed rows by the plan's key.
 void TSqliteWriter::BeforeWork() {
     if (RefreshPlan) {
+        RefreshStarted = std::chrono::steady_clock::now();
+        RefreshDeleted = 0;
         RefreshLoadType = TableStruct->LoadType;
         RefreshUpdateKey = TableStruct->UpdateKey;
         TableStruct->LoadType = RefreshPlan->Incremental ? "Upsert" : "Replace";
@@ -66,9 +81,7 @@ bool TSqliteWriter::CommitsInBatches() const {
 // Tables of attached databases are emptied as before: their indexes would be made again in the
 // main database.
 bool TSqliteWriter::ReplacesAtomically() const {
-    const std::string schema = Trim(TableStruct->Schema);
-    return (TableStruct->Load.AtomicReplace || RefreshPlan) && (schema.empty() || SameText(schema, "main")) &&
-           GetConnection();
+    return (TableStruct->Load.AtomicReplace || RefreshPlan) && InMainDatabase() && GetConnection();
 }
 
 void TSqliteWriter::StartReplace() {
@@ -105,7 +118,23 @@ void TSqliteWriter::AfterWork() {
         AbortWork();
         throw;
     }
+    LogRefreshDone();
     EndRefresh();
+}
+
+void TSqliteWriter::LogRefreshDone() const {
+    if (!RefreshPlan)
+        return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - RefreshStarted).count();
+    LogRunInfo(RefreshPlan->Incremental
+                   ? fmt::format("Refresh of {}: {} changed rows written, {}, in {:.2f} s.",
+                                 TableStruct->TableName, GetRecordCounter(),
+                                 RefreshPlan->FindDeletes ? fmt::format("{} deleted", RefreshDeleted)
+                                                          : std::string("deletes not looked for"),
+                                 seconds)
+                   : fmt::format("Refresh of {}: {} rows copied whole, in {:.2f} s.", TableStruct->TableName,
+                                 GetRecordCounter(), seconds));
 }
 
 void TSqliteWriter::RefuseUnfinishedRun() {
@@ -119,11 +148,14 @@ void TSqliteWriter::RefuseUnfinishedRun() {
 // Before the commit, so the deletes and the state stand or fall with the changed rows.
 void TSqliteWriter::FinishRefreshInPlace() {
     if (RefreshPlan->FindDeletes && FailedRecords() == 0) {
-        const int64_t deleted =
-            TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns)
+        // The source's keys take the form the table's values took when they were written.
+        std::vector<std::string> texts(RefreshPlan->KeyPositions.size());
+        const auto bindAsWritten = [this, &texts](size_t key, const TUniField& value, TUniParam& param) {
+            param.AssignRef(BindAsWritten(RefreshPlan->KeyPositions[key], SourceValueOf(value, texts[key])));
+        };
+        RefreshDeleted =
+            TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns, bindAsWritten)
                 .DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
-        LogRunInfo(fmt::format("Refresh of {}: {} rows deleted that the source no longer has.",
-                               TableStruct->TableName, deleted));
     }
     UpdateRefreshState();
 }

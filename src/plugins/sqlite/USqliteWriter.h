@@ -9,6 +9,8 @@
 
 #include "engine/UUniDBWriter.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace zandolin {
@@ -21,7 +23,8 @@ public:
     TSqliteWriter();
     ~TSqliteWriter() override;
 
-    void SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) override;
+    // The main database's tables only: the state and the atomic swap live there.
+    void CheckCanRefresh() const override;
     void BeforeWork() override;
     void AfterWork() override;
     void AbortWork() override;
@@ -32,6 +35,7 @@ protected:
     bool CommitsInBatches() const override;
 
 private:
+    bool InMainDatabase() const;
     bool ReplacesAtomically() const;
     bool RefreshesInPlace() const;
     void RefuseUnfinishedRun();
@@ -40,10 +44,14 @@ private:
     void UpdateRefreshState();
     void AbandonShadow();
     void EndRefresh();
+    // What the refresh cost, when it ended well.
+    void LogRefreshDone() const;
 
     std::unique_ptr<TSqliteShadowTable> Shadow; // while an atomic "Replace" runs
     std::string RefreshLoadType;                // the structure's own load type, while a refresh runs
     std::string RefreshUpdateKey;
+    std::chrono::steady_clock::time_point RefreshStarted;
+    int64_t RefreshDeleted = 0;
 };
 
 } // namespace zandolin
