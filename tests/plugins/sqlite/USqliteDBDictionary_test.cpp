@@ -47,6 +47,12 @@ TEST_F(SqliteDictionaryTest, ListsTablesAndViewsWithoutSequenceTable) {
     EXPECT_FALSE(Dictionary.IsServerDatabase());
     EXPECT_EQ(Dictionary.GetConnectionDescription(), Dir.File("dict.db"));
     EXPECT_EQ(Dictionary.GetDropTableSql("", "plain"), "drop table [plain]");
+
+    // The program's own bookkeeping is listed, but never offered as a destination to pick.
+    Exec({"CREATE TABLE zandolin_refresh_state (dest_table TEXT)",
+          "CREATE TABLE zandolin_shadow_plain (x INT)"});
+    EXPECT_EQ(Dictionary.GetTables("")->Count(), 4);
+    EXPECT_EQ(Dictionary.GetPickableTables("")->Items(), (Strings{"Bestell'ungen Ü", "plain"}));
     EXPECT_EQ(Dictionary.GetCountSql(" ", "plain"), "select count(1) from [plain]");
 }
 
