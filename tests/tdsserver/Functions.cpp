@@ -302,6 +302,12 @@ void ObjectName(sqlite3_context* ctx, int, sqlite3_value** v) {
     t ? ResultText(ctx, t->Name) : sqlite3_result_null(ctx);
 }
 
+// The text a view was created with, as SQL Server keeps it; NULL for a table.
+void ObjectDefinition(sqlite3_context* ctx, int, sqlite3_value** v) {
+    auto t = TableById(ctx, v[0]);
+    t && t->IsView ? ResultText(ctx, t->ViewDefinition) : sqlite3_result_null(ctx);
+}
+
 void ColumnName(sqlite3_context* ctx, int, sqlite3_value** v) {
     auto t = TableById(ctx, v[0]);
     int id = int(sqlite3_value_int64(v[1]));
@@ -467,6 +473,7 @@ constexpr Registration Registrations[] = {
     {"object_id", 1, ObjectId, false},
     {"object_id", 2, ObjectId, false},
     {"object_name", 1, ObjectName, false},
+    {"object_definition", 1, ObjectDefinition, false},
     {"columnproperty", 3, ColumnProperty, false},
     {"col_name", 2, ColumnName, false},
     {"object_schema_name", 1, ObjectSchemaName, false},

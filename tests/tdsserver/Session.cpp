@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fmt/format.h>
+#include <utility>
 #include <sqlite3.h>
 #include <thread>
 
@@ -148,11 +149,13 @@ void Session::ExecuteBatch(std::string_view sql, ResultSink& sink) {
         sink.StatementDone(DoneError, CmdNone, 0);
         return;
     }
+    std::string_view outerBatch = std::exchange(BatchText, sql);
     try {
         RunList(statements, sink);
     } catch (const SqlError&) {
         // The batch was aborted; the error has been reported.
     }
+    BatchText = outerBatch;
 }
 
 void Session::ExecuteWithParameters(std::string_view sql, const std::vector<Parameter>& params,
