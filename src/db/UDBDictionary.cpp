@@ -87,6 +87,10 @@ std::string TDBDictionary::GetCountSql(std::string_view schema, std::string_view
     return "select count(1) from " + QualifyName(schema, table);
 }
 
+std::string TDBDictionary::GetViewDefinition(std::string_view, std::string_view) {
+    return {};
+}
+
 std::string TDBDictionary::GetDropTableSql(std::string_view schema, std::string_view table) const {
     return "drop table " + QualifyName(schema, table);
 }

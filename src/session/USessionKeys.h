@@ -12,7 +12,7 @@ namespace zandolin {
 // their names differ, on purpose.
 inline constexpr std::string_view PairByPositionKey = "PairByPosition";
 
-inline constexpr std::array<std::string_view, 40> SessionLoadKeys = {
+inline constexpr std::array<std::string_view, 41> SessionLoadKeys = {
     "ConvertType",   "SourceType",       "DestType",        "SourceStoreType",
     "LoadRowsType",  "SkipRows",         "LoadRows",        "ErrorsToAllow",
     "LogFile",       "SourceSchema",     "Schema",          "SourceTable",
@@ -22,7 +22,7 @@ inline constexpr std::array<std::string_view, 40> SessionLoadKeys = {
     "SaveToSqlFile", "SqlToSqlEncoding", "DestFields",      "Fields",
     "SelectedItems", "Tables",           "Collections",     "SelectedTables",
     "TableMaps",     "FieldsMaps",       PairByPositionKey, "KeepNotNull",
-    "AtomicReplace", "RefreshColumn",    "RefreshDeletes",  "SourceConnections",
+    "AtomicReplace", "RefreshColumn",    "RefreshDeletes",  "SourceConnections", "CopyViews",
 };
 
 // The keys of the logon sections [SourceDB] and [TargetDB], of both databases.
