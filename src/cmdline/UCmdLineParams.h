@@ -58,11 +58,10 @@ inline constexpr TCmdLineParam SaveSessionParam{
     "save_session", "with tables=: keeps the batch as this .ula session file with\n"
                     "both logons (passwords protected), which session= runs again"};
 
-inline constexpr TCmdLineParam CopyViewsParam{
-    "copy_views",
-    "with tables=: 0 leaves the schema's views out; 1 (default)\n"
-    "creates each view that translates to SQLite after its tables",
-    "N"};
+inline constexpr TCmdLineParam CopyViewsParam{"copy_views",
+                                              "with tables=: 0 leaves the schema's views out; 1 (default)\n"
+                                              "creates each view that translates to SQLite after its tables",
+                                              "N"};
 
 inline constexpr TCmdLineParam SourceConnectionsParam{
     "source_connections",
@@ -74,8 +73,8 @@ inline constexpr TCmdLineParam SourceConnectionsParam{
 
 // In the order --help lists them.
 inline constexpr std::array<TCmdLineParam, 12> CmdLineParams{
-    LogFileParam,  SessionParam,     WorkspaceParam, SourceSqlParam, DestSqlParam,          SqlParam,
-    WriteScriptParam, TablesParam, LoadTypeParam, SaveSessionParam, CopyViewsParam, SourceConnectionsParam};
+    LogFileParam,     SessionParam, WorkspaceParam, SourceSqlParam,   DestSqlParam,   SqlParam,
+    WriteScriptParam, TablesParam,  LoadTypeParam,  SaveSessionParam, CopyViewsParam, SourceConnectionsParam};
 
 // The command-line logon keys of one database.
 struct TLogonKeySet {

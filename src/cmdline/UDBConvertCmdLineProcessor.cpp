@@ -234,7 +234,8 @@ std::string TDBConvertCmdLineProcessor::TablesParamsError() const {
     }
     if (BatchLoadType(loadType).empty())
         return fmt::format("Invalid value \"{}\" of load_type: it takes {}", loadType, BatchLoadTypes);
-    if (const std::string views = Trim(GetParamValue(CopyViewsParam.Name)); !views.empty() && views != "0" && views != "1")
+    if (const std::string views = Trim(GetParamValue(CopyViewsParam.Name));
+        !views.empty() && views != "0" && views != "1")
         return fmt::format("Invalid value \"{}\" of copy_views: it takes 0 or 1", views);
     if (!saveAs.empty() && ExtractFileExt(saveAs) != ".ula")
         return "save_session= names a .ula session file: " + saveAs;

@@ -19,8 +19,8 @@
 #include "session/UDestOptions.h"
 #include "session/UDestSetOptions.h"
 #include "session/UItemMapOptions.h"
-#include "session/USourceOptions.h"
 #include "session/USessionViews.h"
+#include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 
 #include <fmt/format.h>

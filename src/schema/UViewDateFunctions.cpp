@@ -3,9 +3,8 @@
 #include "base/UStrUtil.h"
 #include "schema/UViewTranslationError.h"
 
-#include <fmt/format.h>
-
 #include <array>
+#include <fmt/format.h>
 
 namespace zandolin {
 
@@ -19,15 +18,20 @@ struct TPartName {
 };
 
 constexpr std::array<TPartName, 27> PartNames = {{
-    {"year", TDatePart::Year},       {"yy", TDatePart::Year},         {"yyyy", TDatePart::Year},
-    {"quarter", TDatePart::Quarter}, {"qq", TDatePart::Quarter},      {"q", TDatePart::Quarter},
-    {"month", TDatePart::Month},     {"mm", TDatePart::Month},        {"m", TDatePart::Month},
-    {"dayofyear", TDatePart::DayOfYear}, {"dy", TDatePart::DayOfYear}, {"y", TDatePart::DayOfYear},
-    {"day", TDatePart::Day},         {"dd", TDatePart::Day},          {"d", TDatePart::Day},
-    {"week", TDatePart::Week},       {"wk", TDatePart::Week},         {"ww", TDatePart::Week},
-    {"weekday", TDatePart::Weekday}, {"dw", TDatePart::Weekday},      {"hour", TDatePart::Hour},
-    {"hh", TDatePart::Hour},         {"minute", TDatePart::Minute},   {"mi", TDatePart::Minute},
-    {"n", TDatePart::Minute},        {"second", TDatePart::Second},   {"ss", TDatePart::Second},
+    {"year", TDatePart::Year},       {"yy", TDatePart::Year},
+    {"yyyy", TDatePart::Year},       {"quarter", TDatePart::Quarter},
+    {"qq", TDatePart::Quarter},      {"q", TDatePart::Quarter},
+    {"month", TDatePart::Month},     {"mm", TDatePart::Month},
+    {"m", TDatePart::Month},         {"dayofyear", TDatePart::DayOfYear},
+    {"dy", TDatePart::DayOfYear},    {"y", TDatePart::DayOfYear},
+    {"day", TDatePart::Day},         {"dd", TDatePart::Day},
+    {"d", TDatePart::Day},           {"week", TDatePart::Week},
+    {"wk", TDatePart::Week},         {"ww", TDatePart::Week},
+    {"weekday", TDatePart::Weekday}, {"dw", TDatePart::Weekday},
+    {"hour", TDatePart::Hour},       {"hh", TDatePart::Hour},
+    {"minute", TDatePart::Minute},   {"mi", TDatePart::Minute},
+    {"n", TDatePart::Minute},        {"second", TDatePart::Second},
+    {"ss", TDatePart::Second},
 }};
 
 TDatePart PartOf(std::string_view name) {
@@ -62,8 +66,9 @@ std::string AddMonths(const std::string& months, const std::string& date) {
     const std::string shift = fmt::format("printf('%+d months', {})", months);
     const std::string lastDay = fmt::format(
         "CAST(strftime('%d', {}, 'start of month', {}, '+1 month', '-1 day') AS INTEGER)", date, shift);
-    return fmt::format("(date({0}, 'start of month', {1}, printf('+%d days', min({2}, {3}) - 1)) || substr({0}, 11))",
-                       date, shift, Field("%d", date), lastDay);
+    return fmt::format(
+        "(date({0}, 'start of month', {1}, printf('+%d days', min({2}, {3}) - 1)) || substr({0}, 11))", date,
+        shift, Field("%d", date), lastDay);
 }
 
 } // namespace
@@ -97,8 +102,8 @@ std::string DateAddSql(std::string_view part, const std::string& number, const s
         return fmt::format("(date({0}, printf('%+d days', {1})) || substr({0}, 11))", date, days);
     };
     const auto addTime = [&](std::string_view unit) {
-        return fmt::format("(strftime('%Y-%m-%d %H:%M:%S', {0}, printf('%+d {1}', {2})) || substr({0}, 20))", date,
-                           unit, whole);
+        return fmt::format("(strftime('%Y-%m-%d %H:%M:%S', {0}, printf('%+d {1}', {2})) || substr({0}, 20))",
+                           date, unit, whole);
     };
     switch (PartOf(part)) {
     case TDatePart::Year:

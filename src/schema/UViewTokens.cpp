@@ -58,7 +58,8 @@ public:
 private:
     void AddQuoted(const TSqlToken& t) {
         const bool text = t.Text.front() == '\'';
-        Out.push_back({text ? TViewTokenKind::Text : TViewTokenKind::Name, std::string(t.Text), Unquote(t.Text)});
+        Out.push_back(
+            {text ? TViewTokenKind::Text : TViewTokenKind::Name, std::string(t.Text), Unquote(t.Text)});
     }
 
     void AddWord(const TSqlToken& t) {
@@ -66,7 +67,8 @@ private:
         if ((t.Text == "N" || t.Text == "n") && next && next->Kind == TSqlTokenKind::Quoted &&
             next->Text.front() == '\'' && Adjacent(t, *next)) {
             ++Pos;
-            Out.push_back({TViewTokenKind::Text, std::string(t.Text) + std::string(next->Text), Unquote(next->Text)});
+            Out.push_back(
+                {TViewTokenKind::Text, std::string(t.Text) + std::string(next->Text), Unquote(next->Text)});
             return;
         }
         if (t.Text.front() == '@') {

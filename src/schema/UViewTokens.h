@@ -23,7 +23,7 @@ struct TViewToken {
     std::string Text;  // as written
     std::string Value; // a name or a text without its quotes; else the text as written
 
-    bool Is(std::string_view word) const;        // a Word equal to word in any letter case
+    bool Is(std::string_view word) const;         // a Word equal to word in any letter case
     bool IsSymbol(std::string_view symbol) const; // a Symbol equal to symbol
     bool IsName() const { return Kind == TViewTokenKind::Word || Kind == TViewTokenKind::Name; }
 };

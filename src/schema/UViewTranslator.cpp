@@ -6,10 +6,9 @@
 #include "schema/UViewTokens.h"
 #include "schema/UViewValueKind.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
+#include <fmt/format.h>
 #include <functional>
 #include <map>
 
@@ -20,9 +19,9 @@ namespace {
 using TKind = TViewValueKind;
 
 constexpr std::array<std::string_view, 38> Keywords = {
-    "select", "distinct", "all",   "from", "where", "group", "by",     "having",  "order", "asc",
-    "desc",   "join",     "inner", "left", "right", "full",  "outer",  "cross",   "on",    "as",
-    "and",    "or",       "not",   "null", "is",    "in",    "exists", "between", "like",  "escape",
+    "select", "distinct", "all",   "from", "where", "group", "by",     "having",   "order", "asc",
+    "desc",   "join",     "inner", "left", "right", "full",  "outer",  "cross",    "on",    "as",
+    "and",    "or",       "not",   "null", "is",    "in",    "exists", "between",  "like",  "escape",
     "case",   "when",     "then",  "else", "end",   "union", "except", "intersect"};
 
 // Words that start a construct SQLite has no equal for, with the name the report gives it.
@@ -53,8 +52,8 @@ bool IsKeyword(const TViewToken& t) {
 
 bool IsTableHint(const TViewToken& t) {
     static constexpr std::array<std::string_view, 12> hints = {
-        "nolock",  "readuncommitted", "readcommitted", "updlock",  "rowlock",        "holdlock",
-        "tablock", "tablockx",        "readpast",      "paglock",  "repeatableread", "noexpand"};
+        "nolock",  "readuncommitted", "readcommitted", "updlock", "rowlock",        "holdlock",
+        "tablock", "tablockx",        "readpast",      "paglock", "repeatableread", "noexpand"};
     return std::any_of(hints.begin(), hints.end(), [&](std::string_view h) { return t.Is(h); });
 }
 
@@ -63,7 +62,8 @@ bool EndsSelectPart(const TViewToken& t) {
 }
 
 bool EndsFromList(const TViewToken& t) {
-    return t.Is("where") || t.Is("group") || t.Is("having") || t.Is("order") || t.Is("on") || EndsSelectPart(t);
+    return t.Is("where") || t.Is("group") || t.Is("having") || t.Is("order") || t.Is("on") ||
+           EndsSelectPart(t);
 }
 
 // Pieces of SQL joined by single blanks.
@@ -94,8 +94,8 @@ public:
         bool inFrom = false;
         for (size_t i = from; i < to;) {
             const TViewToken& t = T[i];
-            const bool tableAt =
-                i > from && (T[i - 1].Is("from") || T[i - 1].Is("join") || (inFrom && T[i - 1].IsSymbol(",")));
+            const bool tableAt = i > from && (T[i - 1].Is("from") || T[i - 1].Is("join") ||
+                                              (inFrom && T[i - 1].IsSymbol(",")));
             if (t.Is("from"))
                 inFrom = true;
             else if (EndsFromList(t))
@@ -118,7 +118,8 @@ private:
     // WITH (NOLOCK) or (NOLOCK) after a table: a locking hint changes no row of the result.
     bool IsHintAt(size_t i, size_t to) const {
         const size_t open = T[i].Is("with") ? i + 1 : i;
-        return open + 1 < to && T[open].IsSymbol("(") && IsTableHint(T[open + 1]) && i > 0 && T[i - 1].IsName();
+        return open + 1 < to && T[open].IsSymbol("(") && IsTableHint(T[open + 1]) && i > 0 &&
+               T[i - 1].IsName();
     }
 
     size_t Matching(size_t open, size_t to) const {
@@ -211,8 +212,8 @@ private:
         if (k < end && T[k].Is("with"))
             throw EViewNotTranslated("TOP ... WITH TIES");
         // SQLite's LIMIT would apply to the whole UNION, SQL Server's TOP to its part.
-        if ((end < to && EndsSelectPart(T[end])) || (select > 0 && (EndsSelectPart(T[select - 1]) ||
-                                                                  T[select - 1].Is("all"))))
+        if ((end < to && EndsSelectPart(T[end])) ||
+            (select > 0 && (EndsSelectPart(T[select - 1]) || T[select - 1].Is("all"))))
             throw EViewNotTranslated("TOP in a part of a UNION");
         return k;
     }
@@ -280,9 +281,7 @@ private:
         return joined;
     }
 
-    static std::string Part(const std::string& name) {
-        return name == "*" ? name : QuoteSqlIdentifier(name);
-    }
+    static std::string Part(const std::string& name) { return name == "*" ? name : QuoteSqlIdentifier(name); }
 
     // A column or a table elsewhere: schema.table, table.column, alias.column or a plain name.
     size_t NameChain(size_t i, size_t to, TSqlPieces& out) {
@@ -443,14 +442,15 @@ private:
             return TKind::Text;
         if (t.Kind == TViewTokenKind::Number)
             return t.Text.find_first_of("eE") != std::string::npos ? TKind::Float
-                   : t.Text.find('.') != std::string::npos        ? TKind::Decimal
-                                                                  : TKind::Integer;
+                   : t.Text.find('.') != std::string::npos         ? TKind::Decimal
+                                                                   : TKind::Integer;
         if (t.Is("null"))
             return TKind::Null;
         if ((t.IsSymbol("-") || t.IsSymbol("+")) && a + 1 < b)
             return KindOf(a + 1, b);
         if (t.IsSymbol("("))
-            return a + 1 < b && !T[a + 1].Is("select") ? KindOf(a + 1, PrimaryEndAfter(a + 1, b)) : TKind::Unknown;
+            return a + 1 < b && !T[a + 1].Is("select") ? KindOf(a + 1, PrimaryEndAfter(a + 1, b))
+                                                       : TKind::Unknown;
         if (t.Is("case"))
             return CaseKind(a, b);
         if (t.Kind == TViewTokenKind::Word && a + 1 < b && T[a + 1].IsSymbol("(") && !IsKeyword(t))
@@ -496,10 +496,10 @@ private:
     TKind FunctionKind(size_t a, size_t b) const {
         const std::string name = LowerCase(T[a].Text);
         const size_t close = Matching(a + 1, b);
-        static const std::vector<std::string_view> texts = {"upper", "lower", "ltrim", "rtrim", "substring",
-                                                            "left",  "right"};
-        static const std::vector<std::string_view> integers = {"len",     "charindex", "year", "month",
-                                                               "day",     "datepart",  "datediff", "count"};
+        static const std::vector<std::string_view> texts = {"upper",     "lower", "ltrim", "rtrim",
+                                                            "substring", "left",  "right"};
+        static const std::vector<std::string_view> integers = {"len", "charindex", "year",     "month",
+                                                               "day", "datepart",  "datediff", "count"};
         static const std::vector<std::string_view> sameAsFirst = {"isnull", "coalesce", "nullif", "min",
                                                                   "max",    "sum",      "abs",    "avg"};
         const auto in = [&](const std::vector<std::string_view>& names) {
@@ -564,12 +564,13 @@ private:
                 RefuseFunction(T[i], fmt::format(" with {} arguments", args.size()));
         };
         static const std::map<std::string_view, size_t> counts = {
-            {"isnull", 2}, {"len", 1},  {"substring", 3}, {"left", 2},    {"right", 2},       {"charindex", 2},
-            {"year", 1},   {"month", 1}, {"day", 1},      {"getdate", 0}, {"sysdatetime", 0}, {"avg", 1}};
+            {"isnull", 2}, {"len", 1},       {"substring", 3},   {"left", 2},
+            {"right", 2},  {"charindex", 2}, {"year", 1},        {"month", 1},
+            {"day", 1},    {"getdate", 0},   {"sysdatetime", 0}, {"avg", 1}};
         if (const auto count = counts.find(name); count != counts.end())
             need(count->second);
-        static const std::vector<std::string_view> same = {"upper", "lower",  "ltrim", "rtrim", "abs", "coalesce",
-                                                           "nullif", "count", "sum",   "min",   "max"};
+        static const std::vector<std::string_view> same = {
+            "upper", "lower", "ltrim", "rtrim", "abs", "coalesce", "nullif", "count", "sum", "min", "max"};
         if (std::find(same.begin(), same.end(), name) != same.end())
             return UpperCase(name) + "(" + Join(args) + ")";
         if (name == "isnull")
@@ -602,7 +603,8 @@ private:
 
     // SUBSTRING counts a start before the first character against the length; SQLite's substr
     // would count a negative start from the end.
-    static std::string SubstringSql(const std::string& text, const std::string& start, const std::string& length) {
+    static std::string SubstringSql(const std::string& text, const std::string& start,
+                                    const std::string& length) {
         return fmt::format("substr({0}, max({1}, 1), max(({2}) + min({1}, 1) - 1, 0))", text, start, length);
     }
 
@@ -624,7 +626,8 @@ private:
             RefuseFunction(T[i], " without a date part and its arguments");
         const std::string part = T[parts[0].first].Value;
         for (size_t p = 1; p < parts.size(); ++p)
-            if (KindOf(parts[p].first, PrimaryEndAfter(parts[p].first, parts[p].second)) == TKind::DateTimeOffset)
+            if (KindOf(parts[p].first, PrimaryEndAfter(parts[p].first, parts[p].second)) ==
+                TKind::DateTimeOffset)
                 RefuseFunction(T[i], " of a datetimeoffset");
         const std::string a = Range(parts[1].first, parts[1].second);
         if (name == "datepart")
@@ -657,19 +660,20 @@ private:
                                      ? std::string()
                                      : type.substr(type.find('(') + 1, type.find(')') - type.find('(') - 1);
         const TKind to = KindOfSqlServerType(type);
-        if ((IsNumberKind(to) && (from == TKind::Date || from == TKind::DateTimeOffset)) || to == TKind::Other ||
-            to == TKind::DateTimeOffset)
+        if ((IsNumberKind(to) && (from == TKind::Date || from == TKind::DateTimeOffset)) ||
+            to == TKind::Other || to == TKind::DateTimeOffset)
             RefuseCast(type);
         switch (to) {
         case TKind::Integer:
             if (base == "bit")
-                return fmt::format("(CASE WHEN {0} IS NULL THEN NULL WHEN {0} <> 0 THEN 1 ELSE 0 END)", value);
+                return fmt::format("(CASE WHEN {0} IS NULL THEN NULL WHEN {0} <> 0 THEN 1 ELSE 0 END)",
+                                   value);
             return "CAST(" + value + " AS INTEGER)";
         case TKind::Decimal: {
             const size_t comma = size.find(',');
             const std::string scale = base.find("money") != std::string::npos ? "4"
-                                      : comma == std::string::npos             ? "0"
-                                                                               : Trim(size.substr(comma + 1));
+                                      : comma == std::string::npos            ? "0"
+                                                                              : Trim(size.substr(comma + 1));
             return fmt::format("round(CAST({} AS REAL), {})", value, scale);
         }
         case TKind::Float:
@@ -678,7 +682,8 @@ private:
             // Numbers with decimals and dates read differently as SQL Server's text; fixed widths pad.
             if ((from != TKind::Text && from != TKind::Integer && from != TKind::Null) || base == "char" ||
                 base == "nchar" || base == "text" || base == "ntext")
-                throw EViewNotTranslated("CAST or CONVERT to " + type + " of a value that is not a text or a whole number");
+                throw EViewNotTranslated("CAST or CONVERT to " + type +
+                                         " of a value that is not a text or a whole number");
             if (size.empty() || SameText(size, "max"))
                 return "CAST(" + value + " AS TEXT)";
             return fmt::format("substr(CAST({} AS TEXT), 1, {})", value, size);

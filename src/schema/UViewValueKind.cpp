@@ -14,18 +14,18 @@ struct TTypeKind {
 };
 
 constexpr std::array<TTypeKind, 24> TypeKinds = {{
-    {"char", TViewValueKind::Text},           {"varchar", TViewValueKind::Text},
-    {"nchar", TViewValueKind::Text},          {"nvarchar", TViewValueKind::Text},
-    {"text", TViewValueKind::Text},           {"ntext", TViewValueKind::Text},
-    {"sysname", TViewValueKind::Text},        {"tinyint", TViewValueKind::Integer},
-    {"smallint", TViewValueKind::Integer},    {"int", TViewValueKind::Integer},
-    {"bigint", TViewValueKind::Integer},      {"bit", TViewValueKind::Integer},
-    {"decimal", TViewValueKind::Decimal},     {"numeric", TViewValueKind::Decimal},
-    {"money", TViewValueKind::Decimal},       {"smallmoney", TViewValueKind::Decimal},
-    {"float", TViewValueKind::Float},         {"real", TViewValueKind::Float},
-    {"date", TViewValueKind::Date},           {"datetime", TViewValueKind::Date},
-    {"datetime2", TViewValueKind::Date},      {"smalldatetime", TViewValueKind::Date},
-    {"time", TViewValueKind::Date},           {"datetimeoffset", TViewValueKind::DateTimeOffset},
+    {"char", TViewValueKind::Text},        {"varchar", TViewValueKind::Text},
+    {"nchar", TViewValueKind::Text},       {"nvarchar", TViewValueKind::Text},
+    {"text", TViewValueKind::Text},        {"ntext", TViewValueKind::Text},
+    {"sysname", TViewValueKind::Text},     {"tinyint", TViewValueKind::Integer},
+    {"smallint", TViewValueKind::Integer}, {"int", TViewValueKind::Integer},
+    {"bigint", TViewValueKind::Integer},   {"bit", TViewValueKind::Integer},
+    {"decimal", TViewValueKind::Decimal},  {"numeric", TViewValueKind::Decimal},
+    {"money", TViewValueKind::Decimal},    {"smallmoney", TViewValueKind::Decimal},
+    {"float", TViewValueKind::Float},      {"real", TViewValueKind::Float},
+    {"date", TViewValueKind::Date},        {"datetime", TViewValueKind::Date},
+    {"datetime2", TViewValueKind::Date},   {"smalldatetime", TViewValueKind::Date},
+    {"time", TViewValueKind::Date},        {"datetimeoffset", TViewValueKind::DateTimeOffset},
 }};
 
 } // namespace
@@ -39,7 +39,8 @@ TViewValueKind KindOfSqlServerType(std::string_view type) {
 }
 
 bool IsNumberKind(TViewValueKind kind) {
-    return kind == TViewValueKind::Integer || kind == TViewValueKind::Decimal || kind == TViewValueKind::Float;
+    return kind == TViewValueKind::Integer || kind == TViewValueKind::Decimal ||
+           kind == TViewValueKind::Float;
 }
 
 } // namespace zandolin

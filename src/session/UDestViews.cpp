@@ -10,9 +10,8 @@
 #include "schema/UTableInfoMapper.h"
 #include "schema/UViewTranslator.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <fmt/format.h>
 
 namespace zandolin {
 
@@ -71,9 +70,9 @@ int TDestViewCreator::Create(std::string_view schema, const std::vector<TCopiedT
     return created;
 }
 
-std::vector<TDestViewCreator::TPendingView> TDestViewCreator::Translate(std::string_view schema,
-                                                                       const std::vector<std::string>& views,
-                                                                       const std::vector<TCopiedTable>& tables) {
+std::vector<TDestViewCreator::TPendingView>
+TDestViewCreator::Translate(std::string_view schema, const std::vector<std::string>& views,
+                            const std::vector<TCopiedTable>& tables) {
     TViewCatalog catalog{Source.GetDatabaseName(), std::string(schema), {}};
     for (const TCopiedTable& table : tables)
         catalog.Objects.push_back(SourceObject(Source, schema, table.SourceName, table.DestName));
@@ -137,8 +136,8 @@ int TDestViewCreator::CreateInOrder(std::string_view schema, std::vector<TPendin
     }
     for (TPendingView& view : views)
         if (!view.Created)
-            Note(schema, view.Name, view.Refusal.empty() ? "not created: it reads itself through other views"
-                                                         : view.Refusal);
+            Note(schema, view.Name,
+                 view.Refusal.empty() ? "not created: it reads itself through other views" : view.Refusal);
     return created;
 }
 
@@ -150,7 +149,8 @@ void TDestViewCreator::CreateOne(const TPendingView& view) {
         Dest.ExecSQL("DROP VIEW IF EXISTS " + QuoteSqlIdentifier(view.DestName));
         Dest.ExecSQL(view.Translated.Sql);
         // SQLite resolves a view's names only when it is read.
-        ForEachRow(Dest, "SELECT * FROM " + QuoteSqlIdentifier(view.DestName) + " LIMIT 0", [](const TUniFields&) {});
+        ForEachRow(Dest, "SELECT * FROM " + QuoteSqlIdentifier(view.DestName) + " LIMIT 0",
+                   [](const TUniFields&) {});
     } catch (...) {
         Dest.ExecSQL("ROLLBACK TO zandolin_view");
         Dest.ExecSQL("RELEASE zandolin_view");
@@ -161,7 +161,8 @@ void TDestViewCreator::CreateOne(const TPendingView& view) {
 
 std::string TDestViewCreator::DestObjectType(const std::string& name) {
     std::string type;
-    ForEachRow(Dest, "SELECT type FROM sqlite_master WHERE name = " + QuoteSqlString(name) + " COLLATE NOCASE",
+    ForEachRow(Dest,
+               "SELECT type FROM sqlite_master WHERE name = " + QuoteSqlString(name) + " COLLATE NOCASE",
                [&](const TUniFields& row) { type = row[0].AsString(); });
     return type;
 }

@@ -22,7 +22,8 @@ inline constexpr std::array<std::string_view, 41> SessionLoadKeys = {
     "SaveToSqlFile", "SqlToSqlEncoding", "DestFields",      "Fields",
     "SelectedItems", "Tables",           "Collections",     "SelectedTables",
     "TableMaps",     "FieldsMaps",       PairByPositionKey, "KeepNotNull",
-    "AtomicReplace", "RefreshColumn",    "RefreshDeletes",  "SourceConnections", "CopyViews",
+    "AtomicReplace", "RefreshColumn",    "RefreshDeletes",  "SourceConnections",
+    "CopyViews",
 };
 
 // The keys of the logon sections [SourceDB] and [TargetDB], of both databases.

@@ -2,6 +2,7 @@
 
 #include "base/UStrUtil.h"
 #include "db/UDBObjectFactory.h"
+#include "schema/UTableInfoMapper.h"
 #include "session/UConvertSession.h"
 #include "session/UDestBatchDBOptions.h"
 #include "session/UDestOptions.h"
@@ -13,14 +14,14 @@
 #include "session/USchemaChoiceOptions.h"
 #include "session/USchemaContainOptions.h"
 #include "session/USourceOptions.h"
-#include "schema/UTableInfoMapper.h"
 
 namespace zandolin {
 
 namespace {
 
 // The destination tables of the batch's included pairs, under the names the run gave them.
-std::vector<TCopiedTable> CopiedTables(const TNToNItemMapOptions& map, const TSourceSetChoiceOptions& choice) {
+std::vector<TCopiedTable> CopiedTables(const TNToNItemMapOptions& map,
+                                       const TSourceSetChoiceOptions& choice) {
     std::vector<TCopiedTable> tables;
     for (const TItemMapItem& item : map.GetItems()) {
         if (!item.Include)
@@ -40,9 +41,11 @@ bool IsSqlite(const TDBObjectFactory* factory) {
 
 int CreateViewsOfBatch(const TConvertSession& session) {
     const auto* sourceSet = dynamic_cast<const TNItemSourceSetOptions*>(&session.GetSourceSetOptions());
-    const auto* choice = sourceSet ? dynamic_cast<const TSchemaChoiceOptions*>(&sourceSet->GetChoice()) : nullptr;
+    const auto* choice =
+        sourceSet ? dynamic_cast<const TSchemaChoiceOptions*>(&sourceSet->GetChoice()) : nullptr;
     const auto* destSet = dynamic_cast<const TNItemDestSetOptions*>(&session.GetDestSetOptions());
-    const auto* container = destSet ? dynamic_cast<const TSchemaContainOptions*>(&destSet->GetContainer()) : nullptr;
+    const auto* container =
+        destSet ? dynamic_cast<const TSchemaContainOptions*>(&destSet->GetContainer()) : nullptr;
     const auto* map = dynamic_cast<const TNToNItemMapOptions*>(&session.GetItemMapOptions());
     TDBObjectFactory* source = TSourceOptions::SideFactory();
     TDBObjectFactory* dest = TDestOptions::SideFactory();

@@ -86,7 +86,7 @@ GO
 )";
 
 // Every view that translates; each one's first column tells its rows apart.
-const TStrings Translated = {"Big Orders", "Buyers", "Casts",  "Customer Names", "Dates",
+const TStrings Translated = {"Big Orders", "Buyers",       "Casts",  "Customer Names", "Dates",
                              "Kinds",      "Order Totals", "People", "Texts"};
 
 // A value as both sides are compared: numbers by their value, datetimes without trailing zeros of
@@ -113,7 +113,9 @@ TRows Comparable(TRows rows) {
 
 class ViewsTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { Server = std::make_unique<test::TestSqlServer>(test::FixtureText{Fixture}); }
+    static void SetUpTestSuite() {
+        Server = std::make_unique<test::TestSqlServer>(test::FixtureText{Fixture});
+    }
     static void TearDownTestSuite() { Server.reset(); }
 
     void SetUp() override { fs::create_directories(Folder); }
@@ -132,7 +134,8 @@ protected:
     }
     TStrings SqliteViews() const {
         TStrings names;
-        for (const auto& row : SqliteRows(Target, "select name from sqlite_master where type = 'view' order by name"))
+        for (const auto& row :
+             SqliteRows(Target, "select name from sqlite_master where type = 'view' order by name"))
             names.push_back(row[0]);
         return names;
     }

@@ -12,7 +12,9 @@ TViewCatalog ShopCatalog() {
     catalog.Objects = {
         {"Customers", "Customers", {{"Id", "int"}, {"Name", "nvarchar(50)"}, {"City", "varchar(30)"}}},
         {"Order Lines", "Order Lines", {{"OrderId", "int"}, {"Qty", "int"}, {"Price", "decimal(10,2)"}}},
-        {"Orders", "Orders", {{"Id", "int"}, {"CustomerId", "int"}, {"Placed", "datetime"}, {"Note", "nvarchar(max)"}}},
+        {"Orders",
+         "Orders",
+         {{"Id", "int"}, {"CustomerId", "int"}, {"Placed", "datetime"}, {"Note", "nvarchar(max)"}}},
         {"a/b", "a_b", {{"x", "int"}}},
         {"Totals", "Totals", {{"OrderId", "int"}, {"Total", "decimal(38,2)"}}},
     };
@@ -20,7 +22,8 @@ TViewCatalog ShopCatalog() {
 }
 
 std::string Body(std::string_view select) {
-    const TTranslatedView view = TranslateView("CREATE VIEW dbo.v AS " + std::string(select), "v", {"c"}, ShopCatalog());
+    const TTranslatedView view =
+        TranslateView("CREATE VIEW dbo.v AS " + std::string(select), "v", {"c"}, ShopCatalog());
     const std::string prefix = "CREATE VIEW \"v\" (\"c\") AS ";
     EXPECT_EQ(view.Sql.substr(0, prefix.size()), prefix);
     return view.Sql.substr(prefix.size());
@@ -31,7 +34,8 @@ TEST(ViewTranslator, translates_each_construct_to_sqlite) {
         std::string_view TSql, Sqlite;
     } cases[] = {
         {"SELECT [Id], \"Name\" FROM [dbo].[Customers]", R"(SELECT "Id", "Name" FROM "Customers")"},
-        {"SELECT c.Name FROM Shop.dbo.Customers AS c WITH (NOLOCK)", R"(SELECT "c"."Name" FROM "Customers" AS "c")"},
+        {"SELECT c.Name FROM Shop.dbo.Customers AS c WITH (NOLOCK)",
+         R"(SELECT "c"."Name" FROM "Customers" AS "c")"},
         {"select x from [a/b]", R"(SELECT "x" FROM "a_b")"},
         {"SELECT dbo.Customers.Name FROM dbo.Customers", R"(SELECT "Customers"."Name" FROM "Customers")"},
         {"SELECT TOP 5 Id FROM Customers ORDER BY Name DESC",
@@ -39,8 +43,10 @@ TEST(ViewTranslator, translates_each_construct_to_sqlite) {
         {"SELECT TOP (3) * FROM Orders WHERE Id IN (SELECT TOP 1 OrderId FROM [Order Lines])",
          R"(SELECT * FROM "Orders" WHERE "Id" IN ( SELECT "OrderId" FROM "Order Lines" LIMIT 1 ) LIMIT (3))"},
         {"SELECT ISNULL(City, N'none') FROM Customers", R"(SELECT IFNULL("City", 'none') FROM "Customers")"},
-        {"SELECT Name + ' (' + City + ')' FROM Customers", R"(SELECT "Name" || ' (' || "City" || ')' FROM "Customers")"},
-        {"SELECT Qty + 1, Price * Qty FROM [Order Lines]", R"(SELECT "Qty" + 1, "Price" * "Qty" FROM "Order Lines")"},
+        {"SELECT Name + ' (' + City + ')' FROM Customers",
+         R"(SELECT "Name" || ' (' || "City" || ')' FROM "Customers")"},
+        {"SELECT Qty + 1, Price * Qty FROM [Order Lines]",
+         R"(SELECT "Qty" + 1, "Price" * "Qty" FROM "Order Lines")"},
         {"SELECT Total = Qty * 2 FROM [Order Lines]", R"(SELECT "Qty" * 2 AS "Total" FROM "Order Lines")"},
         {"SELECT LEN(Name), UPPER(LTRIM(City)) FROM Customers",
          R"(SELECT length(rtrim("Name")), UPPER(LTRIM("City")) FROM "Customers")"},
@@ -55,20 +61,24 @@ TEST(ViewTranslator, translates_each_construct_to_sqlite) {
          R"(SELECT CAST(avg("Qty") AS INTEGER) FROM "Order Lines" GROUP BY "OrderId" HAVING COUNT(*) > 1)"},
         {"SELECT DISTINCT CASE WHEN Qty !< 2 THEN 'many' ELSE 'one' END FROM [Order Lines]",
          R"(SELECT DISTINCT CASE WHEN "Qty" >= 2 THEN 'many' ELSE 'one' END FROM "Order Lines")"},
-        {"SELECT o.Id FROM Orders o LEFT JOIN Totals t ON t.OrderId = o.Id UNION ALL SELECT Id FROM Customers",
+        {"SELECT o.Id FROM Orders o LEFT JOIN Totals t ON t.OrderId = o.Id UNION ALL SELECT Id FROM "
+         "Customers",
          R"(SELECT "o"."Id" FROM "Orders" "o" LEFT JOIN "Totals" "t" ON "t"."OrderId" = "o"."Id" UNION ALL SELECT "Id" FROM "Customers")"},
-        {"SELECT Id -- the key\n FROM /* all */ Customers WITH CHECK OPTION;", R"(SELECT "Id" FROM "Customers")"},
+        {"SELECT Id -- the key\n FROM /* all */ Customers WITH CHECK OPTION;",
+         R"(SELECT "Id" FROM "Customers")"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Body(c.TSql), c.Sqlite) << c.TSql;
 }
 
 TEST(ViewTranslator, names_the_view_columns_and_the_objects_it_reads) {
-    const TTranslatedView view =
-        TranslateView("create view [dbo].[Big Orders] ([Order], Total)\nAS\nSELECT t.OrderId, t.Total FROM dbo.Totals t "
-                      "JOIN dbo.Orders o ON o.Id = t.OrderId",
-                      "Big Orders", {"Order", "Total"}, ShopCatalog());
-    EXPECT_EQ(view.Sql, R"(CREATE VIEW "Big Orders" ("Order", "Total") AS SELECT "t"."OrderId", "t"."Total" FROM "Totals" "t" JOIN "Orders" "o" ON "o"."Id" = "t"."OrderId")");
+    const TTranslatedView view = TranslateView(
+        "create view [dbo].[Big Orders] ([Order], Total)\nAS\nSELECT t.OrderId, t.Total FROM dbo.Totals t "
+        "JOIN dbo.Orders o ON o.Id = t.OrderId",
+        "Big Orders", {"Order", "Total"}, ShopCatalog());
+    EXPECT_EQ(
+        view.Sql,
+        R"(CREATE VIEW "Big Orders" ("Order", "Total") AS SELECT "t"."OrderId", "t"."Total" FROM "Totals" "t" JOIN "Orders" "o" ON "o"."Id" = "t"."OrderId")");
     EXPECT_EQ(view.Reads, (std::vector<std::string>{"Totals", "Orders"}));
 }
 
@@ -102,7 +112,8 @@ TEST(ViewTranslator, refuses_what_it_cannot_translate_naming_the_construct) {
             Body(c.TSql);
             ADD_FAILURE() << "translated: " << c.TSql;
         } catch (const EViewNotTranslated& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Construct), std::string::npos) << c.TSql << " -> " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Construct), std::string::npos)
+                << c.TSql << " -> " << e.what();
         }
     }
 }

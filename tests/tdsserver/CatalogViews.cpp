@@ -306,8 +306,8 @@ struct Builder {
             if (t->IsView) {
                 row.insert(row.end(), {V(0), V(0)});
                 Out["sys_views"].push_back(row);
-                Out["sys_sql_modules"].push_back({V(t->ObjectId), V(t->ViewDefinition), V(1), V(1), V(0), V(1),
-                                                  V(0), V(0), V(), V(0)});
+                Out["sys_sql_modules"].push_back(
+                    {V(t->ObjectId), V(t->ViewDefinition), V(1), V(1), V(0), V(1), V(0), V(0), V(), V(0)});
             } else {
                 row.insert(row.end(), {V(int64_t(t->Columns.size())), V(1), V(0), V(0), V(0)});
                 Out["sys_tables"].push_back(row);

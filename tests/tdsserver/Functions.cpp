@@ -3,6 +3,7 @@
 #include "Lexer.h"
 #include "Values.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -252,7 +253,10 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** v) {
         int64_t months = t->Year * 12 + t->Month - 1 + (part.front() == 'y' ? n * 12 : n);
         t->Year = int(months / 12);
         t->Month = int(months % 12) + 1;
-        days = DaysFromCivil(t->Year, t->Month, 1) + t->Day - 1;
+        // The day stays, but not past the end of a shorter month (Jan 31 + 1 month is Feb 29).
+        int64_t first = DaysFromCivil(t->Year, t->Month, 1);
+        int64_t next = DaysFromCivil(int(t->Month == 12 ? t->Year + 1 : t->Year), t->Month % 12 + 1, 1);
+        days = first + std::min<int64_t>(t->Day, next - first) - 1;
     } else {
         int64_t total = days * TicksPerDay + t->Ticks + n * UnitTicks(part);
         days = total / TicksPerDay;
@@ -526,7 +530,43 @@ std::shared_ptr<TableDef> ResolveObject(Database& db, const std::string& name) {
     return s ? db.FindTable(s->SchemaId, parts.back()) : nullptr;
 }
 
+namespace {
+
+// AVG as SQL Server computes it: over whole numbers (integer columns, stored as INTEGER) a whole
+// number cut toward zero, else the mean. SQLite hands the state over zeroed.
+struct AverageState {
+    double Sum;
+    int64_t WholeSum;
+    int64_t Count;
+    bool Fractional;
+};
+
+void AverageStep(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (IsNull(v[0]))
+        return;
+    auto* state = static_cast<AverageState*>(sqlite3_aggregate_context(ctx, sizeof(AverageState)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    state->Fractional = state->Fractional || sqlite3_value_type(v[0]) != SQLITE_INTEGER;
+    state->WholeSum += sqlite3_value_type(v[0]) == SQLITE_INTEGER ? sqlite3_value_int64(v[0]) : 0;
+    state->Sum += sqlite3_value_double(v[0]);
+    ++state->Count;
+}
+
+void AverageFinal(sqlite3_context* ctx) {
+    auto* state = static_cast<AverageState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || state->Count == 0)
+        return sqlite3_result_null(ctx);
+    if (!state->Fractional)
+        return sqlite3_result_int64(ctx, state->WholeSum / state->Count);
+    sqlite3_result_double(ctx, state->Sum / double(state->Count));
+}
+
+} // namespace
+
 void RegisterFunctions(sqlite3* db, FunctionHost& host) {
+    sqlite3_create_function_v2(db, "zt_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               AverageStep, AverageFinal, nullptr);
     for (const auto& r : Registrations) {
         int flags = SQLITE_UTF8 | (r.Deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, r.Name, r.Args, flags, &host, r.Function, nullptr, nullptr, nullptr);

@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <fmt/format.h>
-#include <utility>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 namespace zandolin::tds {
 

@@ -153,7 +153,7 @@ private:
     std::set<std::string> Attached; // schema names attached to the connection
 
     std::map<std::string, Variable> Variables;
-    std::string_view BatchText; // of the batch running; a view keeps its statement's text from it
+    std::string_view BatchText;   // of the batch running; a view keeps its statement's text from it
     std::set<int> IdentityInsert; // object ids with IDENTITY_INSERT ON
     bool NoCount = false;
     bool FmtOnly = false;

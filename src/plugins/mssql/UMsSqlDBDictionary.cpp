@@ -122,7 +122,8 @@ std::string TMsSqlDBDictionary::GetViewDefinition(std::string_view schema, std::
     const std::string sql = "SELECT definition FROM sys.sql_modules WHERE object_id = OBJECT_ID(N'" +
                             Escape(QuoteSqlServerName(schema) + "." + QuoteSqlServerName(view)) + "')";
     std::string definition;
-    ForEachQueryRow(sql, [&](const TUniFields& row) { definition = row.FieldByName("definition").AsString(); });
+    ForEachQueryRow(sql,
+                    [&](const TUniFields& row) { definition = row.FieldByName("definition").AsString(); });
     return definition;
 }
 
