@@ -192,6 +192,17 @@ void Power(sqlite3_context* ctx, int, sqlite3_value** v) {
 void Sqrt(sqlite3_context* ctx, int, sqlite3_value** v) {
     sqlite3_result_double(ctx, std::sqrt(sqlite3_value_double(v[0])));
 }
+// CAST to decimal(p, s): the value rounded to the scale, half away from zero, exactly (never through a
+// double); a text that is no number is left for the column's conversion to refuse.
+void DecimalCast(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (IsNull(v[0]))
+        return sqlite3_result_null(ctx);
+    const std::string text = Text(v[0]);
+    const int scale = int(sqlite3_value_int64(v[1]));
+    const auto scaled = ParseScaled(text, scale);
+    ResultText(ctx, scaled ? FormatScaled(*scaled, scale) : text);
+}
+
 void Str(sqlite3_context* ctx, int, sqlite3_value** v) {
     ResultText(ctx, fmt::format("{:>10.0f}", sqlite3_value_double(v[0])));
 }
@@ -468,6 +479,7 @@ constexpr Registration Registrations[] = {
     {"zt_power", 2, Power, true},
     {"zt_sqrt", 1, Sqrt, true},
     {"zt_str", 1, Str, true},
+    {"zt_decimal", 2, DecimalCast, true},
     {"zt_year", 1, Year, true},
     {"zt_month", 1, Month, true},
     {"zt_day", 1, Day, true},
