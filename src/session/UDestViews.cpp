@@ -84,7 +84,8 @@ TDestViewCreator::Translate(std::string_view schema, const std::vector<std::stri
         try {
             const std::string definition = Source.GetViewDefinition(schema, view);
             if (definition.empty())
-                throw EViewNotTranslated("its definition cannot be read (an encrypted view)");
+                throw EViewNotTranslated(
+                    "its definition cannot be read (an encrypted view, or no VIEW DEFINITION permission)");
             const std::vector<std::string> columns = ColumnNames(*catalog.Find(view));
             if (columns.empty())
                 throw EViewNotTranslated("its columns cannot be read");
@@ -116,7 +117,6 @@ int TDestViewCreator::CreateInOrder(std::string_view schema, std::vector<TPendin
                 if (other && !other->Refusal.empty()) {
                     view.Refusal = fmt::format("not created: it reads the view {}.{}, which was not created",
                                                schema, other->Name);
-                    Note(schema, view.Name, view.Refusal);
                     progress = true;
                 }
                 ready = ready && (!other || other->Created);

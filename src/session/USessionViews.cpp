@@ -1,6 +1,7 @@
 #include "session/USessionViews.h"
 
 #include "base/UStrUtil.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "schema/UTableInfoMapper.h"
 #include "session/UConvertSession.h"
@@ -50,7 +51,8 @@ int CreateViewsOfBatch(const TConvertSession& session) {
     TDBObjectFactory* source = TSourceOptions::SideFactory();
     TDBObjectFactory* dest = TDestOptions::SideFactory();
     if (!choice || !container || !map || !container->GetBatchOptions().CopyViews || !IsSqlite(dest) ||
-        !source || !source->GetDictionary() || !dest->GetConnection())
+        !source || !source->GetDictionary() || !source->GetDictionary()->ReadsViewDefinitions() ||
+        !dest->GetConnection())
         return 0;
     TDestViewCreator creator(*source->GetDictionary(), *dest->GetConnection());
     return creator.Create(choice->GetSchemaOptions().SourceSchema, CopiedTables(*map, *choice));

@@ -3,6 +3,7 @@
 // that does not translate, or reads a table the run did not copy, is named in the log with why.
 #include "e2e/E2EInspect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -165,6 +166,12 @@ TEST_F(ViewsTest, EachTranslatedViewGivesTheServersRowsAndTheOthersAreNamed) {
           "Views of dbo: 9 created, 4 not created"})
         EXPECT_TRUE(test::HasLineContaining(log, refusal)) << refusal << "\n" << test::LogExcerpt(Log);
     EXPECT_TRUE(test::HasLineContaining(log, "View dbo.Big Orders created"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.find("View dbo.OnHidden") != std::string::npos;
+                            }),
+              1)
+        << "each view is named once";
 
     // Run again over the same file: the views are made anew, not refused as existing.
     ASSERT_EQ(Copy().ExitCode, 0) << test::LogExcerpt(Log);

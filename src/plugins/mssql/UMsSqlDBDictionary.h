@@ -25,6 +25,7 @@ public:
     // From sys.sql_modules, whole (INFORMATION_SCHEMA.VIEWS cuts it at 4000 characters); empty for
     // an encrypted view.
     std::string GetViewDefinition(std::string_view schema, std::string_view view) override;
+    bool ReadsViewDefinitions() const override { return true; }
 
 private:
     // Column id (its ordinal position) -> the column's name as INFORMATION_SCHEMA gives it.
