@@ -122,6 +122,13 @@ private:
                T[i - 1].IsName();
     }
 
+    // A function's name and its bracket; LEFT and RIGHT are functions there, not joins.
+    bool IsCallAt(size_t i, size_t to) const {
+        const TViewToken& t = T[i];
+        return t.Kind == TViewTokenKind::Word && i + 1 < to && T[i + 1].IsSymbol("(") &&
+               (!IsKeyword(t) || t.Is("left") || t.Is("right"));
+    }
+
     size_t Matching(size_t open, size_t to) const {
         int depth = 0;
         for (size_t k = open; k < to; ++k) {
@@ -329,7 +336,7 @@ private:
         const auto refused = RefusedWords().find(LowerCase(t.Text));
         if (refused != RefusedWords().end())
             throw EViewNotTranslated(refused->second);
-        if (i + 1 < to && T[i + 1].IsSymbol("(") && !IsKeyword(t))
+        if (IsCallAt(i, to))
             return Function(i, to, out);
         if (t.Is("current_timestamp")) {
             out.Add(NowSql());
@@ -393,7 +400,7 @@ private:
                 if (k == 0)
                     return 0;
             }
-            return k > 0 && T[k - 1].Kind == TViewTokenKind::Word && !IsKeyword(T[k - 1]) ? k - 1 : k;
+            return k > 0 && IsCallAt(k - 1, end) ? k - 1 : k;
         }
         if (T[k].Is("end")) {
             int depth = 0;
@@ -428,7 +435,7 @@ private:
                     return k + 1;
             throw EViewNotTranslated("CASE without END");
         }
-        if (t.Kind == TViewTokenKind::Word && start + 1 < to && T[start + 1].IsSymbol("(") && !IsKeyword(t))
+        if (IsCallAt(start, to))
             return Matching(start + 1, to) + 1;
         size_t next = start;
         if (t.IsName())
@@ -453,7 +460,7 @@ private:
                                                        : TKind::Unknown;
         if (t.Is("case"))
             return CaseKind(a, b);
-        if (t.Kind == TViewTokenKind::Word && a + 1 < b && T[a + 1].IsSymbol("(") && !IsKeyword(t))
+        if (IsCallAt(a, b))
             return FunctionKind(a, b);
         if (t.IsName()) {
             size_t next = a;

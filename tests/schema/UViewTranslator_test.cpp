@@ -1,6 +1,7 @@
 #include "schema/UViewTranslator.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace zandolin {
 namespace {
@@ -69,6 +70,51 @@ TEST(ViewTranslator, translates_each_construct_to_sqlite) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Body(c.TSql), c.Sqlite) << c.TSql;
+}
+
+// The value SQLite computes for the translation of one T-SQL expression.
+std::string SqliteValue(std::string_view expression) {
+    const std::string sql = Body("SELECT " + std::string(expression));
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_stmt* statement = nullptr;
+    std::string value = "<error>";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+// The values SQL Server gives, where SQLite's functions of the same name would differ.
+TEST(ViewTranslator, gives_sql_servers_values_at_the_edges) {
+    struct TCase {
+        std::string_view TSql, Value;
+    } cases[] = {
+        {"SUBSTRING('abcdef', 0, 3)", "ab"},
+        {"SUBSTRING('abcdef', -1, 3)", "a"},
+        {"SUBSTRING('abcdef', 5, 10)", "ef"},
+        {"LEFT('abc', 5)", "abc"},
+        {"RIGHT('abcdef', 2)", "ef"},
+        {"RIGHT('ab', 5)", "ab"},
+        {"LEN('ab  ')", "2"},
+        {"CAST('abcdef' AS varchar(3))", "abc"},
+        {"DATEADD(month, 1, '2024-01-31 10:00:00.123')", "2024-02-29 10:00:00.123"},
+        {"DATEADD(quarter, 1, '2024-11-30 10:00:00')", "2025-02-28 10:00:00"},
+        {"DATEADD(year, -1, '2024-02-29')", "2023-02-28"},
+        {"DATEADD(minute, -90, '2024-03-01 00:30:00.5')", "2024-02-29 23:00:00.5"},
+        {"DATEADD(week, 2, '2024-12-25')", "2025-01-08"},
+        {"DATEDIFF(minute, '2024-01-01 23:59:59', '2024-01-02 00:00:00')", "1"},
+        {"DATEDIFF(second, '2024-01-01 23:59:59', '2024-01-02 00:00:01')", "2"},
+        {"DATEDIFF(hour, '2024-01-02 01:00', '2024-01-01 23:59')", "-2"},
+        {"DATEDIFF(year, '2023-12-31', '2024-01-01')", "1"},
+        {"DATEDIFF(quarter, '2023-12-31', '2024-01-01')", "1"},
+        {"DATEPART(quarter, '2024-05-01')", "2"},
+        {"DATEPART(dayofyear, '2024-12-31')", "366"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(SqliteValue(c.TSql), c.Value) << c.TSql;
 }
 
 TEST(ViewTranslator, names_the_view_columns_and_the_objects_it_reads) {
