@@ -58,6 +58,11 @@ inline constexpr TCmdLineParam SaveSessionParam{
     "save_session", "with tables=: keeps the batch as this .ula session file with\n"
                     "both logons (passwords protected), which session= runs again"};
 
+inline constexpr TCmdLineParam CopyViewsParam{"copy_views",
+                                              "with tables=: 0 leaves the schema's views out; 1 (default)\n"
+                                              "creates each view that translates to SQLite after its tables",
+                                              "N"};
+
 inline constexpr TCmdLineParam SourceConnectionsParam{
     "source_connections",
     "tables a batch (tables=, .ula, .uls) reads at once, each on a\n"
@@ -67,9 +72,9 @@ inline constexpr TCmdLineParam SourceConnectionsParam{
     "N"};
 
 // In the order --help lists them.
-inline constexpr std::array<TCmdLineParam, 11> CmdLineParams{
-    LogFileParam,     SessionParam, WorkspaceParam, SourceSqlParam,   DestSqlParam,          SqlParam,
-    WriteScriptParam, TablesParam,  LoadTypeParam,  SaveSessionParam, SourceConnectionsParam};
+inline constexpr std::array<TCmdLineParam, 12> CmdLineParams{
+    LogFileParam,     SessionParam, WorkspaceParam, SourceSqlParam,   DestSqlParam,   SqlParam,
+    WriteScriptParam, TablesParam,  LoadTypeParam,  SaveSessionParam, CopyViewsParam, SourceConnectionsParam};
 
 // The command-line logon keys of one database.
 struct TLogonKeySet {

@@ -42,7 +42,7 @@ std::string LogonKeyEntries(const std::vector<TLogonKeySet>& logons) {
 std::string CmdLineHelpText(std::string_view program, const std::vector<TLogonKeySet>& logons) {
     return fmt::format(
         R"(Usage: {0} session=FILE [logfile=FILE] [LOGON KEYS]
-       {0} tables=LIST [load_type=TYPE] [save_session=FILE] [logfile=FILE] LOGON KEYS
+       {0} tables=LIST [load_type=TYPE] [copy_views=0|1] [save_session=FILE] [logfile=FILE] LOGON KEYS
        {0} workspace=FILE [session=FILE] [logfile=FILE] [LOGON KEYS]
        {0} source_sql=FILE | dest_sql=FILE | sql=FILE [logfile=FILE] [LOGON KEYS]
        {0} session=FILE write_script=FILE [logfile=FILE] [LOGON KEYS]

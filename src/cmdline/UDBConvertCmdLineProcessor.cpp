@@ -231,6 +231,8 @@ std::vector<std::string_view> TDBConvertCmdLineProcessor::UnusedRunParams() cons
 std::string TDBConvertCmdLineProcessor::TablesParamsError() const {
     const std::string loadType = GetParamValue(LoadTypeParam.Name);
     const std::string saveAs = GetParamValue(SaveSessionParam.Name);
+    if (Tables.empty() && !GetParamValue(CopyViewsParam.Name).empty())
+        return "copy_views= goes with tables=.";
     if (Tables.empty())
         return loadType.empty() && saveAs.empty() ? std::string()
                                                   : "load_type= and save_session= go with tables=.";
@@ -241,6 +243,9 @@ std::string TDBConvertCmdLineProcessor::TablesParamsError() const {
     }
     if (BatchLoadType(loadType).empty())
         return fmt::format("Invalid value \"{}\" of load_type: it takes {}", loadType, BatchLoadTypes);
+    if (const std::string views = Trim(GetParamValue(CopyViewsParam.Name));
+        !views.empty() && views != "0" && views != "1")
+        return fmt::format("Invalid value \"{}\" of copy_views: it takes 0 or 1", views);
     if (!saveAs.empty() && ExtractFileExt(saveAs) != ".ula")
         return "save_session= names a .ula session file: " + saveAs;
     if ((SourceDBObjectFactory || DestDBObjectFactory) && !HasCmdLogonParams())
@@ -519,7 +524,8 @@ void TDBConvertCmdLineProcessor::RunTables() {
     const TTempFolder scratch(saveAs.empty());
     SessionFile = saveAs.empty() ? scratch.File("tables.ula") : FullPath(saveAs);
     std::filesystem::remove(SessionFile);
-    WriteTablesSession(SessionFile, schema, tables, BatchLoadType(GetParamValue(LoadTypeParam.Name)));
+    WriteTablesSession(SessionFile, schema, tables, BatchLoadType(GetParamValue(LoadTypeParam.Name)),
+                       Trim(GetParamValue(CopyViewsParam.Name)) != "0");
     if (!saveAs.empty()) {
         StoreLogons(SessionFile, LogonToStore(*SourceDBObjectFactory->GetLogon(), true),
                     LogonToStore(*DestDBObjectFactory->GetLogon(), true));

@@ -92,7 +92,7 @@ std::string BatchLoadType(std::string_view value) {
 }
 
 void WriteTablesSession(const std::string& fileName, std::string_view schema,
-                        const std::vector<std::string>& tables, std::string_view loadType) {
+                        const std::vector<std::string>& tables, std::string_view loadType, bool copyViews) {
     TStringList names;
     for (const std::string& table : tables)
         names.Add(table);
@@ -104,6 +104,8 @@ void WriteTablesSession(const std::string& fileName, std::string_view schema,
         ini.WriteString("Load", "DestType", "TableSet");
         ini.WriteString("Load", "SourceSchema", schema);
         ini.WriteString("Load", "LoadType", loadType);
+        if (!copyViews)
+            ini.WriteBool("Load", "CopyViews", false);
     }
     WriteListValue(fileName, "Load", "SelectedItems", names.CommaText());
 }

@@ -37,6 +37,7 @@ inline constexpr std::string_view BatchLoadTypes = "Replace, Append, Struct Only
 
 // Writes the [Load] section of a batch session of the tables into the file.
 void WriteTablesSession(const std::string& fileName, std::string_view schema,
-                        const std::vector<std::string>& tables, std::string_view loadType);
+                        const std::vector<std::string>& tables, std::string_view loadType,
+                        bool copyViews = true);
 
 } // namespace zandolin

@@ -99,6 +99,10 @@ std::unique_ptr<TStringList> TDBDictionary::GetPickableTables(std::string_view s
     return tables;
 }
 
+std::string TDBDictionary::GetViewDefinition(std::string_view, std::string_view) {
+    return {};
+}
+
 std::string TDBDictionary::GetDropTableSql(std::string_view schema, std::string_view table) const {
     return "drop table " + QualifyName(schema, table);
 }

@@ -46,6 +46,10 @@ public:
     virtual std::unique_ptr<TStringList> GetUniqueIndexFields(std::string_view schema,
                                                               std::string_view table);
     virtual std::string GetDropTableSql(std::string_view schema, std::string_view table) const;
+    // Whether GetViewDefinition gives the T-SQL text views were created with.
+    virtual bool ReadsViewDefinitions() const { return false; }
+    // The text a view was created with (CREATE VIEW ...); empty when the database does not tell.
+    virtual std::string GetViewDefinition(std::string_view schema, std::string_view view);
 
     // Binds the dictionary to a connection and creates the dialect helper of its provider.
     void SetConnection(TUniConnection* connection);

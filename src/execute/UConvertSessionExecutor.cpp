@@ -19,6 +19,7 @@
 #include "session/UDestOptions.h"
 #include "session/UDestSetOptions.h"
 #include "session/UItemMapOptions.h"
+#include "session/USessionViews.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
 
@@ -108,6 +109,8 @@ void TConvertSessionExecutor::DoExecute() {
     }
     Prefetcher.reset(); // the readers ahead end with the loop, a stopped one too
     ShareReadAhead(0);
+    if (!Stopped)
+        CreateViews();
     Stopped = false;
     Report(fmt::format("Total Convert Records: {}", TotalRecords));
     Report("End Convert");
@@ -150,6 +153,17 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         return false;
     }
     return true;
+}
+
+// The views of a copied schema follow its tables; a failure to read them costs the views, not the run.
+void TConvertSessionExecutor::CreateViews() {
+    try {
+        CreateViewsOfBatch(*ConvertSession);
+    } catch (const std::exception& e) {
+        const std::string message = "Views not created: " + MessageOf(e);
+        Outputer->Output(message);
+        Log().Error(message);
+    }
 }
 
 std::unique_ptr<TSourcePrefetcher> TConvertSessionExecutor::NewPrefetcher() const {

@@ -57,6 +57,7 @@ private:
     // The prefetcher of a batch of tables that reads more than one table at once; else nullptr.
     std::unique_ptr<TSourcePrefetcher> NewPrefetcher() const;
     void ShareReadAhead(int index) const;
+    void CreateViews();
     // Checks both sides' connections after a failed pair and reopens a broken one, so a lost
     // connection costs one pair, not the rest of the run.
     void RestoreConnections() const;

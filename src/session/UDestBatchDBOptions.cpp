@@ -15,12 +15,17 @@ void TDestBatchDBOptions::SaveToFile(std::string_view fileName, std::string_view
         ini.WriteBool(section, "KeepNotNull", true);
     else
         ini.DeleteKey(section, "KeepNotNull");
+    if (CopyViews)
+        ini.DeleteKey(section, "CopyViews");
+    else
+        ini.WriteBool(section, "CopyViews", false);
     WriteLoadSettings(ini, section, Load);
 }
 
 void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     const TMyIniFile ini{std::string(fileName)};
     KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
+    CopyViews = ini.ReadBool(section, "CopyViews", true);
     Load = ReadLoadSettings(ini, section);
     const std::string value = Trim(ini.ReadString(section, "LoadType", ""));
     if (value.empty() || value == "0" || value == "1")
@@ -32,7 +37,8 @@ void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_vi
 
 bool TDestBatchDBOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TDestBatchDBOptions*>(&other);
-    return same && LoadType == same->LoadType && KeepNotNull == same->KeepNotNull && Load == same->Load;
+    return same && LoadType == same->LoadType && KeepNotNull == same->KeepNotNull &&
+           CopyViews == same->CopyViews && Load == same->Load;
 }
 
 } // namespace zandolin

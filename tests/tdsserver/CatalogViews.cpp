@@ -70,6 +70,11 @@ const std::vector<CatalogView>& Views() {
              Columns(objects + ", max_column_id_used int, uses_ansi_nulls bit, is_replicated bit, "
                                "is_memory_optimized bit, temporal_type tinyint")},
             {"sys_views", Columns(objects + ", has_opaque_metadata bit, with_check_option bit")},
+            {"sys_sql_modules",
+             Columns("object_id int, definition nvarchar(max) null, uses_ansi_nulls bit, "
+                     "uses_quoted_identifier bit, is_schema_bound bit, uses_database_collation bit, "
+                     "is_recompiled bit, null_on_null_input bit, execute_as_principal_id int null, "
+                     "uses_native_compilation bit")},
             {"sys_columns", Columns(columns)},
             {"sys_identity_columns", Columns(columns + ", seed_value sql_variant null, increment_value "
                                                        "sql_variant null, last_value sql_variant null, "
@@ -301,6 +306,8 @@ struct Builder {
             if (t->IsView) {
                 row.insert(row.end(), {V(0), V(0)});
                 Out["sys_views"].push_back(row);
+                Out["sys_sql_modules"].push_back(
+                    {V(t->ObjectId), V(t->ViewDefinition), V(1), V(1), V(0), V(1), V(0), V(0), V(), V(0)});
             } else {
                 row.insert(row.end(), {V(int64_t(t->Columns.size())), V(1), V(0), V(0), V(0)});
                 Out["sys_tables"].push_back(row);

@@ -3,6 +3,7 @@
 #include "Lexer.h"
 #include "Values.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -197,6 +198,17 @@ void Power(sqlite3_context* ctx, int, sqlite3_value** v) {
 void Sqrt(sqlite3_context* ctx, int, sqlite3_value** v) {
     sqlite3_result_double(ctx, std::sqrt(sqlite3_value_double(v[0])));
 }
+// CAST to decimal(p, s): the value rounded to the scale, half away from zero, exactly (never through a
+// double); a text that is no number is left for the column's conversion to refuse.
+void DecimalCast(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (IsNull(v[0]))
+        return sqlite3_result_null(ctx);
+    const std::string text = Text(v[0]);
+    const int scale = int(sqlite3_value_int64(v[1]));
+    const auto scaled = ParseScaled(text, scale);
+    ResultText(ctx, scaled ? FormatScaled(*scaled, scale) : text);
+}
+
 void Str(sqlite3_context* ctx, int, sqlite3_value** v) {
     ResultText(ctx, fmt::format("{:>10.0f}", sqlite3_value_double(v[0])));
 }
@@ -258,7 +270,10 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** v) {
         int64_t months = t->Year * 12 + t->Month - 1 + (part.front() == 'y' ? n * 12 : n);
         t->Year = int(months / 12);
         t->Month = int(months % 12) + 1;
-        days = DaysFromCivil(t->Year, t->Month, 1) + t->Day - 1;
+        // The day stays, but not past the end of a shorter month (Jan 31 + 1 month is Feb 29).
+        int64_t first = DaysFromCivil(t->Year, t->Month, 1);
+        int64_t next = DaysFromCivil(int(t->Month == 12 ? t->Year + 1 : t->Year), t->Month % 12 + 1, 1);
+        days = first + std::min<int64_t>(t->Day, next - first) - 1;
     } else {
         int64_t total = days * TicksPerDay + t->Ticks + n * UnitTicks(part);
         days = total / TicksPerDay;
@@ -306,6 +321,12 @@ std::shared_ptr<TableDef> TableById(sqlite3_context* ctx, sqlite3_value* v) {
 void ObjectName(sqlite3_context* ctx, int, sqlite3_value** v) {
     auto t = TableById(ctx, v[0]);
     t ? ResultText(ctx, t->Name) : sqlite3_result_null(ctx);
+}
+
+// The text a view was created with, as SQL Server keeps it; NULL for a table.
+void ObjectDefinition(sqlite3_context* ctx, int, sqlite3_value** v) {
+    auto t = TableById(ctx, v[0]);
+    t && t->IsView ? ResultText(ctx, t->ViewDefinition) : sqlite3_result_null(ctx);
 }
 
 void ColumnName(sqlite3_context* ctx, int, sqlite3_value** v) {
@@ -465,6 +486,7 @@ constexpr Registration Registrations[] = {
     {"zt_power", 2, Power, true},
     {"zt_sqrt", 1, Sqrt, true},
     {"zt_str", 1, Str, true},
+    {"zt_decimal", 2, DecimalCast, true},
     {"zt_year", 1, Year, true},
     {"zt_month", 1, Month, true},
     {"zt_day", 1, Day, true},
@@ -474,6 +496,7 @@ constexpr Registration Registrations[] = {
     {"object_id", 1, ObjectId, false},
     {"object_id", 2, ObjectId, false},
     {"object_name", 1, ObjectName, false},
+    {"object_definition", 1, ObjectDefinition, false},
     {"columnproperty", 3, ColumnProperty, false},
     {"col_name", 2, ColumnName, false},
     {"object_schema_name", 1, ObjectSchemaName, false},
@@ -526,7 +549,43 @@ std::shared_ptr<TableDef> ResolveObject(Database& db, const std::string& name) {
     return s ? db.FindTable(s->SchemaId, parts.back()) : nullptr;
 }
 
+namespace {
+
+// AVG as SQL Server computes it: over whole numbers (integer columns, stored as INTEGER) a whole
+// number cut toward zero, else the mean. SQLite hands the state over zeroed.
+struct AverageState {
+    double Sum;
+    int64_t WholeSum;
+    int64_t Count;
+    bool Fractional;
+};
+
+void AverageStep(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (IsNull(v[0]))
+        return;
+    auto* state = static_cast<AverageState*>(sqlite3_aggregate_context(ctx, sizeof(AverageState)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    state->Fractional = state->Fractional || sqlite3_value_type(v[0]) != SQLITE_INTEGER;
+    state->WholeSum += sqlite3_value_type(v[0]) == SQLITE_INTEGER ? sqlite3_value_int64(v[0]) : 0;
+    state->Sum += sqlite3_value_double(v[0]);
+    ++state->Count;
+}
+
+void AverageFinal(sqlite3_context* ctx) {
+    auto* state = static_cast<AverageState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || state->Count == 0)
+        return sqlite3_result_null(ctx);
+    if (!state->Fractional)
+        return sqlite3_result_int64(ctx, state->WholeSum / state->Count);
+    sqlite3_result_double(ctx, state->Sum / double(state->Count));
+}
+
+} // namespace
+
 void RegisterFunctions(sqlite3* db, FunctionHost& host) {
+    sqlite3_create_function_v2(db, "zt_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               AverageStep, AverageFinal, nullptr);
     for (const auto& r : Registrations) {
         int flags = SQLITE_UTF8 | (r.Deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, r.Name, r.Args, flags, &host, r.Function, nullptr, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 namespace zandolin::tds {
 
@@ -153,11 +154,13 @@ void Session::ExecuteBatch(std::string_view sql, ResultSink& sink) {
         sink.StatementDone(DoneError, CmdNone, 0);
         return;
     }
+    std::string_view outerBatch = std::exchange(BatchText, sql);
     try {
         RunList(statements, sink);
     } catch (const SqlError&) {
         // The batch was aborted; the error has been reported.
     }
+    BatchText = outerBatch;
 }
 
 void Session::ExecuteWithParameters(std::string_view sql, const std::vector<Parameter>& params,

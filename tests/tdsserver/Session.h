@@ -101,6 +101,7 @@ private:
     void CreateTable(const Toks& s, size_t nameAt);
     void CreateIndex(const Toks& s, size_t at);
     void CreateView(const Toks& s, size_t nameAt);
+    std::string StatementText(const Toks& s, size_t nameStart) const;
     void CreateSchema(const Toks& s, size_t at);
     void CreateDatabase(const Toks& s, size_t at);
     void CreateLogin(const Toks& s, size_t at);
@@ -173,6 +174,7 @@ private:
     std::deque<uint64_t> RowVersionsAgain;             // while a held change is applied
 
     std::map<std::string, Variable> Variables;
+    std::string_view BatchText;   // of the batch running; a view keeps its statement's text from it
     std::set<int> IdentityInsert; // object ids with IDENTITY_INSERT ON
     bool NoCount = false;
     bool FmtOnly = false;

@@ -344,6 +344,15 @@ void Session::CreateIndex(const Toks& s, size_t i) {
     Current->Changed();
 }
 
+// The statement as the client wrote it (comments, line ends and all), as SQL Server keeps a view's
+// text; re-joined tokens when the statement did not come from the batch being run.
+std::string Session::StatementText(const Toks& s, size_t nameStart) const {
+    size_t begin = s.front().Pos, end = s.back().Pos + s.back().Text.size();
+    if (end <= BatchText.size() && BatchText.substr(begin, s.front().Text.size()) == s.front().Text)
+        return std::string(BatchText.substr(begin, end - begin));
+    return "CREATE VIEW " + JoinTokens(s, nameStart, s.size());
+}
+
 void Session::CreateView(const Toks& s, size_t i) {
     size_t nameStart = i;
     ObjectName name = ParseObjectName(s, i);
@@ -372,7 +381,7 @@ void Session::CreateView(const Toks& s, size_t i) {
     view->SchemaId = schema.SchemaId;
     view->IsView = true;
     view->CreateDate = NowText();
-    view->ViewDefinition = "CREATE VIEW " + JoinTokens(s, nameStart, s.size());
+    view->ViewDefinition = StatementText(s, nameStart);
     // The first row tells the types of computed columns that nothing else names.
     sqlite3_stmt* stmt = Prepare("SELECT * FROM " + qualified);
     bool haveRow = sqlite3_step(stmt) == SQLITE_ROW;

@@ -94,6 +94,7 @@ const std::map<std::string, std::string>& RenamedFunctions() {
         {"square", "zt_square"},
         {"power", "zt_power"},
         {"sqrt", "zt_sqrt"},
+        {"avg", "zt_avg"},
     };
     return names;
 }
@@ -313,6 +314,11 @@ private:
     }
 
     std::string StorageCast(const std::string& expr, const SqlType& type) {
+        // A cast to a decimal type rounds to its scale, as SQL Server's does.
+        if (type.Id == TypeId::Decimal || type.Id == TypeId::Numeric)
+            return fmt::format("zt_decimal({}, {})", expr, type.Scale);
+        if (type.Id == TypeId::Money || type.Id == TypeId::SmallMoney)
+            return fmt::format("zt_decimal({}, 4)", expr);
         std::string storage = StorageType(type);
         if (storage == "TEXT")
             return "zt_text(" + expr + ")"; // keeps blobs and numbers readable as text

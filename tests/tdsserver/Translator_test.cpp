@@ -57,7 +57,7 @@ TEST(Translator, TranslatesWhatTheProgramSends) {
         {"select isnull(a, 0) from t with (nolock)", "SELECT ifnull ( a , 0 ) from t"},
         {"select -9223372036854775808, 12345678901234567.5",
          "SELECT -9223372036854775808 , '12345678901234567.5'"},
-        {"select cast(x as decimal(10,2)), convert(nvarchar(max), y, 120)", "SELECT zt_text(x) , zt_text(y)"},
+        {"select cast(x as decimal(10,2)), convert(nvarchar(max), y, 120)", "SELECT zt_decimal(x, 2) , zt_text(y)"},
         {"select 'a' + b", "SELECT 'a' || b"},
         {"select getdate(), CURRENT_TIMESTAMP", "SELECT getdate ( ) , getdate()"},
     };

@@ -176,6 +176,19 @@ class SampleShop(unittest.TestCase):
             with self.subTest(sql=sql):
                 self.assertEqual(rows(self.cursor, sql), expected)
 
+    def test_view_definitions_are_the_text_as_written(self):
+        text = ("CREATE VIEW dbo.[Order Totals] AS\n"
+                "SELECT o.OrderId, c.[Full Name] AS Customer, COUNT(*) AS Lines, SUM(l.Quantity) AS Items\n"
+                "FROM dbo.Orders o\nJOIN dbo.Customers c ON c.CustomerId = o.CustomerId\n"
+                "JOIN dbo.[Order Lines] l ON l.OrderId = o.OrderId\nGROUP BY o.OrderId, c.[Full Name]")
+        by_module = ("SELECT definition FROM sys.sql_modules WHERE object_id = "
+                     "OBJECT_ID(N'[dbo].[Order Totals]')")
+        self.assertEqual(rows(self.cursor, by_module), [(text,)])
+        self.assertEqual(rows(self.cursor, "select OBJECT_DEFINITION(OBJECT_ID('dbo.[Order Totals]')), "
+                                           "OBJECT_DEFINITION(OBJECT_ID('dbo.Orders'))"), [(text, None)])
+        self.assertEqual(rows(self.cursor, "select VIEW_DEFINITION from INFORMATION_SCHEMA.VIEWS "
+                                           "where TABLE_NAME = 'Order Totals'"), [(text,)])
+
     def test_version_and_result_metadata(self):
         version = rows(self.cursor, "select @@version")[0][0]
         self.assertTrue(version.startswith("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5"), version)

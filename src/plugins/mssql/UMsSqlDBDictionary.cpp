@@ -60,6 +60,17 @@ bool MatchesMangled(std::string_view catalogName, std::string_view declared) {
     return true;
 }
 
+// [name] with every ] doubled, as OBJECT_ID reads a quoted name.
+std::string QuoteSqlServerName(std::string_view name) {
+    std::string quoted = "[";
+    for (char c : name) {
+        quoted += c;
+        if (c == ']')
+            quoted += ']';
+    }
+    return quoted + "]";
+}
+
 } // namespace
 
 // The described column that a catalog view's row names by its column id and name. Names compare
@@ -105,6 +116,15 @@ std::unique_ptr<TStringList> TMsSqlDBDictionary::GetFieldTypes(std::string_view 
         result->Add(row.FieldByName("COLUMN_NAME").AsString() + "=" + ColumnTypeText(row, false));
     });
     return result;
+}
+
+std::string TMsSqlDBDictionary::GetViewDefinition(std::string_view schema, std::string_view view) {
+    const std::string sql = "SELECT definition FROM sys.sql_modules WHERE object_id = OBJECT_ID(N'" +
+                            Escape(QuoteSqlServerName(schema) + "." + QuoteSqlServerName(view)) + "')";
+    std::string definition;
+    ForEachQueryRow(sql,
+                    [&](const TUniFields& row) { definition = row.FieldByName("definition").AsString(); });
+    return definition;
 }
 
 std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(std::string_view schema,

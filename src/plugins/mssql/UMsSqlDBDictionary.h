@@ -22,6 +22,10 @@ public:
     std::string GetDefaultSchema() const override;
     std::unique_ptr<TStringList> GetFieldTypes(std::string_view schema, std::string_view table) override;
     std::unique_ptr<TTableInfo> GetTableInfo(std::string_view schema, std::string_view table) override;
+    // From sys.sql_modules, whole (INFORMATION_SCHEMA.VIEWS cuts it at 4000 characters); empty for
+    // an encrypted view.
+    std::string GetViewDefinition(std::string_view schema, std::string_view view) override;
+    bool ReadsViewDefinitions() const override { return true; }
 
 private:
     // Column id (its ordinal position) -> the column's name as INFORMATION_SCHEMA gives it.
