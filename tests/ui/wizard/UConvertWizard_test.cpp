@@ -328,7 +328,7 @@ TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSumma
     EXPECT_EQ(test::ModeOf(sessionFile), 0600u);
     EXPECT_FALSE(test::FileHolds(sessionFile, Server->Password()));
     // No null text the user did not set: a source text "NULL" must stay a text.
-    EXPECT_FALSE(test::FileHolds(sessionFile, "NULL")) << test::ReadFileBytes(sessionFile);
+    EXPECT_FALSE(test::FileHolds(sessionFile, "NULL")) << ReadFileBytes(sessionFile);
     Exec(TargetFile, "delete from Customers");
     run = test::RunZandolin({"session=" + sessionFile});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
