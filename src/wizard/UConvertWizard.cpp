@@ -232,12 +232,12 @@ std::string TConvertWizard::PlanText() const {
     const std::string table = Trim(dest->GetTable());
     const std::string& loadType = dest->GetLoadType();
     const std::string& key = dest->GetTableOptions().UpdateKey;
-    std::string text = TargetFileLine() + "\r\nTarget Table : " + table;
-    if (!table.empty() && !TargetHasTable(Trim(dest->GetSchema()), table))
-        text += " (created by the run)";
-    text += LoadTypeLine("Load Type", loadType);
+    std::string text = LoadTypeLine("Load Type", loadType);
     if (!key.empty() && (loadType == "Update" || loadType == "Upsert" || loadType == "Refresh"))
         text += "\r\nKey : " + key;
+    text += TargetFileLine() + "\r\nTarget Table : " + table;
+    if (!table.empty() && !TargetHasTable(Trim(dest->GetSchema()), table))
+        text += " (created by the run)";
     return text;
 }
 
@@ -417,10 +417,11 @@ void TNToNWizard::AfterPackagesCreated() {
 
 // The import type and every table with the table it goes to (or that the run creates for it).
 std::string TNToNWizard::PlanText() const {
-    std::string text = TargetFileLine();
+    std::string text;
     auto& container = TRttiUtil::Cast<TNItemDestSetOptions>(&Session().GetDestSetOptions())->GetContainer();
     if (auto* schema = dynamic_cast<TSchemaContainOptions*>(&container))
         text += LoadTypeLine("Import Type", schema->GetBatchOptions().LoadType);
+    text += TargetFileLine();
     const auto* map = dynamic_cast<const TNToNItemMapOptions*>(&Session().GetItemMapOptions());
     if (!map)
         return text;

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
@@ -182,7 +183,11 @@ TSummaryDlg::TSummaryDlg(const QString& name, bool withPreview, QWidget* parent)
     int row = 0;
     AddRow(grid, row++, "lblSummary", "S&ummary", summary, 4)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (withPreview) {
-        summary->setMaximumHeight(70);
+        // every line of what the run will do shows without scrolling, the preview below it
+        const int lines = 8;
+        summary->setFixedHeight(
+            summary->fontMetrics().lineSpacing() * lines +
+            2 * (summary->frameWidth() + static_cast<int>(summary->document()->documentMargin())));
         auto* preview = NewGrid(Work(), "grdPreview");
         AddRow(grid, row++, "lblPreview", "&Preview", preview, 4)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
