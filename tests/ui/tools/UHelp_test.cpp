@@ -84,8 +84,9 @@ TEST(HelpPagesTest, InstalledPagesFindTheirLinksAndPictures) {
         const fs::path installedPage = installedHelp / fs::relative(page, SourceHelp);
         for (const std::string& link : LocalLinks(ReadFile(page))) {
             const std::string file = link.substr(0, link.find('#'));
-            if (!file.empty())
-                EXPECT_TRUE(fs::is_regular_file(installedPage.parent_path() / file)) << page << ": " << link;
+            if (file.empty())
+                continue;
+            EXPECT_TRUE(fs::is_regular_file(installedPage.parent_path() / file)) << page << ": " << link;
         }
     }
     fs::remove_all(prefix);
