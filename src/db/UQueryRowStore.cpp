@@ -63,16 +63,36 @@ TQueryRowStore::~TQueryRowStore() {
     std::fclose(FFile);
 }
 
-bool TQueryRowStore::AtEnd() const {
-    return !Query.Active() || Query.Eof();
+int64_t TQueryRowStore::FetchedRows() const {
+    std::lock_guard lock(Lock);
+    return Shown();
 }
 
+bool TQueryRowStore::AtEnd() const {
+    std::lock_guard lock(Lock);
+    return QueryAtEnd();
+}
+
+bool TQueryRowStore::QueryAtEnd() const {
+    return Detached || !Query.Active() || Query.Eof();
+}
+
+// The lock is taken for each row: a reader of rows already read waits at most for one fetch.
 int64_t TQueryRowStore::FetchMore(int64_t count) {
     int64_t read = 0;
-    while (read < count && !AtEnd()) {
+    for (; read < count; ++read) {
+        std::lock_guard lock(Lock);
+        if (QueryAtEnd())
+            break;
         FetchOne();
-        ++read;
     }
+    return read;
+}
+
+int64_t TQueryRowStore::FetchRows(int64_t count) {
+    int64_t read = 0;
+    for (; read < count && !QueryAtEnd(); ++read)
+        FetchOne();
     return read;
 }
 
@@ -106,27 +126,35 @@ void TQueryRowStore::WritePendingBlock() {
     FPendingRows.clear();
 }
 
-const TResultRow* TQueryRowStore::Row(int64_t index) {
+std::optional<TResultRow> TQueryRowStore::Row(int64_t index) {
+    std::lock_guard lock(Lock);
     if (index < 0)
-        return nullptr;
-    if (index >= FetchedRows())
-        FetchMore(index - FetchedRows() + 1);
-    if (index >= FetchedRows())
-        return nullptr;
+        return std::nullopt;
+    if (index >= Shown())
+        FetchRows(index - Shown() + 1);
+    if (index >= Shown())
+        return std::nullopt;
     TPlace place = Locate(index);
     if (place.Inserted)
-        return &FInserted[place.Index];
+        return FInserted[place.Index];
     if (auto replaced = FReplaced.find(place.Index); replaced != FReplaced.end())
-        return &replaced->second;
+        return replaced->second;
     const std::vector<TResultRow>& rows = Block(place.Index / BlockRows);
-    return &rows[place.Index % BlockRows];
+    return rows[place.Index % BlockRows];
 }
 
 void TQueryRowStore::Cancel() {
-    Query.Cancel();
+    if (!Detached)
+        Query.Cancel();
+}
+
+void TQueryRowStore::Detach() {
+    std::lock_guard lock(Lock);
+    Detached = true;
 }
 
 void TQueryRowStore::ReplaceRow(int64_t index, TResultRow row) {
+    std::lock_guard lock(Lock);
     TPlace place = Locate(index);
     if (place.Inserted)
         FInserted[place.Index] = std::move(row);
@@ -135,6 +163,7 @@ void TQueryRowStore::ReplaceRow(int64_t index, TResultRow row) {
 }
 
 void TQueryRowStore::InsertRow(int64_t index, TResultRow row) {
+    std::lock_guard lock(Lock);
     size_t span = SplitAt(index);
     FInserted.push_back(std::move(row));
     FSpans.insert(FSpans.begin() + static_cast<ptrdiff_t>(span),
@@ -143,6 +172,7 @@ void TQueryRowStore::InsertRow(int64_t index, TResultRow row) {
 }
 
 void TQueryRowStore::DeleteRow(int64_t index) {
+    std::lock_guard lock(Lock);
     size_t span = SplitAt(index);
     SplitAt(index + 1);
     FSpans.erase(FSpans.begin() + static_cast<ptrdiff_t>(span));
@@ -159,7 +189,7 @@ TQueryRowStore::TPlace TQueryRowStore::Locate(int64_t index) const {
     return {false, FTail + (index - at)};
 }
 
-// Makes a span begin at shown row `index` (at most FetchedRows()) and returns it (FSpans.size() when
+// Makes a span begin at shown row `index` (at most Shown()) and returns it (FSpans.size() when
 // the index is past the spans).
 size_t TQueryRowStore::SplitAt(int64_t index) {
     int64_t at = 0;

@@ -42,7 +42,7 @@ bool IsName(const TSqlToken& token) {
 
 } // namespace
 
-std::optional<TSourceTable> SingleSourceTable(std::string_view sql) {
+std::optional<TSelectedTable> SingleSourceTable(std::string_view sql) {
     std::vector<TSqlToken> tokens = CodeTokens(sql);
     while (!tokens.empty() && tokens.back().Text == ";")
         tokens.pop_back();
@@ -80,13 +80,13 @@ std::optional<TSourceTable> SingleSourceTable(std::string_view sql) {
             if (depth == 0 && IsWord(tokens[i], word))
                 return std::nullopt;
     }
-    return parts.size() == 2 ? TSourceTable{parts[0], parts[1]} : TSourceTable{"", parts[0]};
+    return parts.size() == 2 ? TSelectedTable{parts[0], parts[1]} : TSelectedTable{"", parts[0]};
 }
 
 std::unique_ptr<TResultRowWriter> TResultRowWriter::Create(TDBDictionary& dictionary, std::string_view sql,
                                                            const std::vector<std::string>& columns,
                                                            std::string& reason) {
-    std::optional<TSourceTable> source = SingleSourceTable(sql);
+    std::optional<TSelectedTable> source = SingleSourceTable(sql);
     if (!source) {
         reason = "the result does not come from one table";
         return nullptr;

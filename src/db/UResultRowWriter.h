@@ -18,11 +18,11 @@ class TUniConnection;
 
 // The table of "select ... from TABLE [alias] [where ...] [order by ...] [limit ...]": schema (empty
 // when not written) and table, unquoted; nullopt for any other text (joins, unions, groups ...).
-struct TSourceTable {
+struct TSelectedTable {
     std::string Schema;
     std::string Table;
 };
-std::optional<TSourceTable> SingleSourceTable(std::string_view sql);
+std::optional<TSelectedTable> SingleSourceTable(std::string_view sql);
 
 class TResultRowWriter {
 public:

@@ -3,11 +3,14 @@
 #include "base/ULog.h"
 #include "base/UStrUtil.h"
 #include "db/UDBHelper.h"
+#include "platform/uni/USqlScriptSplitter.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
 #include "platform/uni/UUniScript.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace zandolin {
 
@@ -60,10 +63,13 @@ TSqlRunner::TOutcome TSqlRunner::Execute() {
     auto started = std::chrono::steady_clock::now();
     TOutcome outcome;
     try {
-        if (IsQueryText(FLastSql))
-            OpenQuery(FLastSql, outcome);
-        else
+        if (!IsQueryText(FLastSql))
             RunScript(FLastSql, outcome);
+        else if (const auto statements = SplitSqlScript(FLastSql, FConnection.Session().Dialect());
+                 statements.size() > 1)
+            RunBatch(statements, outcome);
+        else
+            OpenQuery(FLastSql, outcome);
     } catch (const std::exception& e) {
         outcome.Errors.push_back(e.what());
     }
@@ -122,6 +128,27 @@ void TSqlRunner::OpenQuery(const std::string& sql, TOutcome& outcome) {
         outcome.RecordCount = FQuery->RecordCount();
     } catch (const Exception&) {
         outcome.RecordCountOn = false; // the rows are there; only their number is not known
+    }
+}
+
+// Each statement in turn; each result set is read whole into a store of its own before the
+// statement moves on to its next one. A failing statement ends the run there.
+void TSqlRunner::RunBatch(const std::vector<std::string>& statements, TOutcome& outcome) {
+    FQuery->SetQueryRecCount(false);
+    for (const std::string& statement : statements) {
+        FQuery->SetSQL(statement);
+        outcome.Affected += std::max<int64_t>(FQuery->Execute(), 0);
+        while (FQuery->Active()) {
+            const auto& store = outcome.Results.emplace_back(std::make_shared<TQueryRowStore>(*FQuery));
+            try {
+                store->FetchMore(INT64_MAX);
+            } catch (...) { // the rows read stay; the statement is given up
+                store->Detach();
+                throw;
+            }
+            store->Detach();
+            FQuery->OpenNextResult();
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Runs the text of a SQL window: a text that starts with "select" or "pragma" opens as a query whose
-// rows stay open in Query(); any other text runs as a script of statements whose affected rows are
-// counted. Substitution variables are resolved first (TDefinedValuesParser).
+// rows stay open in Query(), or, when it holds several statements, runs them one after the other and
+// keeps every result set they return; any other text runs as a script of statements whose affected
+// rows are counted. Substitution variables are resolved first (TDefinedValuesParser).
 
 #include "db/UDefinedValuesParser.h"
+#include "db/UQueryRowStore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +32,9 @@ struct TSqlRunOutcome {
     int64_t Milliseconds = 0;
     std::vector<std::string> Errors; // the database's messages; empty after a run without failure
     bool Stopped = false;            // Stop ended the run; a query's result is then closed
+    // A query text of several statements: every result set they returned, in order, each read whole
+    // (Query() is then closed); those read before a failure or a Stop stay.
+    std::vector<std::shared_ptr<TQueryRowStore>> Results;
 };
 
 class TSqlRunner {
@@ -66,6 +71,7 @@ public:
 private:
     std::string Resolve(std::string_view text);
     void OpenQuery(const std::string& sql, TOutcome& outcome);
+    void RunBatch(const std::vector<std::string>& statements, TOutcome& outcome);
     void RunScript(const std::string& sql, TOutcome& outcome);
 
     TUniConnection& FConnection;

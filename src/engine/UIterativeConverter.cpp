@@ -22,6 +22,7 @@ TLogger& TIterativeConverter::Logger() {
 
 bool TIterativeConverter::Execute() {
     CurrentStep = {}; // a failure before the loop names no step of this item
+    Stopped = false;  // a Stop while the item prepares (a window run answers then too) stops it
     try {
         Init();
         StartConvert();
@@ -46,7 +47,6 @@ void TIterativeConverter::FinalizeAfterFailure() noexcept {
 }
 
 void TIterativeConverter::StartConvert() {
-    Stopped = false;
     EndedEarly = false;
     LoggedErrors = 0;
     CalcTotalRows();

@@ -13,6 +13,7 @@
 #include "schema/UTableInfo.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <malloc.h>
 #include <mutex>
@@ -71,6 +72,8 @@ struct TSourcePrefetcher::TSlot {
     std::thread Opener;
     std::promise<void> Preparing;
     std::future<void> Prepared = Preparing.get_future();
+    std::promise<void> Ending;
+    std::future<void> Ended = Ending.get_future();
     bool Opened = false;                // set by the opener
     std::atomic<bool> Finished = false; // the opener has done all it does
     std::mutex CancelLock;
@@ -118,6 +121,7 @@ struct TSourcePrefetcher::TSlot {
         } catch (const std::exception&) {
         }
         Finished = true;
+        Ending.set_value();
     }
 
     // False when the connection failed or the read-ahead was cancelled meanwhile.
@@ -165,9 +169,10 @@ struct TSourcePrefetcher::TSlot {
 };
 
 TSourcePrefetcher::TSourcePrefetcher(const TUniConnection& source, std::vector<TSourceTable> tables,
-                                     int readers)
+                                     int readers, std::function<void()> whileWaiting)
     : Source(source), Tables(std::move(tables)), Readers(std::max(readers, 1)),
-      Helper(TDBObjectFactory::CreateDBHelper(source.ProviderName())) {}
+      WhileWaiting(std::move(whileWaiting)), Helper(TDBObjectFactory::CreateDBHelper(source.ProviderName())) {
+}
 
 TSourcePrefetcher::~TSourcePrefetcher() {
     Stop();
@@ -178,6 +183,12 @@ void TSourcePrefetcher::Stop() {
         slot->CancelIfOpening();
     Slots.clear();
     Idle.clear();
+    Next = static_cast<int>(Tables.size());
+}
+
+void TSourcePrefetcher::Cancel() {
+    for (const auto& slot : Slots)
+        slot->CancelIfOpening();
     Next = static_cast<int>(Tables.size());
 }
 
@@ -244,10 +255,22 @@ TSourcePrefetcher::TSlot* TSourcePrefetcher::SlotOf(int index) const {
     return nullptr;
 }
 
+// True once `ready`; false when the table's read-ahead was given up (Cancel), also while its turn
+// waited: what a cancelled opener read may be cut short.
+bool TSourcePrefetcher::Await(TSlot& slot, const std::future<void>& ready) const {
+    constexpr std::chrono::milliseconds slice{20};
+    if (!WhileWaiting)
+        ready.wait();
+    while (!slot.Cancelled && ready.wait_for(slice) != std::future_status::ready)
+        WhileWaiting();
+    return !slot.Cancelled;
+}
+
 TDataReader* TSourcePrefetcher::ReaderFor(int index, TDataReader& configured) {
     TSlot* slot = SlotOf(index);
     const auto* wanted = dynamic_cast<const TDBReader*>(&configured);
-    if (!slot || !wanted || wanted->SourceKind != "Table" || !slot->WaitOpened())
+    if (!slot || !wanted || wanted->SourceKind != "Table" || !Await(*slot, slot->Ended) ||
+        !slot->WaitOpened())
         return &configured;
     TReadAheadReader& reader = *slot->Reader;
     const std::string sameSelect = "select " + Helper->QuoteList(reader.GetColumnNames()) + " from " +
@@ -261,18 +284,18 @@ TDataReader* TSourcePrefetcher::ReaderFor(int index, TDataReader& configured) {
 const TSourceSample* TSourcePrefetcher::SampleFor(int index, const TDataReader& configured) {
     TSlot* slot = SlotOf(index);
     const auto* wanted = dynamic_cast<const TDBReader*>(&configured);
-    if (!slot || !wanted || wanted->SourceKind != "Table" || wanted->Sql != SelectAll(Tables[index]))
+    if (!slot || !wanted || wanted->SourceKind != "Table" || wanted->Sql != SelectAll(Tables[index]) ||
+        !Await(*slot, slot->Prepared))
         return nullptr;
-    slot->Prepared.wait();
     return slot->Sample ? &*slot->Sample : nullptr;
 }
 
 TDBDictionary::TTableAnswers* TSourcePrefetcher::AnswersFor(int index, std::string_view schema,
                                                             std::string_view table) {
     TSlot* slot = SlotOf(index);
-    if (!slot || Trim(schema) != Trim(slot->Table.Schema) || Trim(table) != Trim(slot->Table.Name))
+    if (!slot || Trim(schema) != Trim(slot->Table.Schema) || Trim(table) != Trim(slot->Table.Name) ||
+        !Await(*slot, slot->Prepared))
         return nullptr;
-    slot->Prepared.wait();
     return &slot->Answers;
 }
 

@@ -16,10 +16,16 @@
 // (a tunnel's local port included) and are opened on the opening threads; they are kept for the next tables
 // and closed with the prefetcher. Stop, MoveTo and the destructor end the readers they drop (their fetching
 // worker stopped and joined) and wait for an open under way: no thread outlives the prefetcher.
+//
+// A turn that waits for its table to open ahead (a slow connect or row count) waits in slices and
+// runs the run's whileWaiting between them: a window run keeps answering, and its Stop (Cancel) ends
+// the wait.
 
 #include "db/UDBDictionary.h"
 
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +46,9 @@ struct TSourceTable {
 class TSourcePrefetcher {
 public:
     // tables: the source table of each item of the run, by item index. readers: how many tables are
-    // read at once, the one converted included (at least 1).
-    TSourcePrefetcher(const TUniConnection& source, std::vector<TSourceTable> tables, int readers);
+    // read at once, the one converted included (at least 1). whileWaiting: see above (may be empty).
+    TSourcePrefetcher(const TUniConnection& source, std::vector<TSourceTable> tables, int readers,
+                      std::function<void()> whileWaiting = {});
     ~TSourcePrefetcher();
     TSourcePrefetcher(const TSourcePrefetcher&) = delete;
     TSourcePrefetcher& operator=(const TSourcePrefetcher&) = delete;
@@ -61,6 +68,9 @@ public:
     TDBDictionary::TTableAnswers* AnswersFor(int index, std::string_view schema, std::string_view table);
     // Ends every reader and closes the connections.
     void Stop();
+    // The run stops (called from whileWaiting too): tables still opening are given up, no turn waits
+    // for them any more and no further table is read ahead. The run opens what it still reads itself.
+    void Cancel();
 
     // How many tables a batch reads at once unless its session or command line says otherwise.
     static constexpr int DefaultReaders = 4;
@@ -72,10 +82,12 @@ private:
     TSlot* SlotOf(int index) const;
     std::string SelectAll(const TSourceTable& table) const;
     void Release(std::unique_ptr<TSlot> slot);
+    bool Await(TSlot& slot, const std::future<void>& ready) const;
 
     const TUniConnection& Source;
     std::vector<TSourceTable> Tables;
     int Readers;
+    std::function<void()> WhileWaiting;
     std::unique_ptr<TDBHelper> Helper;
     int Next = 0; // the first item not started yet
     std::deque<std::unique_ptr<TSlot>> Slots;

@@ -83,6 +83,8 @@ bool TConvertSessionExecutor::Execute() {
 void TConvertSessionExecutor::Stop() {
     Stopped = true;
     Converter->Stop();
+    if (Prefetcher) // a turn waiting for its table to open ahead waits no more
+        Prefetcher->Cancel();
     if (Outputer)
         Outputer->Output("Stopped");
 }
@@ -174,7 +176,10 @@ std::unique_ptr<TSourcePrefetcher> TConvertSessionExecutor::NewPrefetcher() cons
     const bool ownSource = source && source != TDestOptions::SideFactory() && source->GetConnection();
     if (readers <= 1 || ItemCount <= 1 || tables.empty() || !ownSource)
         return nullptr;
-    return std::make_unique<TSourcePrefetcher>(*source->GetConnection(), std::move(tables), readers);
+    // A window run keeps answering while a table's turn waits for it to open ahead.
+    TConvertStatus& status = Converter->GetStatus();
+    return std::make_unique<TSourcePrefetcher>(*source->GetConnection(), std::move(tables), readers,
+                                               [&status] { status.ProcessMessages(); });
 }
 
 // The source's sample, the source table's description and the item's reader come from what was read

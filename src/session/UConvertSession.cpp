@@ -12,9 +12,12 @@
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestSetOptions.h"
 #include "session/UItemMapOptions.h"
+#include "session/UNItemDestSetOptions.h"
 #include "session/UNItemSourceSetOptions.h"
 #include "session/USchemaChoiceOptions.h"
+#include "session/USchemaContainOptions.h"
 #include "session/USourceSetOptions.h"
+#include "session/UTableDestOptions.h"
 
 #include <filesystem>
 
@@ -141,12 +144,22 @@ void TConvertSession::AfterConvertOne(int index) {
     ItemMapOptions->AfterConvertOne(index);
 }
 
+// A batch's tables share the batch's load type.
+std::string TConvertSession::GetLoadType() const {
+    const auto* set = dynamic_cast<const TNItemDestSetOptions*>(DestSetOptions);
+    if (const auto* schema = set ? dynamic_cast<const TSchemaContainOptions*>(&set->GetContainer()) : nullptr)
+        return schema->GetBatchOptions().LoadType;
+    const auto* table = dynamic_cast<const TTableDestOptions*>(&DestSetOptions->GetDestOptions());
+    return table ? table->GetLoadType() : std::string();
+}
+
 // A batch's item names its source table in the map (tables into tables) or is the table of its
-// position in the choice (similar tables into one).
+// position in the choice (similar tables into one). A refresh reads only what changed, with statements
+// of its own: its tables are not read ahead.
 std::vector<TSourceTable> TConvertSession::GetSourceTables() const {
     const auto* set = dynamic_cast<const TNItemSourceSetOptions*>(SourceSetOptions);
     const auto* choice = set ? dynamic_cast<const TSchemaChoiceOptions*>(&set->GetChoice()) : nullptr;
-    if (!choice)
+    if (!choice || GetLoadType() == "Refresh")
         return {};
     const std::string& schema = choice->GetSchemaOptions().SourceSchema;
     std::vector<TSourceTable> tables;

@@ -46,7 +46,10 @@ public:
     // Points the convert item at the pair of the index; used by the executor before each pair.
     void ConfigOne(int index);
     void AfterConvertOne(int index);
-    // The source table of each item, by item index, for a batch of tables; empty for other kinds.
+    // The load type of the destination table, or of every table of a batch; empty for other kinds.
+    std::string GetLoadType() const;
+    // The source table of each item, by item index, for a batch of tables read ahead; empty for other
+    // kinds and for a refresh.
     std::vector<TSourceTable> GetSourceTables() const;
 
     const std::vector<std::unique_ptr<TDataConvertModel>>& GetModels() const { return Models; }

@@ -15,6 +15,7 @@
 #include "plugins/sqlite/ui/USqliteLogonForm.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
+#include "ui/UFileNameEdit.h"
 #include "ui/UHelp.h"
 #include "ui/USSHHostKeyDlg.h"
 #include "ui/UWaitCursor.h"
@@ -25,6 +26,7 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -156,6 +158,9 @@ void TDBLogonForm::AddRow(QFormLayout* form, const QString& caption, QWidget* fi
     auto* label = new QLabel(caption);
     label->setBuddy(field);
     form->addRow(label, field);
+    // a screen reader names the file's edit by the row, from the start
+    if (auto* file = qobject_cast<TFileNameEdit*>(field))
+        file->LineEdit()->setAccessibleName(QString(caption).remove('&'));
 }
 
 bool TDBLogonForm::LoadRecentLogons() {

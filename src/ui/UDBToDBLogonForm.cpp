@@ -73,17 +73,22 @@ QWidget* TDBToDBLogonForm::AddPage(TDBObjectFactory* factory, const char* pageNa
     return page;
 }
 
-bool TDBToDBLogonForm::CheckSide(TDBObjectFactory* factory, const QString& pageName, const QString& message) {
+bool TDBToDBLogonForm::LogOnSide(TDBObjectFactory* factory, const char* pageName) {
     if (factory->GetLogon()->IsConnected())
         return true;
     pcLogon->setCurrentWidget(pcLogon->findChild<QWidget*>(pageName));
-    QMessageBox::information(this, windowTitle(), message + ProviderName(factory));
-    return false;
+    // the page's window as the user filled it (asking the logon for its window shows it afresh)
+    TDBLogonForm* form = FForms[factory == Source ? 0 : 1].Form;
+    try {
+        return form->ConnectByControls() && factory->GetLogon()->IsConnected();
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.what()));
+        return false;
+    }
 }
 
 void TDBToDBLogonForm::btnOkClick() {
-    if (CheckSide(Source, "tsSource", "Please log on to source ") &&
-        CheckSide(Target, "tsDest", "Please log on to target "))
+    if (LogOnSide(Source, "tsSource") && LogOnSide(Target, "tsDest"))
         accept();
 }
 

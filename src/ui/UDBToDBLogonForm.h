@@ -21,13 +21,14 @@ public:
     // Shows the dialog modally; true only when both sides are connected afterwards.
     bool Execute();
 
-    // The "Ok" button: closes the dialog only when both sides are connected; otherwise shows the
-    // page of the first side that is not and says so.
+    // The "Ok" button: each side not connected yet logs on with what its page holds; the dialog
+    // closes once both are connected, else the page of the side that could not stays in front with
+    // the reason.
     void btnOkClick();
 
 private:
     QWidget* AddPage(TDBObjectFactory* factory, const char* pageName, const QString& sideCaption);
-    bool CheckSide(TDBObjectFactory* factory, const QString& pageName, const QString& message);
+    bool LogOnSide(TDBObjectFactory* factory, const char* pageName);
     void btnHelpClick();
 
     TDBObjectFactory* Source;

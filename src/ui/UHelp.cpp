@@ -4,9 +4,11 @@
 #include "base/UFolders.h"
 #include "ui/UDesktop.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -117,10 +119,48 @@ void ShowHelpTopic(QWidget* parent, const QString& topic) {
     (void)parent;
 }
 
+namespace {
+
+constexpr const char* HelpTopicProperty = "helpTopic";
+
+// A window shown inside another (a tab of the main window) leaves F1 to that window, which opens
+// the topic of the window with the focus: two F1 shortcuts of one window would be ambiguous, and
+// neither would open anything.
+class THelpKeyOwner : public QObject {
+public:
+    THelpKeyOwner(QWidget* window, QShortcut* shortcut) : QObject(window), Shortcut(shortcut) {
+        window->installEventFilter(this);
+        Shortcut->setEnabled(window->isWindow());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange)
+            Shortcut->setEnabled(static_cast<QWidget*>(watched)->isWindow());
+        return false;
+    }
+
+private:
+    QShortcut* Shortcut;
+};
+
+} // namespace
+
 void InstallHelpKey(QWidget* window, const QString& topic) {
+    window->setProperty(HelpTopicProperty, topic);
     auto* shortcut = new QShortcut(QKeySequence::HelpContents, window);
-    QObject::connect(shortcut, &QShortcut::activated, window,
-                     [window, topic] { ShowHelpTopic(window, topic); });
+    // the window with the focus among those shown inside this one, else this one
+    QObject::connect(shortcut, &QShortcut::activated, window, [window, topic] {
+        QWidget* focus = QApplication::focusWidget();
+        ShowHelpTopic(window, focus && window->isAncestorOf(focus) ? HelpTopicOf(focus, topic) : topic);
+    });
+    new THelpKeyOwner(window, shortcut);
+}
+
+QString HelpTopicOf(const QWidget* widget, const QString& fallback) {
+    for (; widget; widget = widget->parentWidget())
+        if (const QVariant topic = widget->property(HelpTopicProperty); topic.isValid())
+            return topic.toString();
+    return fallback;
 }
 
 void ShowSupportInfo(QWidget* parent) {

@@ -17,6 +17,8 @@ QString InstalledHelpFolder(const QString& executablePath);
 void ShowHelpTopic(QWidget* parent, const QString& topic);
 // F1 in the window opens its help page.
 void InstallHelpKey(QWidget* window, const QString& topic);
+// The help page of the window that holds `widget` (the nearest with a help key), else `fallback`.
+QString HelpTopicOf(const QWidget* widget, const QString& fallback);
 // "Support Email" and "Check Update": where help and updates come from (no network calls).
 void ShowSupportInfo(QWidget* parent);
 void ShowUpdateInfo(QWidget* parent);

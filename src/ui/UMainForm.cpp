@@ -3,11 +3,13 @@
 #include "app/UDBToDB.h"
 #include "base/UAppSettings.h"
 #include "base/UFolders.h"
+#include "base/UMyIniFile.h"
 #include "base/URegistry.h"
 #include "base/USqlMruList.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBFacade.h"
+#include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"
 #include "ui/UAboutDlg.h"
@@ -24,6 +26,7 @@
 #include "wizard/UWizardRunner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -121,6 +124,7 @@ TMainForm::TMainForm(TDBToDB& app, QWidget* parent)
     BuildMenus();
     BuildToolBar();
     BuildCentralArea();
+    InstallHelpKey(this, "main_window.html");
     FFormManager = std::make_unique<TDBConvertFormManager>(this, MdiArea);
     for (TSide* side : {Source.get(), Target.get()}) {
         side->View =
@@ -395,9 +399,9 @@ void TMainForm::Logoff() {
 void TMainForm::SetLoggedOnControls(bool loggedOn) {
     LoggedOn = loggedOn;
     Actions().SetLoggedOn(loggedOn);
-    OpenSessionMenu->setEnabled(loggedOn);
+    // a session logs on from its own logons: opening one needs no logon first
     for (QToolButton* button : DropDownButtons)
-        button->setEnabled(loggedOn);
+        button->setEnabled(loggedOn || button->menu() == OpenSessionMenu);
 }
 
 void TMainForm::ShowStartDialog() {
@@ -424,10 +428,35 @@ void TMainForm::OpenSession(TStartTaskDlg::TSessionKind kind) {
 }
 
 void TMainForm::OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName) {
+    if (!LoggedOn && !LogonForSession(fileName.toStdString()))
+        return;
     RunConvertWizard(kind, fileName.toStdString());
     ReloadTrees();
     raise();
     activateWindow();
+}
+
+// A session holds its own logons: a window not logged on yet logs on from them, and asks (the logon
+// dialog) only for a side they do not log on, after saying why.
+bool TMainForm::LogonForSession(const std::string& fileName) {
+    const TMyIniFile ini(fileName);
+    QStringList failures;
+    for (auto [side, section] : {std::pair{Source.get(), "SourceDB"}, std::pair{Target.get(), "TargetDB"}}) {
+        if (side->Facade.IsConnected() || !ini.SectionExists(section))
+            continue;
+        try {
+            side->Factory->GetLogon()->LogonByIni(fileName, section);
+        } catch (const std::exception& e) {
+            failures << ToQString(std::string(side->Word) + ": " + e.what());
+        }
+    }
+    if (!failures.isEmpty())
+        QMessageBox::warning(this, "Zandolin",
+                             "The session's logon failed; please log on.\n\n" + failures.join("\n"));
+    if ((!Source->Facade.IsConnected() || !Target->Facade.IsConnected()) && !LogonDialog->Execute())
+        return false;
+    ApplyLoggedOn();
+    return true;
 }
 
 // A wizard may have created tables on either side.

@@ -72,6 +72,7 @@ private:
     void RunWizard(TStartTaskDlg::TSessionKind kind);
     void OpenSession(TStartTaskDlg::TSessionKind kind);
     void OpenSessionFile(TStartTaskDlg::TSessionKind kind, const QString& fileName);
+    bool LogonForSession(const std::string& fileName);
     void ReloadTrees();
     void OpenSqlFile(TSide& side);
     void ViewTableData(TSide& side);

@@ -25,11 +25,14 @@ QString ShortText(QString text) {
 } // namespace
 
 TQueryResultModel::TQueryResultModel(TUniQuery& query, int64_t knownRows, int chunkRows, QObject* parent)
-    : QAbstractTableModel(parent), Store(std::make_unique<TQueryRowStore>(query)),
+    : QAbstractTableModel(parent), Store(std::make_shared<TQueryRowStore>(query)),
       RowsShown(std::max<int64_t>(knownRows, 0)), ChunkRows(std::max(chunkRows, 1)) {
     if (knownRows < 0)
         FetchChunk();
 }
+
+TQueryResultModel::TQueryResultModel(std::shared_ptr<TQueryRowStore> store, QObject* parent)
+    : QAbstractTableModel(parent), Store(std::move(store)), RowsShown(Store->FetchedRows()), ChunkRows(1) {}
 
 TQueryResultModel::~TQueryResultModel() {
     if (!Reader.joinable())
@@ -58,37 +61,37 @@ bool TQueryResultModel::IsBinary(int column) const {
            kind == ftTypedBinary || kind == ftOraBlob;
 }
 
-const TResultRow* TQueryResultModel::RowAt(int row) const {
-    if (Failed)
-        return nullptr;
-    std::unique_lock lock(StoreMutex);
+// A copy of the row: the reader thread writes out and clears the store's blocks meanwhile. After a
+// failed fetch the rows read so far stay readable, and nothing more is read.
+std::optional<TResultRow> TQueryResultModel::RowAt(int row) const {
     int64_t fetched = Store->FetchedRows();
+    if (Failed && row >= fetched)
+        return std::nullopt;
     bool far = row - fetched >= ReadAtOnceRows;
     if (!far)
         HeldByStop = false; // the view came back to the rows read: a far row is a new request
     if (row >= fetched && (Reading || far)) {
-        lock.unlock();
         if (!HeldByStop)
             ReadInBackground(row + 1);
-        return nullptr;
+        return std::nullopt;
     }
     try {
-        const TResultRow* values = Store->Row(row);
+        std::optional<TResultRow> values = Store->Row(row);
         if (!values && row < RowsShown) // fewer rows than counted: the rest went meanwhile
             QMetaObject::invokeMethod(const_cast<TQueryResultModel*>(this),
                                       &TQueryResultModel::ShrinkToFetched, Qt::QueuedConnection);
         return values;
     } catch (const Exception& e) {
         FailFetch(QString::fromStdString(e.Message()));
-        return nullptr;
+        return std::nullopt;
     }
 }
 
 std::optional<std::string> TQueryResultModel::Value(int row, int column) const {
-    const TResultRow* values = RowAt(row);
+    std::optional<TResultRow> values = RowAt(row);
     if (!values || column < 0 || column >= static_cast<int>(values->size()))
         return std::nullopt;
-    return (*values)[column];
+    return std::move((*values)[column]);
 }
 
 QString TQueryResultModel::Text(int row, int column) const {
@@ -169,7 +172,6 @@ void TQueryResultModel::FetchAll() {
 }
 
 int64_t TQueryResultModel::FetchedRows() const {
-    std::lock_guard lock(StoreMutex);
     return Store->FetchedRows();
 }
 
@@ -200,22 +202,18 @@ void TQueryResultModel::ReadInBackground(int64_t rows) const {
 
 void TQueryResultModel::ReaderLoop(int generation) {
     for (;;) {
-        int64_t from = 0, to = 0;
-        {
-            std::lock_guard lock(StoreMutex);
-            from = Store->FetchedRows();
-            if (ReaderStop || from >= ReadTarget || Store->AtEnd())
-                break;
-            try {
-                Store->FetchMore(std::min<int64_t>(ChunkRows, ReadTarget - from));
-            } catch (const Exception& e) {
-                QString message = QString::fromStdString(e.Message());
-                QMetaObject::invokeMethod(
-                    this, [this, message] { FailFetch(message); }, Qt::QueuedConnection);
-                break;
-            }
-            to = Store->FetchedRows();
+        const int64_t from = Store->FetchedRows();
+        if (ReaderStop || from >= ReadTarget || Store->AtEnd())
+            break;
+        try {
+            Store->FetchMore(std::min<int64_t>(ChunkRows, ReadTarget - from));
+        } catch (const Exception& e) {
+            QString message = QString::fromStdString(e.Message());
+            QMetaObject::invokeMethod(
+                this, [this, message] { FailFetch(message); }, Qt::QueuedConnection);
+            break;
         }
+        const int64_t to = Store->FetchedRows();
         QMetaObject::invokeMethod(
             this, [this, from, to] { RowsRead(from, to); }, Qt::QueuedConnection);
     }
@@ -276,7 +274,7 @@ Qt::ItemFlags TQueryResultModel::flags(const QModelIndex& index) const {
 bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !IsEditable())
         return false;
-    const TResultRow* current = RowAt(index.row());
+    std::optional<TResultRow> current = RowAt(index.row());
     if (!current)
         return false;
     TResultRow changed = *current;
@@ -303,7 +301,6 @@ bool TQueryResultModel::InsertNewRow(int row) {
         return false;
     if (row < rowCount() && !RowAt(row))
         return false;
-    std::lock_guard lock(StoreMutex);
     if (row > Store->FetchedRows())
         return false;
     beginInsertRows({}, row, row);
@@ -317,7 +314,11 @@ bool TQueryResultModel::InsertNewRow(int row) {
 bool TQueryResultModel::PostNewRow() {
     if (PendingRow < 0)
         return false;
-    const TResultRow* row = RowAt(PendingRow);
+    std::optional<TResultRow> row = RowAt(PendingRow);
+    if (!row) { // its values are lost with the rows a failed fetch took along
+        emit RowChangeFailed(PendingRow, "The new row can no longer be read.");
+        return false;
+    }
     try {
         Store->ReplaceRow(PendingRow, Writer.Insert(*row));
     } catch (const Exception& e) {
@@ -339,7 +340,7 @@ bool TQueryResultModel::DeleteRow(int row) {
         CancelNewRow();
         return true;
     }
-    const TResultRow* values = Writer.Delete && !Reading ? RowAt(row) : nullptr;
+    std::optional<TResultRow> values = Writer.Delete && !Reading ? RowAt(row) : std::nullopt;
     if (!values)
         return false;
     try {
@@ -356,10 +357,7 @@ bool TQueryResultModel::DeleteRow(int row) {
 
 void TQueryResultModel::RemoveRow(int row) {
     beginRemoveRows({}, row, row);
-    {
-        std::lock_guard lock(StoreMutex);
-        Store->DeleteRow(row);
-    }
+    Store->DeleteRow(row);
     --RowsShown;
     endRemoveRows();
 }

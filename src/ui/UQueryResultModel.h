@@ -7,7 +7,8 @@
 // reads up to a row when the view asks for it; without one it grows a chunk at a time through
 // canFetchMore/fetchMore. A row far beyond those read (the scroll bar dragged to the end, "Last") is
 // read on a thread of the model's own, a chunk at a time, so the view never waits for the database:
-// such a row shows empty until its chunk has come.
+// such a row shows empty until its chunk has come. The store serves both threads under its own lock
+// and hands rows out as copies.
 
 #include "db/UQueryRowStore.h"
 
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace zandolin {
@@ -38,6 +38,8 @@ public:
     // `query` is open and must stay open (not owned) while the model lives. `knownRows` is the
     // counted number of rows, or -1 when unknown. `chunkRows` rows are read per step.
     TQueryResultModel(TUniQuery& query, int64_t knownRows, int chunkRows, QObject* parent = nullptr);
+    // The rows of a result read whole before (a store that left its query).
+    explicit TQueryResultModel(std::shared_ptr<TQueryRowStore> store, QObject* parent = nullptr);
     ~TQueryResultModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -97,7 +99,7 @@ signals:
     void ReadingChanged(bool reading);
 
 private:
-    const TResultRow* RowAt(int row) const;
+    std::optional<TResultRow> RowAt(int row) const;
     void ReadInBackground(int64_t rows) const;
     void ReaderLoop(int generation);
     void RowsRead(int64_t from, int64_t to);
@@ -107,14 +109,13 @@ private:
     void ShrinkToFetched();
     void RemoveRow(int row);
 
-    std::unique_ptr<TQueryRowStore> Store;
+    std::shared_ptr<TQueryRowStore> Store;
     TRowWriter Writer;
     int64_t RowsShown;   // rows the view sees: the counted rows, or the rows read so far
     int PendingRow = -1; // the new row not yet in the table
     int ChunkRows;
     mutable bool Failed = false;
     bool Fetching = false;
-    mutable std::mutex StoreMutex; // the reader thread and the view share the store
     mutable std::thread Reader;
     mutable bool Reading = false;
     mutable int ReaderGeneration = 0; // a reader's messages that come after its end are dropped

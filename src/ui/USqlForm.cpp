@@ -9,6 +9,7 @@
 #include "db/USqlRunner.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
+#include "ui/UHelp.h"
 #include "ui/UQueryResultModel.h"
 #include "ui/UTextViewForm.h"
 #include "ui/UWaitCursor.h"
@@ -38,6 +39,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,6 +78,7 @@ QAction* NewAction(QWidget* owner, const char* name, const QString& caption, con
 TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     setObjectName("SqlForm");
     setWindowTitle("Query");
+    InstallHelpKey(this, "sql_window.html");
 
     edtSql = new QsciScintilla(this);
     edtSql->setObjectName("edtSql");
@@ -95,11 +98,24 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     Panels->addWidget(BuildGridPanel());
     Panels->addWidget(BuildInfoPanel());
     Panels->setCurrentWidget(pnlInfo);
+    // the results of a text of several statements, one tab each, and their messages
+    tabResults = new QTabBar(this);
+    tabResults->setObjectName("tabResults");
+    tabResults->setAccessibleName("Results");
+    tabResults->setDocumentMode(true);
+    tabResults->hide();
+    connect(tabResults, &QTabBar::currentChanged, this, &TSqlForm::ShowResultTab);
+    auto* resultArea = new QWidget(this);
+    auto* resultLayout = new QVBoxLayout(resultArea);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(0);
+    resultLayout->addWidget(tabResults);
+    resultLayout->addWidget(Panels, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName("splSql");
     splitter->addWidget(edtSql);
-    splitter->addWidget(Panels);
+    splitter->addWidget(resultArea);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
 
@@ -336,8 +352,17 @@ QString TSqlForm::Sql() const {
 
 void TSqlForm::ReleaseResult() {
     SqlGrid->setModel(nullptr);
-    delete Model;
+    {
+        QSignalBlocker quiet(tabResults);
+        while (tabResults->count() > 0)
+            tabResults->removeTab(0);
+    }
+    tabResults->hide();
+    if (std::find(BatchResults.begin(), BatchResults.end(), Model) == BatchResults.end())
+        delete Model;
     Model = nullptr;
+    qDeleteAll(BatchResults);
+    BatchResults.clear();
     RowWriter.reset();
     GridSelect.Clear();
     GoToLastWhenRead = false;
@@ -413,7 +438,9 @@ void TSqlForm::Finish(const TSqlRunOutcome& outcome) {
     UpdateActions();
     edtSql->viewport()->unsetCursor();
     ShowMessages(outcome);
-    if (outcome.HasResult)
+    if (!outcome.Results.empty())
+        ShowBatchResults(outcome);
+    else if (outcome.HasResult)
         ShowResult(outcome.RecordCount, outcome.RecordCountOn, outcome.Milliseconds);
     else
         ShowAffected(outcome.Affected, outcome.Milliseconds);
@@ -433,11 +460,49 @@ void TSqlForm::ShowMessages(const TSqlRunOutcome& outcome) {
     RemoveFirstInfoLine();
 }
 
+// Every result set of a text of several statements in a tab of its own, read-only, and a tab with
+// their messages (the rows affected, an error that ended the run) after them.
+void TSqlForm::ShowBatchResults(const TSqlRunOutcome& outcome) {
+    ShowAffected(outcome.Affected, outcome.Milliseconds);
+    for (const auto& store : outcome.Results)
+        BatchResults.push_back(WireModel(new TQueryResultModel(store, this)));
+    {
+        QSignalBlocker quiet(tabResults);
+        for (int i = 1; i <= static_cast<int>(BatchResults.size()); ++i)
+            tabResults->addTab(QString("Result %1").arg(i));
+        tabResults->addTab("Messages");
+    }
+    tabResults->show();
+    // an error shows first: the results before it stay a tab away
+    const int first = outcome.Errors.empty() ? 0 : tabResults->count() - 1;
+    tabResults->setCurrentIndex(first);
+    ShowResultTab(first);
+    ReadOnlyReason = "Read-only: the result of one of several statements";
+    StatusMessage->setText(ReadOnlyReason);
+}
+
+void TSqlForm::ShowResultTab(int tab) {
+    if (tab < 0 || tab >= static_cast<int>(BatchResults.size())) {
+        Panels->setCurrentWidget(pnlInfo);
+        return;
+    }
+    Model = BatchResults[tab];
+    ShowModel();
+    StatusPanel->setText(QString::number(Model->rowCount()) + " record(s)");
+}
+
 void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t milliseconds) {
-    Model = new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this);
-    connect(Model, &TQueryResultModel::FetchFailed, this, &TSqlForm::ShowError);
-    connect(Model, &TQueryResultModel::PostFailed, this, &TSqlForm::PostFailed);
-    connect(Model, &TQueryResultModel::RowChangeFailed, this, [this](int row, const QString& message) {
+    Model = WireModel(new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this));
+    ShowModel();
+    EnableEditing();
+    QString status = counted ? QString::number(recordCount) + " record(s)  " : QString();
+    StatusPanel->setText(status + Seconds(milliseconds) + " second(s)");
+}
+
+TQueryResultModel* TSqlForm::WireModel(TQueryResultModel* model) {
+    connect(model, &TQueryResultModel::FetchFailed, this, &TSqlForm::ShowError);
+    connect(model, &TQueryResultModel::PostFailed, this, &TSqlForm::PostFailed);
+    connect(model, &TQueryResultModel::RowChangeFailed, this, [this](int row, const QString& message) {
         ShowError(message);
         // back to the row, once the move that posted it has ended
         QPersistentModelIndex kept(Model->index(row, std::max(SqlGrid->currentIndex().column(), 0)));
@@ -446,7 +511,13 @@ void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t millisecond
                 SqlGrid->setCurrentIndex(kept);
         });
     });
-    connect(Model, &TQueryResultModel::ReadingChanged, this, &TSqlForm::ReadingChanged);
+    connect(model, &TQueryResultModel::ReadingChanged, this, &TSqlForm::ReadingChanged);
+    return model;
+}
+
+// The current result in the grid.
+void TSqlForm::ShowModel() {
+    GridSelect.Clear();
     SqlGrid->setModel(Model);
     // leaving the new row inserts it, as leaving an edited cell writes it
     connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -460,9 +531,7 @@ void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t millisecond
         if (SqlGrid->columnWidth(column) > MaxColumnWidth)
             SqlGrid->setColumnWidth(column, MaxColumnWidth);
     Panels->setCurrentWidget(pnlGrid);
-    EnableEditing();
-    QString status = counted ? QString::number(recordCount) + " record(s)  " : QString();
-    StatusPanel->setText(status + Seconds(milliseconds) + " second(s)");
+    UpdateActions();
 }
 
 void TSqlForm::EnableEditing() {

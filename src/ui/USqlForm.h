@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -20,6 +21,7 @@ class QModelIndex;
 class QPlainTextEdit;
 class QStackedWidget;
 class QStatusBar;
+class QTabBar;
 class QTableView;
 class QsciScintilla;
 
@@ -98,6 +100,10 @@ private:
     void Finish(const TSqlRunOutcome& outcome);
     void ShowMessages(const TSqlRunOutcome& outcome);
     void ShowResult(int64_t recordCount, bool counted, int64_t milliseconds);
+    void ShowBatchResults(const TSqlRunOutcome& outcome);
+    void ShowResultTab(int tab);
+    void ShowModel();
+    TQueryResultModel* WireModel(TQueryResultModel* model);
     // Save, Discard or Cancel for unsaved text; false when the user keeps the window open.
     bool AskToSaveText();
     void ShowAffected(int64_t affected, int64_t milliseconds);
@@ -134,7 +140,9 @@ private:
     QAction* actSave;
     QAction* actClear;
     QAction* actWrap;
-    TQueryResultModel* Model = nullptr;
+    QTabBar* tabResults;
+    TQueryResultModel* Model = nullptr;           // the result in the grid
+    std::vector<TQueryResultModel*> BatchResults; // a text of several statements: each result
     TDBGridSelectOptions GridSelect;
     TSqlMruList MruList;
 

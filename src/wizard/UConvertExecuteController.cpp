@@ -158,11 +158,20 @@ bool TConvertSessionExecuteController::Execute() {
         !SideConnected(TDestOptions::SideFactory(), *Outputer))
         return false;
     FillResults();
+    LogStart();
     Outputer->Output("Converting...");
     // a stop names itself in the title while it ends the run; the title comes back afterwards
     auto restoreTitle = qScopeGuard(
         [name = QApplication::applicationDisplayName()] { QApplication::setApplicationDisplayName(name); });
     return Executor->Execute();
+}
+
+// The report starts as a command-line run's does: what it reads, where it writes, and how.
+void TConvertSessionExecuteController::LogStart() {
+    Outputer->Output("Source DB: " + TSourceOptions::SideFactory()->GetLogon()->GetLogonName());
+    Outputer->Output("Target DB: " + TDestOptions::SideFactory()->GetLogon()->GetLogonName());
+    if (const std::string loadType = Session.GetLoadType(); !loadType.empty())
+        Outputer->Output("Load Type: " + loadType);
 }
 
 void TConvertSessionExecuteController::Stop() {

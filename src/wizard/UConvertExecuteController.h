@@ -28,6 +28,7 @@ public:
     QStandardItemModel* Results() const { return ResultRows.get(); }
 
 private:
+    void LogStart();
     void BindBatch(QWidget& convertPage);
     void FillResults();
 

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <filesystem>
 
@@ -216,9 +217,12 @@ bool TConvertSessionViewConfiguration::SaveSession() {
     SaveAll();
     TSessionSaveDlg dialog(ConvertPage);
     const bool saved = SaveSessionWithLogons(Session, dialog);
-    if (saved)
-        RememberSession();
-    return saved;
+    if (!saved)
+        return false;
+    RememberSession();
+    if (auto* output = ConvertPage->findChild<QPlainTextEdit*>("memOutput"))
+        output->appendPlainText(QString::fromStdString("Session saved to " + Session.FileName));
+    return true;
 }
 
 void TConvertSessionViewConfiguration::RememberSession() const {

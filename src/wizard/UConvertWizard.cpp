@@ -6,10 +6,15 @@
 #include "base/ULog.h"
 #include "base/ULogger.h"
 #include "base/URttiUtil.h"
+#include "base/UStrUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "session/UConvertMiscOptions.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestBatchDBOptions.h"
+#include "session/UDestOptions.h"
 #include "session/UDestSetOptions.h"
 #include "session/UItemMapItem.h"
 #include "session/UNItemDestSetOptions.h"
@@ -31,6 +36,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace zandolin {
 
@@ -43,6 +49,43 @@ QString HelpTopic(const TConvertTypeOptions& type) {
     if (type.IsNToOne())
         return "wizard_similar_tables.html";
     return type.SourceType == "Query" ? "wizard_query_to_table.html" : "wizard_table_to_table.html";
+}
+
+// What a load type does to the target table, as the summary page says it.
+std::string LoadTypeEffect(const std::string& loadType) {
+    if (loadType == "Append")
+        return "the rows are added to the table";
+    if (loadType == "Replace")
+        return "the table's rows are replaced by the source's";
+    if (loadType == "Update")
+        return "rows whose key matches are updated; no row is added";
+    if (loadType == "Upsert")
+        return "rows whose key matches are updated, the others added";
+    if (loadType == "Refresh")
+        return "only what changed since the last refresh is copied";
+    if (loadType == "Struct Only")
+        return "the tables are created; no row is copied";
+    return {};
+}
+
+std::string LoadTypeLine(const std::string& label, const std::string& loadType) {
+    const std::string effect = LoadTypeEffect(loadType);
+    return "\r\n" + label + " : " + loadType + (effect.empty() ? "" : " (" + effect + ")");
+}
+
+TDBDictionary* TargetDictionary() {
+    TDBObjectFactory* factory = TDestOptions::SideFactory();
+    return factory ? factory->GetDictionary() : nullptr;
+}
+
+std::string TargetFileLine() {
+    TDBDictionary* dictionary = TargetDictionary();
+    return dictionary ? "\r\nTarget File : " + dictionary->GetDatabaseName() : std::string();
+}
+
+bool TargetHasTable(const std::string& schema, const std::string& table) {
+    TDBDictionary* dictionary = TargetDictionary();
+    return dictionary && dictionary->GetTables(schema)->Contains(table);
 }
 
 TConvertSessionObjectFactory& SessionFactory() {
@@ -85,6 +128,11 @@ void TConvertWizard::Build() {
     DestPage = AddPage(NewDestPage(*TypeOptions));
     MapPage = CreateMapPage();
     SummaryPage = static_cast<TSummaryDlg*>(AddPage(NewSummaryPage(*TypeOptions)));
+    if (auto* errors = SummaryPage->findChild<QSpinBox*>("edtErrorsToAllow"))
+        QObject::connect(errors, &QSpinBox::valueChanged, SummaryPage, [this] {
+            if (ConvertSession)
+                SummaryPage->ShowSummary(SummaryText());
+        });
     ConvertPage = static_cast<TConvertDlg*>(AddPage(NewConvertPage(*TypeOptions)));
     ConnectPages();
     AfterPackagesCreated();
@@ -173,7 +221,31 @@ void TConvertWizard::ShowSummaryFrom(TWizardDlg& page) {
 }
 
 std::string TConvertWizard::SummaryText() const {
-    return ConvertSession->GetDescription();
+    return ConvertSession->GetDescription() + PlanText() + ErrorLimitText();
+}
+
+// The table, whether the run creates it, the load type with what it does, and its key.
+std::string TConvertWizard::PlanText() const {
+    auto* dest = dynamic_cast<TTableDestOptions*>(&ConvertSession->GetDestSetOptions().GetDestOptions());
+    if (!dest)
+        return {};
+    const std::string table = Trim(dest->GetTable());
+    const std::string& loadType = dest->GetLoadType();
+    const std::string& key = dest->GetTableOptions().UpdateKey;
+    std::string text = LoadTypeLine("Load Type", loadType);
+    if (!key.empty() && (loadType == "Update" || loadType == "Upsert" || loadType == "Refresh"))
+        text += "\r\nKey : " + key;
+    text += TargetFileLine() + "\r\nTarget Table : " + table;
+    if (!table.empty() && !TargetHasTable(Trim(dest->GetSchema()), table))
+        text += " (created by the run)";
+    return text;
+}
+
+// The value the summary page shows, which the user may still change there.
+std::string TConvertWizard::ErrorLimitText() const {
+    const auto* errors = SummaryPage->findChild<QSpinBox*>("edtErrorsToAllow");
+    const int limit = errors ? errors->value() : ConvertSession->GetMiscOptions().ErrorsToAllow;
+    return "\r\nErrors to allow : " + std::to_string(limit) + (limit == 0 ? " (no limit)" : "");
 }
 
 void TConvertWizard::Next(TWizardDlg& page) {
@@ -343,12 +415,13 @@ void TNToNWizard::AfterPackagesCreated() {
     ConvertPage->findChild<QPushButton*>("btnView")->setText("&View Last");
 }
 
-// The import type and every table with the table it goes to, under the databases.
-std::string TNToNWizard::SummaryText() const {
-    std::string text = TConvertWizard::SummaryText();
+// The import type and every table with the table it goes to (or that the run creates for it).
+std::string TNToNWizard::PlanText() const {
+    std::string text;
     auto& container = TRttiUtil::Cast<TNItemDestSetOptions>(&Session().GetDestSetOptions())->GetContainer();
     if (auto* schema = dynamic_cast<TSchemaContainOptions*>(&container))
-        text += "\r\nImport Type : " + schema->GetBatchOptions().LoadType;
+        text += LoadTypeLine("Import Type", schema->GetBatchOptions().LoadType);
+    text += TargetFileLine();
     const auto* map = dynamic_cast<const TNToNItemMapOptions*>(&Session().GetItemMapOptions());
     if (!map)
         return text;

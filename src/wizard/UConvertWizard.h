@@ -61,8 +61,12 @@ protected:
     // The set source page: the chosen tables reach the model, the first becomes the current
     // source and the source-changed cascade runs; then the destination page.
     void SetSourceNext();
-    // The summary page's text: the session's description.
-    virtual std::string SummaryText() const;
+    // The summary page's text: what the run will do, so that a load type picked by a slip shows
+    // before Convert.
+    std::string SummaryText() const;
+    // The target and what the run does to it.
+    virtual std::string PlanText() const;
+    std::string ErrorLimitText() const;
     // The chosen schema and tables of a set source; empty for one source.
     std::string SourceChoiceKey() const;
     // The page of one destination table: its checks, then its column map reaches the preview.
@@ -130,7 +134,7 @@ protected:
     void SourceNext() override { SetSourceNext(); }
     void DestNext() override;
     void MapNext() override;
-    std::string SummaryText() const override;
+    std::string PlanText() const override;
 };
 
 // The wizard of a kind ("TableToTable", "QueryToTable", "TableSetToTable", "TableSetToTableSet").

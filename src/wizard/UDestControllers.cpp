@@ -4,11 +4,13 @@
 #include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "schema/UTableInfo.h"
 #include "session/UDestSchemaOptions.h"
 #include "session/UDestSetOptions.h"
 #include "session/UDestTableOptions.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"
+#include "session/UTableSourceOptions.h"
 #include "ui/UQtText.h"
 #include "ui/UWaitCursor.h"
 #include "wizard/UUIPackage.h"
@@ -36,7 +38,31 @@ bool UsesUpdateKey(const QString& loadType) {
     return loadType == "Update" || loadType == "Upsert";
 }
 
+// Refresh finds rows by the key too; without one, by the table's primary key.
+bool OffersUpdateKey(const QString& loadType) {
+    return UsesUpdateKey(loadType) || loadType == "Refresh";
+}
+
 } // namespace
+
+QStringList KeyChoices(const TTableInfo& info) {
+    QStringList keys;
+    const auto add = [&keys](const std::string& key) {
+        const QString text = ToQString(key);
+        if (!text.isEmpty() && !keys.contains(text))
+            keys << text;
+    };
+    std::string primary;
+    for (const std::string& column : info.KeyColumns())
+        primary += (primary.empty() ? "" : ",") + column;
+    add(primary);
+    for (int i = 0; i < info.IndexKinds.Count(); ++i)
+        if (info.IndexKinds.ValueFromIndex(i) == "UNIQUE")
+            add(info.IndexFields.Values(info.IndexKinds.Names(i)));
+    for (int i = 0; i < info.FieldNames.Count(); ++i)
+        add(info.FieldNames[i]);
+    return keys;
+}
 
 TDestSchemaView::TDestSchemaView(QWidget& page, TDBDictionary& dictionary)
     : Schema(FindControl<QComboBox>(page, "cbbDestSchema")),
@@ -98,7 +124,8 @@ TDestTableView::TDestTableView(QWidget& page, TDBDictionary& dictionary)
         LoadTypeChanged();
         DoChange(LoadType);
     });
-    QObject::connect(UpdateKey, &QComboBox::currentIndexChanged, UpdateKey, [this] { DoChange(UpdateKey); });
+    // a key typed in (several columns joined by ",") counts as one chosen
+    QObject::connect(UpdateKey, &QComboBox::currentTextChanged, UpdateKey, [this] { DoChange(UpdateKey); });
     QObject::connect(refresh, &QToolButton::clicked, refresh, [this] { RefreshTables(); });
     QObject::connect(newTable, &QToolButton::clicked, newTable, [this] { CreateTableClicked(); });
 }
@@ -160,23 +187,23 @@ void TDestTableView::SelectUpdateKey(const std::string& key) {
         UpdateKey->setEditText(QString::fromStdString(key));
 }
 
-// Unique index columns first, then every other column of the table.
+// The table's keys, or for a table the run creates, the source's.
 void TDestTableView::ReloadUpdateKeys() {
     QSignalBlocker silence(UpdateKey);
     UpdateKey->clear();
     const std::string table = Text(*Table);
     if (table.empty())
         return;
-    QStringList keys = ToQStrings(*Dictionary.GetUniqueIndexFields(Schema, table));
-    for (const QString& field : ToQStrings(*Dictionary.GetFieldNames(Schema, table)))
-        if (!keys.contains(field))
-            keys << field;
-    UpdateKey->addItems(keys);
+    const bool exists = Table->findText(ToQString(table), Qt::MatchFixedString) >= 0;
+    if (exists)
+        UpdateKey->addItems(KeyChoices(*Dictionary.GetTableInfo(Schema, table)));
+    else if (SourceKeys)
+        UpdateKey->addItems(SourceKeys());
     UpdateKey->setCurrentIndex(-1);
 }
 
 void TDestTableView::LoadTypeChanged() {
-    const bool visible = UsesUpdateKey(LoadType->currentText());
+    const bool visible = OffersUpdateKey(LoadType->currentText());
     UpdateKeyLabel->setVisible(visible);
     UpdateKey->setVisible(visible);
 }
@@ -271,6 +298,20 @@ void TTableDestController::InitUIForSubControllers(QWidget& page) {
     Schema->Init(page);
     Table->Init(page);
     Table->TableView().OnCreateTable = [this] { return CreateTable(); };
+    Table->TableView().SourceKeys = [this] { return SourceKeyChoices(); };
+}
+
+// A table's key and unique columns; a query's columns.
+QStringList TTableDestController::SourceKeyChoices() const {
+    if (!Source)
+        return {};
+    TDBObjectFactory* factory = TSourceOptions::SideFactory();
+    const auto* table = dynamic_cast<const TTableSourceOptions*>(Source);
+    if (table && factory && factory->GetDictionary())
+        return KeyChoices(*factory->GetDictionary()->GetTableInfo(table->GetSchema(), table->GetTable()));
+    TTableInfo columns;
+    columns.FieldNames = Source->OriginColumns;
+    return KeyChoices(columns);
 }
 
 bool TTableDestController::CreateTable() {

@@ -4,6 +4,7 @@
 #include "wizard/UDataConvertController.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,10 +20,15 @@ namespace zandolin {
 class TDBDictionary;
 class TDestSetOptions;
 class TSourceOptions;
+class TTableInfo;
 class TTableDestOptions;
 
 // The target database's dictionary; raises while the target is not logged on.
 TDBDictionary& DestDictionary();
+
+// What the update key list offers for a table: its primary key, then each unique index (several
+// columns joined by ","), then each column on its own.
+QStringList KeyChoices(const TTableInfo& info);
 
 class TDestSchemaOptions;
 
@@ -71,6 +77,8 @@ public:
     bool Validate() override;
     // "Create New Table": shows the designer; true when a table was created.
     std::function<bool()> OnCreateTable;
+    // The key choices for a table the run creates (from its source).
+    std::function<QStringList()> SourceKeys;
     QComboBox* Table;
     QComboBox* LoadType;
     QComboBox* UpdateKey;
@@ -105,6 +113,7 @@ private:
     class TTableController;
     void SchemaChanged();
     bool CreateTable();
+    QStringList SourceKeyChoices() const;
     std::unique_ptr<TDestSchemaController> Schema;
     TSourceOptions* Source = nullptr; // the conversion's source, once chosen
     std::unique_ptr<TTableController> Table;

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <set>
 
 namespace zandolin {
 
@@ -296,14 +297,25 @@ void TTableFieldMapController::UpdateView() {
     });
 }
 
+// Every column of the key is a field written: one name, or several joined by "," (a field whose
+// name holds a "," is one column), as the run reads the key.
 bool TTableFieldMapController::IsValid() {
-    const std::string& key = Dest.GetUpdateKey();
+    const std::string key = Trim(Dest.GetUpdateKey());
     if (key.empty())
         return true;
     TTableFieldMapView& view = FieldView();
+    std::set<std::string> written;
     for (int row = 0; row < view.RowCount(); ++row)
-        if (view.IsIncluded(row) && view.GetDestField(row) == key)
-            return true;
+        if (view.IsIncluded(row))
+            written.insert(view.GetDestField(row));
+    bool complete = written.count(key) > 0;
+    if (!complete) {
+        complete = true;
+        for (const std::string& part : SplitText(key, ','))
+            complete = complete && (Trim(part).empty() || written.count(Trim(part)) > 0);
+    }
+    if (complete)
+        return true;
     QMessageBox::information(view.Grid->window(), "Zandolin",
                              QString::fromStdString("Please check Update Key: " + key));
     return false;

@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent), FileName(ne
 bool TSessionSaveDlg::Execute(TSessionSaveRequest& request) {
     Request = &request;
     findChild<QLabel*>("lblFileName")->setText("&" + QString::fromStdString(request.Label));
+    FileName->LineEdit()->setAccessibleName(QString::fromStdString(request.Label));
     FileName->SetFileName(QString::fromStdString(request.FileName));
     FileName->SetDefaultExt(QString::fromStdString(request.FileExt));
     FileName->SetFilter(QString::fromStdString(request.FileFilter));

@@ -1,5 +1,6 @@
 #include "wizard/UWizardPages.h"
 
+#include "ui/UAccessibleComboBox.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UIcons.h"
 #include "ui/USqlMessageForm.h"
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
@@ -79,11 +81,14 @@ TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg("OpenTableDlg", paren
     showViews->setText("Show &Views");
     auto* table = Named<QComboBox>(Work(), "cbbSourceTable");
     table->setMinimumWidth(240);
+    for (QComboBox* list : {schema, table})
+        TakeItemsSelectedWhileClosed(list);
     AddRow(grid, 0, "lblSourceSchema", "&Schema", schema);
     grid->addWidget(showViews, 0, 2);
     AddRow(grid, 1, "lblSourceTable", "&Table", table, 2);
     grid->addWidget(NewNote(Work(), "Max show 10 records in this grid"), 2, 0, 1, 3);
     grid->addWidget(NewGrid(Work(), "grdData"), 3, 0, 1, 3);
+    findChild<QTableWidget*>("grdData")->setAccessibleName("First rows");
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
     AddNavigationButtons();
@@ -114,6 +119,7 @@ TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg("OpenQueryDlg", paren
     grid->addWidget(sql, 1, 0, 1, 4);
     grid->addWidget(NewNote(Work(), "Max show 10 records in this grid"), 2, 0, 1, 4);
     grid->addWidget(NewGrid(Work(), "grdData"), 3, 0, 1, 4);
+    findChild<QTableWidget*>("grdData")->setAccessibleName("First rows");
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
     grid->setRowStretch(3, 1);
@@ -140,7 +146,10 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
     refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* loadType = Named<QComboBox>(Work(), "cbbLoadType");
     loadType->addItems({"Append", "Replace", "Update", "Upsert", "Refresh"});
+    TakeItemsSelectedWhileClosed(loadType);
     auto* updateKey = Named<QComboBox>(Work(), "cbbUpdateKey");
+    updateKey->setEditable(true); // several columns are typed joined by ","
+    updateKey->setInsertPolicy(QComboBox::NoInsert);
     AddRow(grid, 0, "lblDestSchema", "&Schema", schema, 3);
     AddRow(grid, 1, "lblDestTable", "&Table", table);
     grid->addWidget(newTable, 1, 2);
@@ -174,7 +183,11 @@ TSummaryDlg::TSummaryDlg(const QString& name, bool withPreview, QWidget* parent)
     int row = 0;
     AddRow(grid, row++, "lblSummary", "S&ummary", summary, 4)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (withPreview) {
-        summary->setMaximumHeight(70);
+        // every line of what the run will do shows without scrolling, the preview below it
+        const int lines = 8;
+        summary->setFixedHeight(
+            summary->fontMetrics().lineSpacing() * lines +
+            2 * (summary->frameWidth() + static_cast<int>(summary->document()->documentMargin())));
         auto* preview = NewGrid(Work(), "grdPreview");
         AddRow(grid, row++, "lblPreview", "&Preview", preview, 4)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }

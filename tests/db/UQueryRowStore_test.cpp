@@ -2,8 +2,10 @@
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zandolin {
@@ -40,10 +42,10 @@ TEST_F(TQueryRowStoreTest, ReadsOnDemandAndReadsEvictedRowsBackFromItsFile) {
     EXPECT_EQ(store.FetchMore(10), 10);
     EXPECT_EQ(store.FetchedRows(), 10);
     // The last row reads everything before it; far more rows than memory keeps.
-    ASSERT_NE(store.Row(4999), nullptr);
+    ASSERT_TRUE(store.Row(4999).has_value());
     EXPECT_EQ(*(*store.Row(4999))[1], "row 5000");
     EXPECT_TRUE(store.AtEnd());
-    EXPECT_EQ(store.Row(5000), nullptr);
+    EXPECT_FALSE(store.Row(5000).has_value());
     for (int64_t row : {0, 63, 64, 2500, 4998})
         EXPECT_EQ(*(*store.Row(row))[0], std::to_string(row + 1));
 }
@@ -52,8 +54,8 @@ TEST_F(TQueryRowStoreTest, KeepsNullEmptyTextAndBinaryBytesApart) {
     Query.SetSQL("select null, '', x'00FF41', 'a''b' ");
     Query.Open();
     TQueryRowStore store(Query);
-    const TResultRow* row = store.Row(0);
-    ASSERT_NE(row, nullptr);
+    std::optional<TResultRow> row = store.Row(0);
+    ASSERT_TRUE(row.has_value());
     EXPECT_FALSE((*row)[0].has_value());
     EXPECT_EQ((*row)[1], std::string());
     EXPECT_EQ((*row)[2], std::string("\0\xFF"
@@ -101,6 +103,32 @@ TEST_F(TQueryRowStoreTest, InsertedAndDeletedRowsMoveTheRowsAfterThem) {
                                                                              {5001, "none"}})
         EXPECT_EQ(id(row), expected) << row;
     EXPECT_EQ(store.FetchedRows(), 5001);
+}
+
+// The window reads, edits and counts rows while a thread of its own reads further ones ("Last"): a
+// row handed out stays whole while the block it came from is written out and cleared.
+TEST_F(TQueryRowStoreTest, RowsReadWhileAnotherThreadReadsFurtherStayWhole) {
+    Query.SetSQL("select id, name from t order by id");
+    Query.Open();
+    TQueryRowStore store(Query);
+    store.FetchMore(2);
+    std::thread reader([&] {
+        while (store.FetchMore(7) > 0) {
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        const int64_t last = std::max<int64_t>(store.FetchedRows() - 1, 1); // row 0 is edited meanwhile
+        std::optional<TResultRow> row = store.Row(last);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ((*row)[1], "row " + std::to_string(last + 1));
+        if (round % 100 == 0)
+            store.ReplaceRow(0, {"1", "changed " + std::to_string(round)});
+    }
+    reader.join();
+    EXPECT_TRUE(store.AtEnd());
+    EXPECT_EQ(store.FetchedRows(), 5000);
+    EXPECT_EQ((*store.Row(0))[1], "changed 1900");
+    EXPECT_EQ((*store.Row(4999))[1], "row 5000");
 }
 
 } // namespace

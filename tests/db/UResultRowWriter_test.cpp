@@ -25,7 +25,7 @@ TEST(TResultRowWriterTest, OnlyAResultOfOneTableNamesItsTable) {
         {"update t set a = 1", nullptr, nullptr},
     };
     for (const TCase& c : cases) {
-        std::optional<TSourceTable> table = SingleSourceTable(c.Sql);
+        std::optional<TSelectedTable> table = SingleSourceTable(c.Sql);
         ASSERT_EQ(table.has_value(), c.Schema != nullptr) << c.Sql;
         if (table) {
             EXPECT_EQ(table->Schema, c.Schema) << c.Sql;

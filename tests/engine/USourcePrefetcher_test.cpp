@@ -214,5 +214,33 @@ TEST(TSourcePrefetcherStuckTest, ATableStuckOnTheServerIsCancelledWhenPassedOrSt
     EXPECT_EQ(stopped.ReaderFor(1, run), &run);
 }
 
+// In a window run, a turn that waits for its table to open ahead keeps the window answering, and the
+// window's Stop (Cancel) ends the wait: the run is left to open the table itself.
+TEST(TSourcePrefetcherStuckTest, ATurnWaitingForItsTableKeepsTheWindowAnsweringAndStopEndsTheWait) {
+    test::RegisterConversionClasses();
+    test::TestSqlServer server{test::FixtureText{Fixture}, {"--stall-match", "Other"}};
+    std::unique_ptr<TUniConnection> source = test::SqlServerConnection(server);
+    source->Connect();
+    TUniDBReader run;
+    run.SetConnection(source.get());
+    run.SourceKind = "Table";
+    run.Schema = "dbo";
+    run.TableName = "Other";
+    run.Sql = "select * from [dbo].[Other]";
+
+    TSourcePrefetcher* window = nullptr;
+    int served = 0;
+    TSourcePrefetcher prefetcher(*source, {{"dbo", "Other"}}, 1, [&] {
+        if (++served == 3)
+            window->Cancel(); // Stop pressed while the turn waits
+    });
+    window = &prefetcher;
+    prefetcher.MoveTo(0);
+    EXPECT_EQ(prefetcher.SampleFor(0, run), nullptr);
+    EXPECT_EQ(served, 3);
+    EXPECT_EQ(prefetcher.AnswersFor(0, "dbo", "Other"), nullptr);
+    EXPECT_EQ(prefetcher.ReaderFor(0, run), &run);
+}
+
 } // namespace
 } // namespace zandolin

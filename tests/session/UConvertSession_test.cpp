@@ -2,6 +2,7 @@
 #include "base/URegistry.h"
 #include "base/UStrUtil.h"
 #include "base/UTextFile.h"
+#include "engine/USourcePrefetcher.h"
 #include "session/SessionTestSupport.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
@@ -173,6 +174,24 @@ TEST_F(ConvertSessionTest, HandWrittenFilesWithOlderKeysLoad) {
     session->ConfigOne(1);
     EXPECT_EQ(TableSource(*session).GetSelectedColumnNames().Items(), (Strings{"a", "c"}));
     EXPECT_EQ(TableDest(*session).DestFieldNames.Items(), (Strings{"a2", "c2"}));
+}
+
+// A batch reads its tables ahead by the source table of each item, but not for a refresh, which
+// sends statements of its own (a table read ahead would hold a server cursor for nothing).
+TEST_F(ConvertSessionTest, ABatchNamesItsSourceTablesToReadAheadUnlessItRefreshes) {
+    const std::string ula = File("batch.ula");
+    for (const std::string loadType : {"Append", "Replace", "Refresh"}) {
+        WriteFile(ula,
+                  "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\n"
+                  "TableMaps=-1;s1;To Be Created|-1;t;d\r\nLoadType=" +
+                      loadType + "\r\n");
+        auto session = Factory.LoadSession(ula);
+        ASSERT_EQ(Container(*session).GetBatchOptions().LoadType, loadType);
+        std::vector<std::string> names;
+        for (const TSourceTable& table : session->GetSourceTables())
+            names.push_back(table.Name);
+        EXPECT_EQ(names, loadType == "Refresh" ? Strings{} : (Strings{"s1", "t"})) << loadType;
+    }
 }
 
 // Files that name their kind only in part: the session still reads the file's own section, its

@@ -5,6 +5,7 @@
 #include "platform/uni/UOdbcDriver.h"
 #include "platform/uni/UOdbcTypes.h"
 #include "platform/uni/UUniError.h"
+#include "platform/uni/UUniResultSets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,7 +128,7 @@ SQLSMALLINT NullSqlType(TFieldType kind) {
     }
 }
 
-class TOdbcStatement : public TUniDriverStatement {
+class TOdbcStatement : public TUniDriverStatement, public TUniResultSets {
 public:
     TOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout, TOdbcCalls* calls) : FCalls(calls) {
         CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FStmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
@@ -182,6 +183,14 @@ public:
     }
 
     void Cancel() override { SQLCancel(FStmt); }
+
+    bool NextResultSet() override {
+        SQLFreeStmt(FStmt, SQL_UNBIND); // the next result's columns are bound when it is described
+        FRowsInSet = 0;
+        FNextRow = 0;
+        TCancellableCall call(FCalls, FStmt);
+        return NextResult() && FindResultSet();
+    }
 
     void CloseResult() override {
         // Closing a result left before its end makes the driver cancel it (the server stops sending

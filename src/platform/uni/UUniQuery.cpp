@@ -2,6 +2,7 @@
 
 #include "base/UDBReadSettings.h"
 #include "platform/uni/UUniError.h"
+#include "platform/uni/UUniResultSets.h"
 
 #include <algorithm>
 
@@ -108,6 +109,29 @@ void TUniQuery::CountRows() {
     } catch (const Exception& e) {
         FCountError = e.Message();
     }
+}
+
+bool TUniQuery::OpenNextResult() {
+    auto* resultSets = dynamic_cast<TUniResultSets*>(FStatement.get());
+    if (!Active() || !resultSets)
+        return false;
+    FCountedRows = -1;
+    FCountError = "The rows of a later result of a batch are not counted";
+    bool found = false;
+    try {
+        found = resultSets->NextResultSet();
+        if (found)
+            FStatement->DescribeResult(Fields(), FFetchRows);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (!found) {
+        Close();
+        return false;
+    }
+    ActivateResult();
+    return true;
 }
 
 void TUniQuery::Cancel() {

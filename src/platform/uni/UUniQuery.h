@@ -60,6 +60,10 @@ public:
 
     // Interrupts a fetch under way on another thread; that fetch then fails.
     void Cancel();
+    // The next result set of a batch of statements becomes the open result (its rows not counted),
+    // in place of the rest of this one; false, the query closed, when the batch has no more. An error
+    // of a later statement of the batch raises here.
+    bool OpenNextResult();
 
 protected:
     void DoOpen() override;

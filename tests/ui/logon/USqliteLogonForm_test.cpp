@@ -70,12 +70,25 @@ TEST_F(SqliteLogonFormTest, NewButtonCreatesTheFileAndConnectingOpensIt) {
     EXPECT_EQ(Target()->GetConnection()->Database(), File("new.db"));
 }
 
-TEST_F(SqliteLogonFormTest, TargetCreatesAMissingFileWhileAnotherSideOnlyReportsIt) {
+// Connect to a file that is not there: the target side asks before it creates it (a typo must not
+// leave a stray empty database), another side only reports it.
+TEST_F(SqliteLogonFormTest, TargetAsksBeforeItCreatesAMissingFileWhileAnotherSideOnlyReportsIt) {
     TSqliteLogonForm* form = Form();
     TypeLogon(form, File("made.db"), "");
-    EXPECT_TRUE(ClickConnect(form).isEmpty());
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        TModalAnswers answers([answer](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                box->button(answer)->click();
+        });
+        QTest::mouseClick(Control<QPushButton>(form, "btnConnect"), Qt::LeftButton);
+        ASSERT_EQ(answers.Texts().size(), 1);
+        EXPECT_TRUE(answers.Texts()[0].contains("does not exist")) << answers.Texts()[0].toStdString();
+        EXPECT_EQ(Target()->GetLogon()->IsConnected(), answer == QMessageBox::Yes);
+        EXPECT_EQ(fs::exists(File("made.db")), answer == QMessageBox::Yes);
+    }
+    Target()->GetLogon()->Logoff();
+    EXPECT_TRUE(ClickConnect(form).isEmpty()) << "an existing file is not asked about";
     EXPECT_TRUE(Target()->GetLogon()->IsConnected());
-    EXPECT_TRUE(fs::exists(File("made.db")));
 
     TDBLogon other("Sqlite"); // a logon of neither side
     auto* otherForm = dynamic_cast<TSqliteLogonForm*>(other.GetLogonForm());

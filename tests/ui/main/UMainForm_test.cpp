@@ -4,6 +4,8 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
+#include "e2e/E2ETestSupport.h"
+#include "platform/uni/UUniConnection.h"
 #include "support/TestSqlServer.h"
 #include "support/gui/TestApplication.h"
 #include "ui/UConvertFormManager.h"
@@ -377,6 +379,60 @@ TEST_F(MainFormTest, ACancelledSessionOpenDialogOpensNothing) {
     QApplication::processEvents();
     EXPECT_EQ(dialogs, 1);
     test::StopAnsweringModals();
+}
+
+// A session holds its own logons: Open Session works before logging on, logs on from them and asks
+// with the logon dialog only for a side they do not log on.
+TEST_F(MainFormTest, OpenSessionBeforeLogonLogsOnFromTheSessionsOwnLogons) {
+    EXPECT_TRUE(Action("actTableToTableSession")->isEnabled());
+    EXPECT_TRUE(Child<QToolButton>("btnSession")->isEnabled());
+    const std::string load = "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                             "SourceTable=Customers\nDestTable=Customers\nLoadType=Append\n";
+    const std::string complete = (Folder / "complete.uld").string();
+    test::WriteCrLfFile(complete, load + test::SourceDBSection(*Server) + test::TargetDBSection(TargetFile));
+    const std::string noPassword = (Folder / "nopassword.uld").string();
+    std::string source = test::SourceDBSection(*Server);
+    source.replace(source.find("Password=" + Server->Password()), 9 + Server->Password().size(), "Password=");
+    test::WriteCrLfFile(noPassword, load + source + test::TargetDBSection(TargetFile));
+
+    // Opens the file through the menu; the names of the modal windows that followed.
+    auto open = [&](const std::string& file) {
+        QStringList seen;
+        AnswerNextModal([&, file](QWidget* dialog) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(fileDialog, nullptr);
+            fileDialog->selectFile(QString::fromStdString(file));
+            static_cast<QDialog*>(fileDialog)->accept(); // the dialog's own accept takes the file
+            AnswerNextModal([&](QWidget* next) {
+                seen << (qobject_cast<QMessageBox*>(next) ? "box" : next->objectName());
+                if (auto* box = qobject_cast<QMessageBox*>(next)) {
+                    box->done(QMessageBox::Ok);
+                    AnswerNextModal([&](QWidget* last) {
+                        seen << last->objectName();
+                        static_cast<QDialog*>(last)->reject();
+                    });
+                } else {
+                    next->close();
+                }
+            });
+        });
+        Action("actTableToTableSession")->trigger();
+        QApplication::processEvents();
+        test::StopAnsweringModals();
+        return seen;
+    };
+    EXPECT_EQ(open(noPassword), QStringList({"box", "DBToDBLogonForm"}))
+        << "the source's logon fails: the logon dialog asks";
+    EXPECT_FALSE(Form->IsLoggedOn());
+    EXPECT_TRUE(App->GetDestDBObjectFactory()->GetLogon()->IsConnected()) << "the target logged on";
+    App->GetDestDBObjectFactory()->GetLogon()->Logoff();
+
+    const QStringList seen = open(complete);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_NE(seen[0], "DBToDBLogonForm") << "no logon dialog";
+    EXPECT_TRUE(Form->IsLoggedOn());
+    EXPECT_TRUE(App->GetSourceDBObjectFactory()->GetLogon()->IsConnected());
+    EXPECT_EQ(App->GetDestDBObjectFactory()->GetConnection()->Database(), TargetFile);
 }
 
 TEST_F(MainFormTest, WindowGeometryAndLeftPanelWidthAreRemembered) {

@@ -100,5 +100,34 @@ TEST_F(TQueryResultModelTest, ARefusedEditKeepsTheRowAndSaysWhy) {
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "good");
 }
 
+// A new row typed in before a later fetch failed is still inserted: the rows read so far, the new row
+// among them, stay readable after the failure.
+TEST_F(TQueryResultModelTest, ANewRowIsPostedAfterAFetchFailed) {
+    // abs() of the smallest integer fails: at the row of id 71
+    Open("select id, name, abs(id - 9223372036854775807 - 72) as bad from t order by id", false);
+    TQueryResultModel model(Query, -1, 50);
+    TResultRow inserted;
+    model.SetRowWriter({[](const TResultRow&, const TResultRow&) {},
+                        [&inserted](const TResultRow& row) {
+                            inserted = row;
+                            TResultRow stored = row;
+                            stored[0] = "301";
+                            return stored;
+                        },
+                        {}});
+    ASSERT_TRUE(model.InsertNewRow(10));
+    EXPECT_TRUE(model.setData(model.index(10, 1), "new"));
+    QSignalSpy failed(&model, &TQueryResultModel::FetchFailed);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    ASSERT_EQ(failed.size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.PostNewRow());
+    EXPECT_EQ(inserted[1], "new");
+    EXPECT_EQ(model.data(model.index(10, 0)).toString(), "301");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "row 1") << "the rows read stay";
+    EXPECT_EQ(model.data(model.index(69, 1)).toString(), "row 69");
+}
+
 } // namespace
 } // namespace zandolin

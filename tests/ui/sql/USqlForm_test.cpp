@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -585,6 +586,50 @@ TEST_F(SqlFormTest, RowsAreInsertedAndDeletedByTheTablesKey) {
         said->accept();
         EXPECT_EQ(Grid()->model()->rowCount(), 3);
     }
+}
+
+// A statement that ends in the messages (an error, a Stop, several result sets) spoils no later
+// result of the window; every result set of a text of several statements shows, one tab each, with
+// their messages in a tab after them.
+TEST_F(SqlFormTest, EveryResultSetShowsAndAnErrorOrStopSpoilsNoLaterResult) {
+    OpenForm(true);
+    auto* tabs = Child<QTabBar>("tabResults");
+    auto rowsShown = [&] { return ShowsGrid() ? Grid()->model()->rowCount() : -1; };
+    RunText("select * from dbo.Nowhere", true);
+    EXPECT_FALSE(ShowsGrid());
+    EXPECT_TRUE(Info().contains("Nowhere")) << Info().toStdString();
+    RunText("select * from dbo.TypeTexts");
+    EXPECT_GT(rowsShown(), 0) << Info().toStdString();
+    EXPECT_FALSE(tabs->isVisible()) << "one result, no tabs";
+
+    RunText("select * from dbo.TypeNumbers; select * from dbo.TypeTimes");
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Result 1");
+    EXPECT_EQ(tabs->tabText(2), "Messages");
+    EXPECT_TRUE(ShowsGrid());
+    EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Big");
+    const int numbers = Grid()->model()->rowCount();
+    EXPECT_GT(numbers, 0);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Day");
+    EXPECT_GT(Grid()->model()->rowCount(), 0);
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(Grid()->model()->rowCount(), numbers) << "the first result is kept whole";
+    tabs->setCurrentIndex(2);
+    EXPECT_FALSE(ShowsGrid());
+
+    // a failing statement of several: the results before it stay, its message shows first
+    RunText("select * from dbo.TypeNumbers; select * from dbo.Nowhere");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_FALSE(ShowsGrid());
+    EXPECT_TRUE(Info().contains("Nowhere")) << Info().toStdString();
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(Grid()->model()->rowCount(), numbers);
+
+    RunText("select * from dbo.TypeTexts");
+    EXPECT_GT(rowsShown(), 0) << Info().toStdString();
+    EXPECT_FALSE(tabs->isVisible());
 }
 
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {

@@ -9,11 +9,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,31 @@ TEST_F(SqlWindowWiringTest, MenuEntriesOpenSqlWindowsAsTabsOnTheirDatabase) {
     ASSERT_TRUE(test::WaitFor([&] { return !LastSqlForm()->IsRunning(); }));
     EXPECT_EQ(LastSqlForm()->ResultModel()->rowCount(), 3);
     EXPECT_EQ(Pager().ChildCount(), 4);
+}
+
+// F1 opens the page of the window it is pressed in: a SQL window shown as a tab, the main window.
+TEST_F(SqlWindowWiringTest, F1OpensThePageOfTheWindowItIsPressedIn) {
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    auto helpPage = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "HelpWindow" && top->isVisible()) {
+                const QString page = top->findChild<QTextBrowser*>("txtHelp")->source().fileName();
+                top->close();
+                return page;
+            }
+        return QString();
+    };
+    Form->Actions().Action("actQueryTarget")->trigger();
+    QWidget* editor = LastSqlForm()->findChild<QWidget*>("edtSql");
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F1);
+    EXPECT_EQ(helpPage(), "sql_window.html");
+
+    QWidget* tree = Form->findChild<QWidget*>("tvSourceDB");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F1);
+    EXPECT_EQ(helpPage(), "main_window.html");
 }
 
 TEST_F(SqlWindowWiringTest, ASqlFileOpensInItsTabAndComesBackFromTheRecentFiles) {

@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <cstdlib>
 #include <regex>
 #include <set>
+#include <unistd.h>
 
 namespace zandolin::test {
 namespace {
@@ -68,6 +70,26 @@ TEST(HelpPagesTest, EveryLocalLinkAndAnchorResolves) {
             }
         }
     }
+}
+
+// Installed, the pages find every file they link to and every picture they show (the pictures are
+// kept outside the help folder in the source tree).
+TEST(HelpPagesTest, InstalledPagesFindTheirLinksAndPictures) {
+    const fs::path prefix = fs::temp_directory_path() / ("zandolin-install-" + std::to_string(getpid()));
+    const std::string install =
+        "cmake --install \"" ZANDOLIN_BINARY_DIR "\" --prefix \"" + prefix.string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const fs::path installedHelp = prefix / "share/zandolin/help";
+    for (const fs::path& page : HtmlPages(SourceHelp)) {
+        const fs::path installedPage = installedHelp / fs::relative(page, SourceHelp);
+        for (const std::string& link : LocalLinks(ReadFile(page))) {
+            const std::string file = link.substr(0, link.find('#'));
+            if (file.empty())
+                continue;
+            EXPECT_TRUE(fs::is_regular_file(installedPage.parent_path() / file)) << page << ": " << link;
+        }
+    }
+    fs::remove_all(prefix);
 }
 
 // Every key the command line reads for a logon is documented.

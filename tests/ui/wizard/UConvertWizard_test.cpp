@@ -301,6 +301,92 @@ TEST_F(ConvertWizardTest, SourcePageRefusesAMissingTable) {
     EXPECT_EQ(Wizard->VisiblePage(), &Page(0));
 }
 
+// The summary says what the run will do: the target, whether the run creates the table, the load
+// type with what it does, its key and the errors to allow, so that a load type picked by a slip shows.
+TEST_F(ConvertWizardTest, TheSummarySaysWhatTheRunWillDo) {
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Customers");
+    Click(0, "btnNext");
+    Choose(On<QComboBox>(1, "cbbLoadType"), "Upsert");
+    Choose(On<QComboBox>(1, "cbbUpdateKey"), "CustomerId");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    auto summary = [this] { return On<QPlainTextEdit>(2, "memSummary")->toPlainText(); };
+    for (const char* line :
+         {"Target Table : Customers",
+          "Load Type : Upsert (rows whose key matches are updated, the others added)", "Key : CustomerId"})
+        EXPECT_TRUE(summary().contains(line)) << line << "\n" << summary().toStdString();
+    EXPECT_FALSE(summary().contains("created by the run")) << "the table is there";
+    EXPECT_TRUE(summary().contains(QString::fromStdString("Target File : " + TargetFile)));
+    On<QSpinBox>(2, "edtErrorsToAllow")->setValue(7);
+    EXPECT_TRUE(summary().contains("Errors to allow : 7")) << summary().toStdString();
+
+    Click(2, "btnBack");
+    auto* table = On<QComboBox>(1, "cbbDestTable");
+    table->setEditText("Customers Copy");
+    QMetaObject::invokeMethod(table->lineEdit(), "editingFinished");
+    Choose(On<QComboBox>(1, "cbbLoadType"), "Replace");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2));
+    EXPECT_TRUE(summary().contains("Target Table : Customers Copy (created by the run)"))
+        << summary().toStdString();
+    EXPECT_TRUE(summary().contains("Load Type : Replace (the table's rows are replaced by the source's)"));
+    EXPECT_FALSE(summary().contains("Key :"));
+}
+
+// The update key list offers a table's key first, then its unique indexes, then each column; for a
+// table the run creates, the source table's. Several columns are chosen or typed joined by ",".
+TEST_F(ConvertWizardTest, TheUpdateKeyListOffersTheKeysFirstAndTakesSeveralColumns) {
+    Exec(TargetFile, "CREATE TABLE Lines (OrderId INTEGER, \"Line No\" INTEGER, ProductId INTEGER, Quantity "
+                     "INTEGER, \"Unit Price\" NUMERIC, Discount REAL, Code TEXT UNIQUE, "
+                     "PRIMARY KEY (OrderId, \"Line No\"))");
+    StartWizard("TableToTable", *Server);
+    ChooseSourceTable("Order Lines");
+    Click(0, "btnNext");
+    auto* key = On<QComboBox>(1, "cbbUpdateKey");
+    auto items = [key] {
+        QStringList texts;
+        for (int i = 0; i < key->count(); ++i)
+            texts << key->itemText(i);
+        return texts;
+    };
+    auto* table = On<QComboBox>(1, "cbbDestTable");
+    table->setEditText("New Lines"); // a table the run creates: the source's key
+    QMetaObject::invokeMethod(table->lineEdit(), "editingFinished");
+    Choose(On<QComboBox>(1, "cbbLoadType"), "Upsert");
+    ASSERT_FALSE(items().isEmpty());
+    EXPECT_EQ(items().first(), "OrderId,Line No");
+    EXPECT_TRUE(items().contains("Quantity"));
+
+    Choose(table, "Lines");
+    EXPECT_EQ(items().mid(0, 2), QStringList({"OrderId,Line No", "Code"}));
+    EXPECT_TRUE(items().contains("Quantity"));
+    ASSERT_TRUE(key->isEditable());
+    key->setEditText("OrderId,Line No");
+    Click(1, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(2)) << "the typed key of two columns is taken";
+    EXPECT_TRUE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().contains("Key : OrderId,Line No"));
+    Click(2, "btnNext");
+    EXPECT_EQ(Rows(TargetFile, "select count(*) from Lines"), "4\n");
+}
+
+// The log of a run starts as a command-line run's does, and Save Session says where it saved.
+TEST_F(ConvertWizardTest, TheRunsLogStartsWithBothLogonsAndTheLoadTypeAndSavingSaysWhere) {
+    StartWizard("TableToTable", *Server);
+    ToSummary("Customers");
+    Click(2, "btnNext");
+    const QStringList lines = Output().split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("Source DB: ")) << Output().toStdString();
+    EXPECT_EQ(lines[1], QString::fromStdString("Target DB: " + TargetFile));
+    EXPECT_EQ(lines[2], "Load Type: Append");
+    EXPECT_EQ(lines[3], "Converting...");
+    const std::string sessionFile = File("saved.uld");
+    SaveSessionAs(sessionFile);
+    EXPECT_TRUE(Output().endsWith(QString::fromStdString("Session saved to " + sessionFile)))
+        << Output().toStdString();
+}
+
 TEST_F(ConvertWizardTest, SavedSessionRunsFromTheCommandLineAndReopensOnItsSummary) {
     StartWizard("TableToTable", *Server);
     ToSummary("Customers");

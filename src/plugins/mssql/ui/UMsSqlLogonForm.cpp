@@ -5,6 +5,7 @@
 #include "db/USSHConnectionOption.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
+#include "ui/UAccessibleComboBox.h"
 #include "ui/UQtText.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ void TMsSqlLogonForm::BuildControls() {
     edtPort->setValue(DefaultPort);
     cbbAuthentication = Named(new QComboBox(this), "cbbAuthentication");
     cbbAuthentication->addItems({WindowsAuthentication, ServerAuthentication});
+    TakeItemsSelectedWhileClosed(cbbAuthentication);
     edUsername = Named(new QLineEdit(this), "edUsername");
     edPassword = Named(new QLineEdit(this), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);

@@ -86,17 +86,29 @@ void TSqliteLogonForm::InitControls() {
     btnNew->setVisible(IsDestSide());
 }
 
+// The target side creates a file that is not there, once the user has agreed: a mistyped name must
+// not leave a stray empty database behind.
 bool TSqliteLogonForm::CheckInput() {
-    if (!FileName().empty())
+    if (FileName().empty()) {
+        ShowInputMessage("Please input Sqlite file name.", edtSqliteFile);
+        return false;
+    }
+    if (!IsDestSide() || FileExists())
         return true;
-    ShowInputMessage("Please input Sqlite file name.", edtSqliteFile);
-    return false;
+    const QString question = "The file " + QString::fromStdString(FileName()) +
+                             " does not exist.\n\nCreate a new SQLite database there?";
+    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TSqliteLogonForm::BeforeConnect() {
-    std::error_code error;
-    if (IsDestSide() && !std::filesystem::exists(FileName(), error))
+    if (IsDestSide() && !FileExists())
         CreateSqliteFile(FileName(), Password());
+}
+
+bool TSqliteLogonForm::FileExists() const {
+    std::error_code error;
+    return std::filesystem::exists(FileName(), error);
 }
 
 void TSqliteLogonForm::Connect() {

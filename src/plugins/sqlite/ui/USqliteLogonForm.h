@@ -1,6 +1,7 @@
 #pragma once
-// The SQLite logon window: the database file (the destination side may create a new one), its
-// password when it is encrypted, and the Unicode switch.
+// The SQLite logon window: the database file (the destination side may create a new one, asking
+// first when Connect names a file that is not there), its password when it is encrypted, and the
+// Unicode switch.
 
 #include "ui/UDBLogonForm.h"
 
@@ -36,6 +37,7 @@ private:
     void btnNewClick();
     std::string FileName() const;
     std::string Password() const;
+    bool FileExists() const;
 
     QComboBox* cbbRecentDatabases;
     TFileNameEdit* edtSqliteFile;
