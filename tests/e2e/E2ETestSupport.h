@@ -128,6 +128,7 @@ public:
         return false;
     }
     void Kill(int signal) { kill(FPid, signal); }
+    pid_t Pid() const { return FPid; }
     // Waits for the end; the exit code is -1 when a signal ended the process.
     TRunResult Wait() {
         while (FPid > 0 && !FReaped && waitpid(FPid, &FStatus, 0) < 0) {
