@@ -82,8 +82,9 @@ with a warning (chmod 600 FILE).
 Exit status: 0 when every item converted, 1 when an item failed or was only partly converted,
 2 when the logon, a file or the parameters failed.
 
-Examples (the SQL Server password in a file of mode 600, or in the environment: neither
-shows in the process list):
+Examples:
+  (the SQL Server password in a file of mode 600, in the environment or asked for: none
+  of them shows in the process list)
   {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
       mssql_password_file=$HOME/.shop-password sqlite_database=/data/shop.sqlite \
       tables='dbo.*' save_session=/data/shop.ula logfile=/data/shop.log

@@ -54,6 +54,15 @@ TStrings KeysWithoutPassword(const test::TestSqlServer& server, const std::strin
     return keys;
 }
 
+// The tables= runs' folders in the temporary folder.
+TStrings TablesRunFolders(const std::string& temp) {
+    TStrings folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp))
+        if (entry.path().filename().string().starts_with("zandolin-tables-"))
+            folders.push_back(entry.path().string());
+    return folders;
+}
+
 std::string ReadProcFile(pid_t pid, const std::string& name) {
     return ReadFileBytes("/proc/" + std::to_string(pid) + "/" + name);
 }
@@ -215,9 +224,9 @@ TEST_F(SecretsTest, TemporarySessionsLeaveNoTrace) {
 
     EXPECT_EQ(RunZandolin(TablesRun(File("a.sqlite"), File("a.log"))).ExitCode, 0) << Dump(File("a.log"));
     std::string store;
-    test::ReadTextFileIfExists(registry, store);
-    EXPECT_EQ(store.find("tables.ula"), std::string::npos) << store;
-    EXPECT_TRUE(fs::is_empty(temp));
+    ReadTextFileIfExists(registry, store);
+    EXPECT_EQ(store.find("zandolin-tables-"), std::string::npos) << store;
+    EXPECT_TRUE(TablesRunFolders(temp).empty());
 
     TStrings saved = TablesRun(File("b.sqlite"), File("b.log"));
     saved.push_back("save_session=" + File("saved.ula"));
@@ -233,14 +242,14 @@ TEST_F(SecretsTest, TemporarySessionsLeaveNoTrace) {
     stalled.push_back("mssql_password=" + stalling.Password());
     {
         test::TRunningZandolin run(stalled);
-        ASSERT_TRUE(run.WaitUntil([&] { return !test::FilesUnder(temp).empty(); }));
+        ASSERT_TRUE(run.WaitUntil([&] { return !TablesRunFolders(temp).empty(); }));
         ASSERT_TRUE(run.WaitUntil([&] { return HasLineContaining(LogLines(File("d.log")), "Source DB:"); }));
         run.Kill(SIGKILL);
         run.Wait();
     }
-    EXPECT_FALSE(fs::is_empty(temp)) << "the killed run's folder";
+    EXPECT_EQ(TablesRunFolders(temp).size(), 1u) << "the killed run's folder";
     EXPECT_EQ(RunZandolin(TablesRun(File("e.sqlite"), File("e.log"))).ExitCode, 0) << Dump(File("e.log"));
-    EXPECT_TRUE(fs::is_empty(temp)) << testing::PrintToString(test::FilesUnder(temp));
+    EXPECT_EQ(TablesRunFolders(temp), TStrings{});
 }
 
 // What a file holds decides its mode: every file that runs of each kind write (session, script,
