@@ -190,6 +190,7 @@ TEST_F(SqliteLogonFormTest, SavedPasswordGoesWhereTheWindowSays) {
     auto keyring = std::make_unique<TMemoryKeyring>();
     TMemoryKeyring& kept = *keyring;
     TSecretStore::SetCurrent(std::move(keyring));
+    Target()->GetLogon()->ReleaseLogonForm(); // the program sets its store before any window
     TSqliteLogonForm* form = Form();
     EXPECT_EQ(Control<QLabel>(form, "lblPasswordPlace")->text(), "Password kept in the keyring");
     if (SqlCipherAvailable()) {
