@@ -12,11 +12,13 @@ packages=(
   unixodbc unixodbc-dev tdsodbc freetds-bin
   # platform
   libssh-dev libpcre2-dev nettle-dev
+  libsecret-1-dev  # saved logons' passwords in the desktop's keyring
   # GUI
   qt6-base-dev libqscintilla2-qt6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   openssh-server openssh-client xvfb xauth cron time
+  gnome-keyring dbus  # a real keyring on a private session bus
   libssl-dev  # the test SQL Server's TLS
   python3 python3-pyodbc
   clang libclang-rt-14-dev valgrind

@@ -7,12 +7,14 @@
 #include "base/UDebugHelper.h"
 #include "base/ULog.h"
 #include "platform/UConfigFolderMove.h"
+#include "platform/USecretServiceStore.h"
 #ifdef ZANDOLIN_WITH_GUI
 #include "ui/UWindowRun.h"
 #endif
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -23,9 +25,11 @@ namespace {
 
 using namespace zandolin;
 
-// The classes that the factories create by name, and the windows when the build has them.
+// The classes that the factories create by name, the desktop's keyring for saved logons, and the
+// windows when the build has them.
 void RegisterClasses() {
     RegisterZandolinClasses();
+    TSecretStore::SetCurrent(std::make_unique<TSecretServiceStore>());
 #ifdef ZANDOLIN_WITH_GUI
     InstallWindowRun();
 #endif

@@ -15,7 +15,7 @@ std::string& DefaultFieldTypeValue() {
 } // namespace
 
 void TDBImportSettings::Load() {
-    LoadFromFile(GetConfigFolder() + "config.ini");
+    LoadFromFile(GetConfigFolderPath() + "config.ini");
 }
 
 void TDBImportSettings::LoadFromFile(const std::string& fileName) {

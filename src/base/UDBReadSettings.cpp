@@ -15,7 +15,7 @@ int32_t& ReadBufferValue() {
 } // namespace
 
 void TDBReadSettings::Load() {
-    LoadFromFile(GetConfigFolder() + "config.ini");
+    LoadFromFile(GetConfigFolderPath() + "config.ini");
 }
 
 void TDBReadSettings::LoadFromFile(const std::string& fileName) {

@@ -31,7 +31,7 @@ void WriteLogLine(std::string_view fileName, std::string_view text) {
 
     const std::string path(fileName);
     std::lock_guard guard(FileAppendLock());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         RaiseWriteError(fileName, errno);
     // One write per line keeps lines whole even when another process appends to the same file.

@@ -10,8 +10,9 @@
 namespace zandolin {
 
 // Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\n" under the process-wide file-append lock, with
-// every "\r\n" of the text written as "\n", creating the file when missing. Raises EInOutError naming
-// the file when it cannot be written.
+// every "\r\n" of the text written as "\n", creating the file when missing, readable by its owner
+// only (a log holds the values of rejected rows); a file that exists keeps its mode. Raises
+// EInOutError naming the file when it cannot be written.
 void WriteLogLine(std::string_view fileName, std::string_view text);
 
 class TFileLogAppender : public TLogAppender {

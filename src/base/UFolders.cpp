@@ -83,8 +83,12 @@ std::string GetDocumentsAppFolder() {
     return folder + "/";
 }
 
+std::string GetConfigFolderPath() {
+    return GetConfigHome() + "/" + std::string(ConfigFolderName) + "/";
+}
+
 std::string GetConfigFolder() {
-    const std::string folder = GetConfigHome() + "/" + std::string(ConfigFolderName) + "/";
+    const std::string folder = GetConfigFolderPath();
     CreateOwnerOnlyFolders(folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec))

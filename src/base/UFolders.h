@@ -18,6 +18,9 @@ inline constexpr std::string_view ConfigFolderName = "zandolin";
 // parents), with a trailing "/".
 // Raises Exception "Cannot create \"<folder>\"" when it cannot be created.
 std::string GetConfigFolder();
+// The same folder, with its trailing "/", not created: for what only reads from it (a run that only
+// answers, such as --help, leaves no folder behind).
+std::string GetConfigFolderPath();
 // XDG_DOCUMENTS_DIR (the environment, else user-dirs.dirs), else ~/Documents when it exists, else
 // the home folder; without a trailing "/".
 std::string GetDocumentsFolder();

@@ -265,7 +265,7 @@ void WriteTextFileAtomic(const std::string& fileName, std::string_view text, TTe
 }
 
 void AppendToFile(const std::string& fileName, std::string_view bytes) {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         RaiseFileError("Cannot open file", fileName, errno);
     const bool ok = WriteAll(fd, bytes);

@@ -32,7 +32,8 @@ void WriteTextFileAtomic(const std::string& fileName, std::string_view text,
                          TTextEncoding encoding = TTextEncoding::Utf8,
                          std::optional<mode_t> mode = std::nullopt);
 
-// Appends the bytes, creating the file when missing. Raises EInOutError naming the file.
+// Appends the bytes, creating the file when missing, readable by its owner only (what is appended
+// to is a log or rows); a file that exists keeps its mode. Raises EInOutError naming the file.
 void AppendToFile(const std::string& fileName, std::string_view bytes);
 // Appends text + "\r\n".
 void AppendTextLine(const std::string& fileName, std::string_view text);

@@ -20,24 +20,34 @@ TLogonKeySet LogonKeySetOf(const TDBObjectFactory& factory) {
     return {factory.GetConnection()->ProviderName(), factory.GetLogon()->GetLogonOption()->GetCmdLineKeys()};
 }
 
+// The names a logon key is given by: its own, its short one, and the file key of a password.
+std::vector<std::string> NamesOf(const TLogonKey& key) {
+    std::vector<std::string> names{std::string(key.Name)};
+    if (!key.ShortName.empty())
+        names.emplace_back(key.ShortName);
+    if (key.Secret)
+        names.push_back(PasswordFileKey(key.Name));
+    return names;
+}
+
 bool IsLogonKey(std::string_view name, const std::vector<TLogonKeySet>& logons) {
     for (const TLogonKeySet& logon : logons)
         for (const TLogonKey& key : logon.Keys)
-            if (SameText(name, key.Name) || (!key.ShortName.empty() && SameText(name, key.ShortName)))
-                return true;
+            for (const std::string& keyName : NamesOf(key))
+                if (SameText(name, keyName))
+                    return true;
     return false;
 }
 
-std::vector<std::string_view> KnownNames(const std::vector<TLogonKeySet>& logons) {
-    std::vector<std::string_view> names;
+std::vector<std::string> KnownNames(const std::vector<TLogonKeySet>& logons) {
+    std::vector<std::string> names;
     for (const TCmdLineParam& param : CmdLineParams)
-        names.push_back(param.Name);
+        names.emplace_back(param.Name);
+    names.push_back(PasswordFileKey(SshPasswordParam.Name));
     for (const TLogonKeySet& logon : logons)
-        for (const TLogonKey& key : logon.Keys) {
-            names.push_back(key.Name);
-            if (!key.ShortName.empty())
-                names.push_back(key.ShortName);
-        }
+        for (const TLogonKey& key : logon.Keys)
+            for (std::string& name : NamesOf(key))
+                names.push_back(std::move(name));
     return names;
 }
 
@@ -65,6 +75,17 @@ std::vector<TLogonKeySet> LogonKeySets(const TDBObjectFactory* source, const TDB
     return sets;
 }
 
+std::vector<TPasswordKey> PasswordKeys(const std::vector<TLogonKeySet>& logons) {
+    std::vector<TPasswordKey> keys;
+    for (const TLogonKeySet& logon : logons)
+        for (const TLogonKey& key : logon.Keys)
+            if (key.Secret)
+                keys.push_back(
+                    {std::string(key.Name), std::string(key.ShortName), logon.Caption + " password"});
+    keys.push_back({std::string(SshPasswordParam.Name), "", "SSH password"});
+    return keys;
+}
+
 bool IsLogonSwitchName(std::string_view name) {
     const std::string lower = LowerCase(name);
     return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
@@ -72,7 +93,8 @@ bool IsLogonSwitchName(std::string_view name) {
 
 std::vector<std::string> UnknownParamErrors(const TStringList& params,
                                             const std::vector<TLogonKeySet>& logons) {
-    const std::vector<std::string_view> known = KnownNames(logons);
+    const std::vector<std::string> knownNames = KnownNames(logons);
+    const std::vector<std::string_view> known(knownNames.begin(), knownNames.end());
     std::vector<std::string> errors;
     for (const std::string& name : GivenNames(params))
         if (name.empty())

@@ -3,6 +3,7 @@
 // The names the run knows are these parameters and the logon keys of both databases (the logon
 // options' own tables): --help lists them, and a name that is none of them is refused.
 
+#include "cmdline/UPasswordSources.h"
 #include "db/ULogonKey.h"
 
 #include <array>
@@ -71,10 +72,16 @@ inline constexpr TCmdLineParam SourceConnectionsParam{
     "1 reads each table at its turn",
     "N"};
 
+inline constexpr TCmdLineParam SshPasswordParam{"ssh_password",
+                                                "the password of the SSH tunnel that a session file's logon\n"
+                                                "sections use, in place of the one they hold",
+                                                "PASSWORD"};
+
 // In the order --help lists them.
-inline constexpr std::array<TCmdLineParam, 12> CmdLineParams{
-    LogFileParam,     SessionParam, WorkspaceParam, SourceSqlParam,   DestSqlParam,   SqlParam,
-    WriteScriptParam, TablesParam,  LoadTypeParam,  SaveSessionParam, CopyViewsParam, SourceConnectionsParam};
+inline constexpr std::array<TCmdLineParam, 13> CmdLineParams{
+    LogFileParam,   SessionParam,           WorkspaceParam,  SourceSqlParam, DestSqlParam,
+    SqlParam,       WriteScriptParam,       TablesParam,     LoadTypeParam,  SaveSessionParam,
+    CopyViewsParam, SourceConnectionsParam, SshPasswordParam};
 
 // The command-line logon keys of one database.
 struct TLogonKeySet {
@@ -84,6 +91,10 @@ struct TLogonKeySet {
 
 // The key sets of the source and the target database (one set when the two are one factory).
 std::vector<TLogonKeySet> LogonKeySets(const TDBObjectFactory* source, const TDBObjectFactory* dest);
+
+// The passwords of the run that may come from a file, the environment or the terminal: the logons'
+// password keys and ssh_password.
+std::vector<TPasswordKey> PasswordKeys(const std::vector<TLogonKeySet>& logons);
 
 // Whether a parameter name, lower-cased, contains "database" or "server": such a name makes both
 // databases log on from the command line.

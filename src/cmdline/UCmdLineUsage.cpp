@@ -65,18 +65,36 @@ short key in brackets is read when the long one is missing or empty (so database
 password= serve both databases):
 {2}A command-line logon never uses an SSH tunnel; a session file's sections may.
 
+Passwords. Every local user can read a command line (ps, /proc/PID/cmdline) for as long as
+the run lasts: give passwords another way. For mssql_password, sqlite_password and
+ssh_password, the first of these that is given counts:
+  NAME=VALUE             on the command line; NAME=- asks on the terminal, without echo
+  NAME_file=PATH         the first line of the file, which must be readable by its owner
+                         only (chmod 600 PATH): a file others may read is refused
+  ZANDOLIN_NAME          the environment variable (ZANDOLIN_MSSQL_PASSWORD,
+                         ZANDOLIN_SQLITE_PASSWORD, ZANDOLIN_SSH_PASSWORD), which only the
+                         user and root can read; it is removed from the run's environment
+  password=VALUE         the short key, for both databases (password=- asks once)
+Passwords of session files are kept there in a protected form that hides them from a
+glance, not from a reader: a session file that holds one and that others may read runs
+with a warning (chmod 600 FILE).
+
 Exit status: 0 when every item converted, 1 when an item failed or was only partly converted,
 2 when the logon, a file or the parameters failed.
 
 Examples:
+  (the SQL Server password in a file of mode 600, in the environment or asked for: none
+  of them shows in the process list)
   {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
-      mssql_password=secret sqlite_database=/data/shop.sqlite tables='dbo.*' \
-      save_session=/data/shop.ula logfile=/data/shop.log    # then: session=/data/shop.ula
+      mssql_password_file=$HOME/.shop-password sqlite_database=/data/shop.sqlite \
+      tables='dbo.*' save_session=/data/shop.ula logfile=/data/shop.log
+      # then: {0} session=/data/shop.ula
   {0} session=$HOME/Documents/Zandolin/shop.ula logfile=/tmp/shop.log
+  read -rs ZANDOLIN_MSSQL_PASSWORD && export ZANDOLIN_MSSQL_PASSWORD
   {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
-      mssql_password=secret sqlite_database=/data/shop.sqlite session=shop.ula logfile=shop.log
+      sqlite_database=/data/shop.sqlite session=shop.ula logfile=shop.log
   {0} mssql_server=db1 mssql_database=Shop mssql_auth=server mssql_username=reader \
-      mssql_password=secret sqlite_database=/data/shop.sqlite session=/data/shop.ula \
+      mssql_password=- sqlite_database=/data/shop.sqlite session=/data/shop.ula \
       write_script=/data/shop.sh        # then: crontab line  0 2 * * * /data/shop.sh
 )",
         program, ParamEntries(), LogonKeyEntries(logons));

@@ -33,7 +33,7 @@ TConvertSessionCmdHandler::TConvertSessionCmdHandler(TConvertSessionObjectFactor
     : Factory(factory), ShowProgress(TConsole::IsTerminal()) {}
 
 int TConvertSessionCmdHandler::Run(std::string_view sessionFile, std::string_view logFile) {
-    std::unique_ptr<TConvertSession> session = Factory.LoadSession(sessionFile);
+    std::unique_ptr<TConvertSession> session = Factory.LoadSession(sessionFile, ListAsRecent);
     if (SourceConnections > 0)
         session->GetMiscOptions().SourceConnections = SourceConnections;
     std::unique_ptr<TOutputer> outputer = Factory.NewOutputer(sessionFile, logFile);

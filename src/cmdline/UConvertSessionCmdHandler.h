@@ -22,11 +22,14 @@ public:
     void SetShowProgress(bool value) { ShowProgress = value; }
     // Tables a batch reads at once, in place of the session's own setting; 0 keeps the session's.
     void SetSourceConnections(int value) { SourceConnections = value; }
+    // Whether the session file goes on the window's recent list (not a temporary one); on by default.
+    void SetListAsRecent(bool value) { ListAsRecent = value; }
 
 private:
     TConvertSessionObjectFactory& Factory; // not owned
     bool ShowProgress;
     int SourceConnections = 0;
+    bool ListAsRecent = true;
 };
 
 } // namespace zandolin

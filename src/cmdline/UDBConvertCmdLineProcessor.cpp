@@ -12,8 +12,10 @@
 #include "cmdline/UConsole.h"
 #include "cmdline/UConvertSessionCmdHandler.h"
 #include "cmdline/ULogonBatchOptions.h"
+#include "cmdline/UPasswordSources.h"
 #include "cmdline/USessionKeyCheck.h"
 #include "cmdline/UTablesSession.h"
+#include "cmdline/UTempRunFolder.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
@@ -86,32 +88,6 @@ TDBLogonOption* LogonToStore(const TDBLogon& logon, bool byCmd) {
     return option;
 }
 
-// A folder of the run's own under the temporary folder, removed with everything in it at the end;
-// nothing when not wanted.
-class TTempFolder {
-public:
-    explicit TTempFolder(bool wanted) {
-        if (!wanted)
-            return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "zandolin-tables-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw Exception("Cannot create a temporary folder in " +
-                            std::filesystem::temp_directory_path().string());
-        Folder = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ignored; // a folder left in /tmp is no reason to fail a run that worked
-        if (!Folder.empty())
-            std::filesystem::remove_all(Folder, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    std::string File(std::string_view name) const { return Folder + "/" + std::string(name); }
-
-private:
-    std::string Folder;
-};
-
 TStringList ReadLines(const std::string& fileName) {
     TStringList lines;
     lines.SetText(ReadTextFile(fileName));
@@ -129,7 +105,7 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     WorkspaceFile = GetParamValue(WorkspaceParam.Name);
     ScriptFile = GetParamValue(WriteScriptParam.Name);
     Tables = GetParamValue(TablesParam.Name);
-    if (!CheckParams()) {
+    if (!CheckParams() || !ResolvePasswordSources()) {
         NoteExitCode(ceSetupFailed);
         return false;
     }
@@ -184,6 +160,17 @@ bool TDBConvertCmdLineProcessor::CheckParams() {
     return true;
 }
 
+// Passwords given by file, environment or terminal take their place among the parameters, in memory.
+bool TDBConvertCmdLineProcessor::ResolvePasswordSources() {
+    try {
+        ResolvePasswords(Params, PasswordKeys(LogonKeySets(SourceDBObjectFactory, DestDBObjectFactory)));
+        return true;
+    } catch (const std::exception& e) {
+        RefuseParams({e.what()});
+        return false;
+    }
+}
+
 std::vector<std::string> TDBConvertCmdLineProcessor::ParamErrors() const {
     const std::vector<TLogonKeySet> logons = LogonKeySets(SourceDBObjectFactory, DestDBObjectFactory);
     std::vector<std::string> errors = UnknownParamErrors(Params, logons);
@@ -193,6 +180,11 @@ std::vector<std::string> TDBConvertCmdLineProcessor::ParamErrors() const {
         return errors;
     if (std::string tables = TablesParamsError(); !tables.empty())
         errors.push_back(std::move(tables));
+    else if (HasCmdLogonParams() && (!GetParamValue(SshPasswordParam.Name).empty() ||
+                                     !GetParamValue(PasswordFileKey(SshPasswordParam.Name)).empty()))
+        errors.push_back(
+            "ssh_password= is the password of the SSH tunnel of a session file's logon sections; a "
+            "logon on the command line uses no tunnel.");
     else if (!GetParamValue(SourceConnectionsParam.Name).empty() && SourceConnections() < 1)
         errors.push_back(
             fmt::format("Invalid value \"{}\" of source_connections: it takes a number from 1 on",
@@ -341,9 +333,9 @@ bool TDBConvertCmdLineProcessor::LogonSource(bool byCmd, const TDBLogon*& curren
     if (byCmd)
         return logon.LogonByCmd(Params);
     if (SessionFileHasSection("SourceDB"))
-        return logon.LogonByIni(SessionFile, "SourceDB");
+        return LogonBySessionFile(logon, "SourceDB");
     if (DestDBObjectFactory == SourceDBObjectFactory && SessionFileHasSection("TargetDB"))
-        return logon.LogonByIni(SessionFile, "TargetDB");
+        return LogonBySessionFile(logon, "TargetDB");
     Log().Error("Can not logon Source DB, no cmd params, no ini values.");
     return false;
 }
@@ -355,9 +347,18 @@ bool TDBConvertCmdLineProcessor::LogonTarget(bool byCmd, const TDBLogon*& curren
     if (byCmd)
         return logon.LogonByCmd(Params);
     if (SessionFileHasSection("TargetDB"))
-        return logon.LogonByIni(SessionFile, "TargetDB");
+        return LogonBySessionFile(logon, "TargetDB");
     Log().Error("Can not logon Target DB, no cmd params, no ini values.");
     return false;
+}
+
+// A session file that others may read while it holds a password runs, with a warning (once a file).
+bool TDBConvertCmdLineProcessor::LogonBySessionFile(TDBLogon& logon, std::string_view section) {
+    if (WarnedSessionFiles.insert(FullPath(SessionFile)).second)
+        if (const std::string warning = ReadableSessionPasswordWarning(SessionFile); !warning.empty())
+            Warn(warning);
+    logon.SetGivenSSHPassword(GetParamValue(SshPasswordParam.Name));
+    return logon.LogonByIni(SessionFile, section);
 }
 
 bool TDBConvertCmdLineProcessor::HasCmdLogonParams() const {
@@ -428,6 +429,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
     WarnOfOtherTarget();
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     handler.SetSourceConnections(SourceConnections());
+    handler.SetListAsRecent(!TemporarySession);
     NoteExitCode(handler.Run(SessionFile, LogFileName));
 }
 
@@ -521,8 +523,11 @@ void TDBConvertCmdLineProcessor::RunTables() {
         return;
     }
     const std::string saveAs = GetParamValue(SaveSessionParam.Name);
-    const TTempFolder scratch(saveAs.empty());
-    SessionFile = saveAs.empty() ? scratch.File("tables.ula") : FullPath(saveAs);
+    std::optional<TTempRunFolder> scratch;
+    if (saveAs.empty())
+        scratch.emplace("zandolin-tables-");
+    TemporarySession = saveAs.empty();
+    SessionFile = saveAs.empty() ? scratch->File("tables.ula") : FullPath(saveAs);
     std::filesystem::remove(SessionFile);
     WriteTablesSession(SessionFile, schema, tables, BatchLoadType(GetParamValue(LoadTypeParam.Name)),
                        Trim(GetParamValue(CopyViewsParam.Name)) != "0");

@@ -5,6 +5,7 @@
 
 #include "cmdline/UCmdLineProcessor.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ protected:
 
 private:
     bool CheckParams();
+    bool ResolvePasswordSources();
+    bool LogonBySessionFile(TDBLogon& logon, std::string_view section);
     // write_script, else workspace, else session, else the SQL file.
     void RunWhatWasAsked();
     // Unknown names, unused logon keys, nothing or too much to run: one message each.
@@ -79,7 +82,9 @@ private:
     std::string Tables; // the value of tables=
     std::string SqlFile;
     std::string SqlSide;
-    std::string LogonFile; // the session file whose sections made the current logon
+    std::string LogonFile;                    // the session file whose sections made the current logon
+    bool TemporarySession = false;            // the session file is the tables= run's own, gone after it
+    std::set<std::string> WarnedSessionFiles; // told that others may read their password
     TDBObjectFactory* SourceDBObjectFactory = nullptr;
     TDBObjectFactory* DestDBObjectFactory = nullptr;
     TDBConvertObjectFactory* SourceConvertObjectFactory = nullptr;

@@ -6,6 +6,7 @@
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USSHConnection.h"
+#include "db/USSHConnectionOption.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniProvider.h"
 #include "platform/uni/UUniQuery.h"
@@ -59,6 +60,8 @@ TDBLogonFormBase* TDBLogon::GetLogonForm() {
 bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
     Logoff();
     LogonOption->LoadFromIni(fileName, section);
+    if (LogonOption->UseSSH && !GivenSSHPassword.empty())
+        LogonOption->SSHOption().Password = GivenSSHPassword;
     ApplyLogonOption();
     const std::string failure =
         LogonFailure("ini", "in [" + std::string(section) + "] of " + std::string(fileName));

@@ -63,6 +63,9 @@ public:
 
     // Logs on from a session file's logon section (through the SSH tunnel when it says so).
     bool LogonByIni(std::string_view fileName, std::string_view section);
+    // A tunnel password given apart from the session file (command line, file, environment): used
+    // in place of the one the logon section holds; empty leaves the section's.
+    void SetGivenSSHPassword(std::string password) { GivenSSHPassword = std::move(password); }
     // Logs on from the command line's name=value parameters; never through a tunnel.
     bool LogonByCmd(const TStringList& params);
     // Opens the connection, through the tunnel when the option says so.
@@ -108,6 +111,7 @@ private:
     bool LoggedOn = false;   // a logon succeeded and was not logged off since
     std::string ReconnectError;
     bool CreatesMissingDatabase = false;
+    std::string GivenSSHPassword;
     std::string CreatedDatabaseFile; // made by the last logon
 };
 

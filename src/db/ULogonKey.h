@@ -15,6 +15,8 @@ struct TLogonKey {
     std::string_view Name;      // "mssql_server"
     std::string_view ShortName; // read when Name is missing or empty ("server"); may be empty
     std::string_view Help;      // what the key sets, for --help; "\n" starts a further line
+    // A password: also read from NAME_file= and the environment, "-" asks on the terminal.
+    bool Secret = false;
 };
 
 using TLogonKeys = std::vector<TLogonKey>;

@@ -5,11 +5,15 @@
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
 #include "db/UCryptUtil.h"
+#include "db/USavedPassword.h"
 
 #include <filesystem>
 
 namespace zandolin {
 namespace {
+
+constexpr TSavedPasswordNames SavedPasswordNames{"Save Password", "PasswordEncrypted", "Password",
+                                                 "PasswordInKeyring"};
 
 std::string ReadPassword(std::string_view stored, bool encrypted) {
     return encrypted && !stored.empty() ? DecryptPassword(stored) : std::string(stored);
@@ -85,16 +89,14 @@ void TLogonOption::SaveToIni(std::string_view fileName, std::string_view section
     WriteIniValues(ini, name, std::string(section));
 }
 
-void TLogonOption::ReadRegistryValues(TRegistry& registry, const std::string&) {
+void TLogonOption::ReadRegistryValues(TRegistry& registry, const std::string& key) {
     SavePassword = registry.ValueExists("Save Password") && registry.ReadBool("Save Password");
     PasswordEncrypted = registry.ValueExists("PasswordEncrypted") && registry.ReadBool("PasswordEncrypted");
-    Password = ReadPassword(registry.ReadString("Password"), PasswordEncrypted);
+    Password = ReadSavedPassword(registry, key, SavedPasswordNames);
 }
 
-void TLogonOption::WriteRegistryValues(TRegistry& registry, const std::string&) {
-    registry.WriteBool("Save Password", SavePassword);
-    registry.WriteBool("PasswordEncrypted", true);
-    registry.WriteString("Password", SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
+void TLogonOption::WriteRegistryValues(TRegistry& registry, const std::string& key) {
+    WriteSavedPassword(registry, key, SavedPasswordNames, SavePassword, Password);
 }
 
 void TLogonOption::ReadIniValues(TMyIniFile& ini, const std::string&, const std::string& section) {

@@ -4,6 +4,7 @@
 #include "base/URegistry.h"
 #include "db/UCryptUtil.h"
 #include "db/USSHConnection.h"
+#include "db/USavedPassword.h"
 
 #include <filesystem>
 
@@ -17,6 +18,8 @@ constexpr std::string_view UserNameName = "SSHUserName";
 constexpr std::string_view SavePasswordName = "SSHSavePassword";
 constexpr std::string_view PasswordEncryptedName = "SSHPasswordEncrypted";
 constexpr std::string_view PasswordName = "SSHPassword";
+constexpr TSavedPasswordNames SavedPasswordNames{SavePasswordName, PasswordEncryptedName, PasswordName,
+                                                 "SSHPasswordInKeyring"};
 constexpr std::string_view AcceptNewHostKeyName = "SSHAcceptNewHostKey";
 
 constexpr int DefaultPort = 22;
@@ -24,6 +27,11 @@ constexpr mode_t OwnerOnly = 0600;
 
 std::string Protect(const std::string& password) {
     return password.empty() ? std::string() : EncryptPassword(password);
+}
+
+// The tunnel's password beside the database's in the keyring.
+std::string KeyringKey(std::string_view key) {
+    return std::string(key) + "\\SSH";
 }
 
 } // namespace
@@ -56,9 +64,8 @@ void TSSHConnectionOption::LoadFromRegistry(std::string_view key) {
     UserName = registry.ReadString(UserNameName);
     SavePassword = readBool(SavePasswordName);
     PasswordEncrypted = readBool(PasswordEncryptedName);
-    Password = registry.ReadString(PasswordName);
+    Password = ReadSavedPassword(registry, KeyringKey(key), SavedPasswordNames);
     AcceptNewHostKey = readBool(AcceptNewHostKeyName);
-    UnprotectLoadedPassword();
 }
 
 void TSSHConnectionOption::SaveToRegistry(std::string_view key) const {
@@ -67,9 +74,7 @@ void TSSHConnectionOption::SaveToRegistry(std::string_view key) const {
     registry.WriteString(HostName, Host);
     registry.WriteInteger(PortName, Port);
     registry.WriteString(UserNameName, UserName);
-    registry.WriteBool(SavePasswordName, SavePassword);
-    registry.WriteBool(PasswordEncryptedName, true);
-    registry.WriteString(PasswordName, SavePassword ? Protect(Password) : std::string());
+    WriteSavedPassword(registry, KeyringKey(key), SavedPasswordNames, SavePassword, Password);
     registry.WriteBool(AcceptNewHostKeyName, AcceptNewHostKey);
 }
 

@@ -98,13 +98,15 @@ bool TConvertSessionObjectFactory::IsSessionFile(std::string_view fileName) cons
     return false;
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(std::string_view fileName) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(std::string_view fileName,
+                                                                           bool listAsRecent) {
     std::unique_ptr<TConvertTypeOptions> typeOptions = TConvertTypeOptions::LoadFromSessionFile(fileName);
     if (!typeOptions)
         typeOptions = TConvertTypeOptions::FromConvertType(GetKindByExt(ExtractFileExt(fileName)));
     std::unique_ptr<TConvertSession> session = NewSession(*typeOptions);
     CheckHoldsSection(fileName,
                       session->SectionName.empty() ? TTaskSession::DefaultSection : session->SectionName);
+    session->ListedAsRecent = listAsRecent;
     session->Load(fileName);
     return session;
 }

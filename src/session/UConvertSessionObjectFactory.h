@@ -39,7 +39,8 @@ public:
 
     // The extension, with its dot, compared with case.
     bool IsSessionFile(std::string_view fileName) const override;
-    std::unique_ptr<TConvertSession> LoadSession(std::string_view fileName) override;
+    std::unique_ptr<TConvertSession> LoadSession(std::string_view fileName,
+                                                 bool listAsRecent = true) override;
     // A convert session executor.
     std::unique_ptr<TSessionExecutor> NewSessionExecutor(std::string_view fileName) override;
     // A log outputer writing to logFile.

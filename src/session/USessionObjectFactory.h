@@ -18,8 +18,10 @@ class TSessionObjectFactory : public TObject {
 public:
     // By the file's extension alone.
     virtual bool IsSessionFile(std::string_view fileName) const = 0;
-    // The session stored in the file, of the kind its contents (else its extension) name.
-    virtual std::unique_ptr<TConvertSession> LoadSession(std::string_view fileName) = 0;
+    // The session stored in the file, of the kind its contents (else its extension) name; listed
+    // among the window's recent sessions when listAsRecent.
+    virtual std::unique_ptr<TConvertSession> LoadSession(std::string_view fileName,
+                                                         bool listAsRecent = true) = 0;
     // The executor that runs a session of the file.
     virtual std::unique_ptr<TSessionExecutor> NewSessionExecutor(std::string_view fileName) = 0;
     // The outputer of a run without a window, writing to logFile.

@@ -64,7 +64,8 @@ void TTaskSession::Save(std::string_view fileName) {
 
 void TTaskSession::Load(std::string_view fileName) {
     FileName = fileName;
-    RecentList.Add(AbsolutePath(FileName));
+    if (ListedAsRecent)
+        RecentList.Add(AbsolutePath(FileName));
 }
 
 bool TTaskSession::IsChanged() const {

@@ -32,7 +32,8 @@ public:
     // Backs the existing file up as fileName + ".bak", lists the file among the recent sessions and
     // writes the models' keys into it (other keys and sections stay).
     virtual void Save(std::string_view fileName);
-    // Remembers the file and lists it among the recent sessions; sessions read their models here.
+    // Remembers the file and lists it among the recent sessions (unless ListedAsRecent is off);
+    // sessions read their models here.
     virtual void Load(std::string_view fileName);
     virtual bool IsSame(const TTaskSession& other) const = 0;
     // Writes the models' keys only: no backup, no recent-list entry.
@@ -56,6 +57,9 @@ public:
     void DumpToRecentFile();
 
     TMruList RecentList;
+    // Whether Load puts the file on the window's recent list: a command line's temporary session
+    // file is gone after its run.
+    bool ListedAsRecent = true;
     std::string FileFilter;
     std::string FileExt;
     std::string SectionName;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -128,6 +129,7 @@ public:
         return false;
     }
     void Kill(int signal) { kill(FPid, signal); }
+    pid_t Pid() const { return FPid; }
     // Waits for the end; the exit code is -1 when a signal ended the process.
     TRunResult Wait() {
         while (FPid > 0 && !FReaped && waitpid(FPid, &FStatus, 0) < 0) {
@@ -289,9 +291,12 @@ inline TStrings LogonKeys(const TestSqlServer& server, const std::string& sqlite
             "sqlite_database=" + sqliteFile};
 }
 
-// text written with CR LF line ends, as session files exchanged with Windows users have them.
+// text written with CR LF line ends, as session files exchanged with Windows users have them, and
+// readable by its owner only, as a careful user keeps a file that may hold a password (one that
+// others may read runs with a warning).
 inline void WriteCrLfFile(const std::string& fileName, std::string_view text) {
     std::ofstream(fileName, std::ios::binary) << ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\n", "\r\n");
+    chmod(fileName.c_str(), 0600);
 }
 
 // A file of 0 bytes, which SQLite opens as an empty database.

@@ -28,6 +28,7 @@ TEST(WriteScriptTest, OneCommandPreparesARunThatWorksWithoutAnyEnvironment) {
     test::WriteCrLfFile(session, "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
                                  "DestType=TableSet\nSourceSchema=dbo\nLoadType=Replace\n"
                                  "TableMaps=-1;Customers;To Be Created\n");
+    chmod(session.c_str(), 0644); // no logon yet: the program makes it private when it stores them
 
     // Relative paths, as typed in the folder: the script and the session name them in full.
     test::TStrings arguments = test::LogonKeys(server, "shop.sqlite");

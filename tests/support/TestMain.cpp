@@ -48,6 +48,12 @@ void UsePrivateHome() {
     setenv("HOME", pattern.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
+    // Nor the developer's keyring: no session bus, unless a test starts a private one.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    for (const char* password :
+         {"ZANDOLIN_MSSQL_PASSWORD", "ZANDOLIN_SQLITE_PASSWORD", "ZANDOLIN_SSH_PASSWORD"})
+        unsetenv(password);
 }
 
 // Fails the test after which the real home's registry store holds a new line naming a test's

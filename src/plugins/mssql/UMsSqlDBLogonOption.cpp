@@ -8,6 +8,7 @@
 #include "platform/uni/UUniConnection.h"
 
 #include <fmt/format.h>
+#include <utility>
 
 namespace zandolin {
 namespace {
@@ -24,7 +25,7 @@ constexpr TLogonKey AuthKey{"mssql_auth", "auth",
                             "or NTLM with a DOMAIN\\user name"};
 constexpr TLogonKey UserNameKey{"mssql_username", "username",
                                 "with mssql_auth=server, or DOMAIN\\user\nfor NTLM"};
-constexpr TLogonKey PasswordKey{"mssql_password", "password", "with mssql_auth=server or NTLM"};
+constexpr TLogonKey PasswordKey{"mssql_password", "password", "with mssql_auth=server or NTLM", true};
 
 // The settings of how the connection is made, each under one name in session sections, saved logons
 // and provider options, and with a command-line key.
@@ -165,8 +166,11 @@ void TMsSqlDBLogonOption::ReadRegistryValues(TRegistry& registry, const std::str
 }
 
 void TMsSqlDBLogonOption::WriteRegistryValues(TRegistry& registry, const std::string& key) {
-    TDBLogonOption::WriteRegistryValues(registry, key);
     bool credentials = IsServerAuthentication() || UsesNtlm();
+    // An integrated Windows logon keeps no credentials.
+    const bool savePassword = std::exchange(SavePassword, SavePassword && credentials);
+    TDBLogonOption::WriteRegistryValues(registry, key);
+    SavePassword = savePassword;
     registry.WriteString("Server", Server);
     registry.WriteString("Port", Port);
     registry.WriteString("Authentication", Authentication);
@@ -174,11 +178,6 @@ void TMsSqlDBLogonOption::WriteRegistryValues(TRegistry& registry, const std::st
     registry.WriteString("Database", Database);
     for (const TConnectionSetting& setting : ConnectionSettings)
         registry.WriteString(setting.Name, this->*setting.Field);
-    // An integrated Windows logon keeps no credentials.
-    if (!credentials) {
-        registry.WriteString("Password", "");
-        registry.WriteBool("Save Password", false);
-    }
 }
 
 void TMsSqlDBLogonOption::ReadIniValues(TMyIniFile& ini, const std::string& fileName,

@@ -13,7 +13,7 @@ namespace zandolin {
 namespace {
 
 constexpr TLogonKey DatabaseKey{"sqlite_database", "database", "the SQLite file to write"};
-constexpr TLogonKey PasswordKey{"sqlite_password", "password", "the key of an encrypted file"};
+constexpr TLogonKey PasswordKey{"sqlite_password", "password", "the key of an encrypted file", true};
 constexpr TLogonKey UnicodeKey{"sqlite_unicode", "", "True or False"};
 
 } // namespace

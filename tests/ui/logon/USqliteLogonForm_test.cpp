@@ -1,4 +1,7 @@
 #include "LogonWindowTest.h"
+#include "base/UFolders.h"
+#include "base/USecretStore.h"
+#include "db/UCryptUtil.h"
 #include "platform/uni/USqliteApi.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/sqlite/USqliteFile.h"
@@ -14,6 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 namespace zandolin::test {
@@ -171,6 +177,46 @@ TEST_F(SqliteLogonFormTest, RecentLogonsSelectTheLastUsedAndShowTheChosenOne) {
 
     recent->setCurrentIndex(recent->findText(QString::fromStdString(File("a.db"))));
     EXPECT_EQ(file->FileName(), QString::fromStdString(File("a.db")));
+}
+
+// A keyring that answers, kept in memory: the real one is tested with the platform.
+class TMemoryKeyring : public TSecretStore {
+public:
+    bool Available() override { return true; }
+    void Store(const std::string& key, const std::string&, const std::string& secret) override {
+        Secrets[key] = secret;
+    }
+    std::optional<std::string> Lookup(const std::string& key) override {
+        const auto found = Secrets.find(key);
+        return found == Secrets.end() ? std::nullopt : std::optional(found->second);
+    }
+    void Remove(const std::string& key) override { Secrets.erase(key); }
+
+    std::map<std::string, std::string> Secrets;
+};
+
+// The window says where "Save Password" keeps the password, and keeps it there.
+TEST_F(SqliteLogonFormTest, SavedPasswordGoesWhereTheWindowSays) {
+    EXPECT_EQ(Control<QLabel>(Form(), "lblPasswordPlace")->text(),
+              "Password kept protected in your settings, readable by you only");
+
+    auto keyring = std::make_unique<TMemoryKeyring>();
+    TMemoryKeyring& kept = *keyring;
+    TSecretStore::SetCurrent(std::move(keyring));
+    Target()->GetLogon()->ReleaseLogonForm(); // the program sets its store before any window
+    TSqliteLogonForm* form = Form();
+    EXPECT_EQ(Control<QLabel>(form, "lblPasswordPlace")->text(), "Password kept in the keyring");
+    if (SqlCipherAvailable()) {
+        CreateSqliteFile(File("kept.db"), "Kept-Key-5");
+        TypeLogon(form, File("kept.db"), "Kept-Key-5");
+        Control<QCheckBox>(form, "chkSavePassword")->setChecked(true);
+        EXPECT_TRUE(ClickConnect(form).isEmpty());
+        ASSERT_EQ(kept.Secrets.size(), 1u);
+        EXPECT_EQ(kept.Secrets.begin()->second, "Kept-Key-5");
+        EXPECT_EQ(FileBytes(GetConfigFolder() + "registry.ini").find(EncryptPassword("Kept-Key-5")),
+                  std::string::npos);
+    }
+    TSecretStore::SetCurrent(nullptr);
 }
 
 } // namespace

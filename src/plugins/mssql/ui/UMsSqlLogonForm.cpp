@@ -3,6 +3,7 @@
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
 #include "db/USSHConnectionOption.h"
+#include "db/USavedPassword.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBLogonOption.h"
 #include "ui/UAccessibleComboBox.h"
@@ -75,6 +76,9 @@ void TMsSqlLogonForm::BuildControls() {
     AddRow(form, "&Username", edUsername);
     AddRow(form, "Pass&word", edPassword);
     form->addRow(QString(), chkSavePassword);
+    // Where a saved password goes: the keyring, or the settings file readable by its owner only.
+    form->addRow(QString(),
+                 Named(new QLabel(QString::fromStdString(SavedPasswordPlace()), this), "lblPasswordPlace"));
     AddRow(form, "&Database", cbbDatabase);
     for (QWidget* field : {static_cast<QWidget*>(cbbRecentDatabases), static_cast<QWidget*>(edServer),
                            static_cast<QWidget*>(cbbDatabase)})

@@ -1,6 +1,7 @@
 #include "plugins/sqlite/ui/USqliteLogonForm.h"
 
 #include "base/UStrUtil.h"
+#include "db/USavedPassword.h"
 #include "plugins/sqlite/USqliteDBLogonOption.h"
 #include "plugins/sqlite/USqliteFile.h"
 #include "ui/UFileNameEdit.h"
@@ -56,6 +57,9 @@ void TSqliteLogonForm::BuildControls() {
     AddRow(form, "Sqlite &File", edtSqliteFile);
     AddRow(form, "Pass&word", edtPassword);
     form->addRow(QString(), chkSavePassword);
+    // Where a saved password goes: the keyring, or the settings file readable by its owner only.
+    form->addRow(QString(),
+                 Named(new QLabel(QString::fromStdString(SavedPasswordPlace()), this), "lblPasswordPlace"));
     form->addRow(QString(), chkUseUnicode);
     cbbRecentDatabases->setMinimumWidth(320);
     edtSqliteFile->setMinimumWidth(320);
