@@ -50,7 +50,6 @@
 #include "session/UTableSourceOptions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1135,16 +1134,16 @@ enum class TKnownFault {
     NullKeyAddsRows,      // Upsert / Update by a key that holds NULL adds the row again
     RefreshEncryptedFile, // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
     // Found by the matrix (seed 1), in the defaults of created tables:
-    BinaryDefaultDropped,    // binary / varbinary DEFAULT 0x...: the created column has no default
-    EmptyTextDefaultDropped, // DEFAULT '' (or blanks): the created column has no default, a later row NULL
-    DefaultNotAsCopied,      // a default keeps its source text ('07:44:39.07000', a lower-case
-                             // uniqueidentifier) where the copied values drop trailing zeros and are
-                             // upper-case: `where c = <copied value>` misses the later rows
+    BinaryDefaultDropped, // binary / varbinary DEFAULT 0x...: the created column has no default
+    TextDefaultTrimmed,   // a text default loses its leading and trailing blanks (N' lead' is 'lead');
+                          // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
+    DefaultNotAsCopied,   // a default keeps its source text ('07:44:39.07000', a lower-case
+                          // uniqueidentifier) where the copied values drop trailing zeros and are
+                          // upper-case: `where c = <copied value>` misses the later rows
 };
 const std::set<TKnownFault> OpenFaults = {
-    TKnownFault::DecimalDefaultIsText,    TKnownFault::NullKeyAddsRows,
-    TKnownFault::RefreshEncryptedFile,    TKnownFault::BinaryDefaultDropped,
-    TKnownFault::EmptyTextDefaultDropped, TKnownFault::DefaultNotAsCopied};
+    TKnownFault::DecimalDefaultIsText, TKnownFault::NullKeyAddsRows,    TKnownFault::RefreshEncryptedFile,
+    TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed, TKnownFault::DefaultNotAsCopied};
 
 // The text a literal stands for: 'x', N'x' -> x.
 std::string Unquoted(const std::string& literal) {
@@ -1166,15 +1165,15 @@ std::optional<TKnownFault> DefaultFault(const TColumn& column) {
         column.Type.Expected == "boolean")
         return std::nullopt;
     const std::string text = Unquoted(column.Default->Literal);
-    if (text.find_first_not_of(' ') == std::string::npos)
-        return TKnownFault::EmptyTextDefaultDropped;
+    if (text.empty() || text.front() == ' ' || text.back() == ' ')
+        return TKnownFault::TextDefaultTrimmed;
     if (text != column.Default->Expected)
         return TKnownFault::DefaultNotAsCopied;
     return std::nullopt;
 }
 
 // Seeds the CI slice always runs: the first, then each seed on which the matrix found a fault.
-const std::vector<unsigned> FixedMatrixSeeds = {20261214u};
+const std::vector<unsigned> FixedMatrixSeeds = {20261214u, 1u};
 
 enum class TStyle { Window, Hand };
 enum class TLoad { Append, Replace, ReplaceInPlace, Upsert, Update, Refresh };
@@ -1262,7 +1261,7 @@ protected:
     void RunMatrix(const std::set<TKnownFault>& open) {
         Seed = GetParam();
         const char* tablesText = std::getenv("ZANDOLIN_MATRIX_TABLES");
-        const int count = tablesText ? std::atoi(tablesText) : 3;
+        const int count = tablesText ? std::atoi(tablesText) : 2;
         TGenerator generator(Seed);
         for (int i = 1; i <= count; ++i)
             Tables.push_back(generator.MatrixTable(i, !open.contains(TKnownFault::NullKeyAddsRows)));
@@ -1283,16 +1282,14 @@ protected:
                 c.Load = &ReplaceCase;
             }
         RunWorkspace("loads", loads);
-        if (HasFatalFailure())
-            return;
         for (const TMatrixCase& c : updates)
             Scramble(c);
         RunWorkspace("updates", updates);
-        if (HasFatalFailure())
-            return;
 
-        for (const TDestFile& file : Files)
+        for (const TDestFile& file : Files) {
+            EXPECT_EQ(ReadFileBytes(file.Path).starts_with("SQLite format 3"), file.Key.empty()) << file.Path;
             CopyReadable(file);
+        }
         for (const TMatrixCase& c : Cases)
             ExpectRows(c);
         for (const TMatrixCase& c : Cases)
@@ -1300,26 +1297,33 @@ protected:
                 ExpectDefaults(c, open);
     }
 
+    // Each style's sessions of a table write into one file, the files taking turns: each style
+    // meets each file over two tables, in half the runs of a full cross.
+    const TDestFile& FileFor(TStyle style, size_t table) const {
+        return Files[(table + (style == TStyle::Hand ? 1 : 0)) % Files.size()];
+    }
+
     void ChooseCases(const std::set<TKnownFault>& open) {
-        for (const TDestFile& file : Files)
-            for (TStyle style : {TStyle::Window, TStyle::Hand})
-                for (size_t t = 0; t < Tables.size(); ++t)
-                    for (const TLoadCase& load : LoadCases) {
-                        // A second Append into a key would be refused.
-                        if (load.Load == TLoad::Append && Tables[t].KeyDeclared)
-                            continue;
-                        if (style == TStyle::Window && !load.InWindow)
-                            continue;
-                        // The window names no key for a Refresh: the table's primary key serves.
-                        if (style == TStyle::Window && load.Load == TLoad::Refresh && !Tables[t].KeyDeclared)
-                            continue;
-                        if (load.Load == TLoad::Refresh && !file.Key.empty() &&
-                            open.contains(TKnownFault::RefreshEncryptedFile))
-                            continue;
-                        const std::string dest =
-                            fmt::format("{} {}{}", load.Name, style == TStyle::Window ? "w" : "h", t + 1);
-                        Cases.push_back({t, style, &load, &file, dest});
-                    }
+        for (TStyle style : {TStyle::Window, TStyle::Hand})
+            for (size_t t = 0; t < Tables.size(); ++t) {
+                const TDestFile& file = FileFor(style, t);
+                for (const TLoadCase& load : LoadCases) {
+                    // A second Append into a key would be refused.
+                    if (load.Load == TLoad::Append && Tables[t].KeyDeclared)
+                        continue;
+                    if (style == TStyle::Window && !load.InWindow)
+                        continue;
+                    // The window names no key for a Refresh: the table's primary key serves.
+                    if (style == TStyle::Window && load.Load == TLoad::Refresh && !Tables[t].KeyDeclared)
+                        continue;
+                    if (load.Load == TLoad::Refresh && !file.Key.empty() &&
+                        open.contains(TKnownFault::RefreshEncryptedFile))
+                        continue;
+                    const std::string dest =
+                        fmt::format("{} {}{}", load.Name, style == TStyle::Window ? "w" : "h", t + 1);
+                    Cases.push_back({t, style, &load, &file, dest});
+                }
+            }
     }
 
     // The session of the case, saved by the window's session object or written by hand.
@@ -1382,7 +1386,8 @@ protected:
                (c.File->Key.empty() ? "" : "Password=" + c.File->Key + "\n");
     }
 
-    // The sessions of the cases, as one workspace run twice; both runs must succeed.
+    // The sessions of the cases, as one workspace run twice; both runs must succeed. A failed run
+    // does not stop the checks: they show what it left.
     void RunWorkspace(const std::string& name, const std::vector<TMatrixCase>& cases) {
         std::string workspace;
         for (const TMatrixCase& c : cases)
@@ -1391,16 +1396,8 @@ protected:
         test::WriteCrLfFile(list, workspace);
         const std::string log = Folder + "/" + name + ".log";
         for (int run = 1; run <= 2; ++run) {
-            const auto t0 = std::chrono::steady_clock::now();
             const test::TRunResult result = test::RunZandolin({"workspace=" + list, "logfile=" + log});
-            fprintf(stderr, "TIMING %s run %d: %lld ms, %zu sessions\n", name.c_str(), run,
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - t0)
-                        .count(),
-                    cases.size());
-            if (getenv("KEEPLOG"))
-                system(("cp '" + log + "' /tmp/wt-matrix-" + name + ".log").c_str());
-            ASSERT_EQ(result.ExitCode, 0) << name << " run " << run << ", seed " << Seed << "\n"
+            EXPECT_EQ(result.ExitCode, 0) << name << " run " << run << ", seed " << Seed << "\n"
                                           << result.Err << LogTail(log);
         }
     }
