@@ -15,9 +15,12 @@
 // The combination matrix (CombinationMatrixTest, below) sends generated tables through the
 // combinations a user meets: window-saved and hand-written sessions, every load type on update keys
 // that hold NULLs, plain and encrypted files, later inserts that take the defaults, marker-like
-// texts. CI runs its fixed seeds; many seeds by hand (a failure names its seed; keep it with the fix):
+// texts. CI runs its fixed seeds (2 tables each); many seeds by hand (a failure names its seed; keep
+// it in FixedMatrixSeeds with the fix):
 //   ZANDOLIN_MATRIX_SEEDS=1-200 ZANDOLIN_MATRIX_TABLES=5 build/tests/test_e2e
 //   --gtest_filter='*CombinationMatrix*'
+// The cases of known faults still open (OpenFaults) are left out; the DISABLED_ test runs them:
+//   build/tests/test_e2e --gtest_also_run_disabled_tests --gtest_filter='*CombinationMatrix*DISABLED*'
 //
 // Expected differences (documented in docs/copy-fidelity.md):
 // - decimal, numeric, money: a value of at most 15 significant digits is a number (an INTEGER when
@@ -1172,8 +1175,20 @@ std::optional<TKnownFault> DefaultFault(const TColumn& column) {
     return std::nullopt;
 }
 
-// Seeds the CI slice always runs: the first, then each seed on which the matrix found a fault.
-const std::vector<unsigned> FixedMatrixSeeds = {20261214u, 1u};
+// A seed of the matrix and the number of tables it makes (the first tables of a seed are the same
+// whatever the number).
+struct TMatrixSeed {
+    unsigned Seed;
+    int Tables;
+};
+void PrintTo(const TMatrixSeed& seed, std::ostream* out) {
+    *out << "seed " << seed.Seed << ", " << seed.Tables << " tables";
+}
+
+// The CI slice: the first seed, then each seed that found a fault, with as many tables as it took.
+// Seed 1's four tables hold the defaults of BinaryDefaultDropped, TextDefaultTrimmed and
+// DefaultNotAsCopied.
+const std::vector<TMatrixSeed> FixedMatrixSeeds = {{20261214u, 2}, {1u, 4}};
 
 enum class TStyle { Window, Hand };
 enum class TLoad { Append, Replace, ReplaceInPlace, Upsert, Update, Refresh };
@@ -1248,7 +1263,7 @@ std::string JoinedKey(const TTable& table) {
     return key;
 }
 
-class CombinationMatrixTest : public testing::TestWithParam<unsigned> {
+class CombinationMatrixTest : public testing::TestWithParam<TMatrixSeed> {
 protected:
     static void SetUpTestSuite() {
         RegisterMsSqlDBClasses();
@@ -1259,9 +1274,8 @@ protected:
     }
 
     void RunMatrix(const std::set<TKnownFault>& open) {
-        Seed = GetParam();
-        const char* tablesText = std::getenv("ZANDOLIN_MATRIX_TABLES");
-        const int count = tablesText ? std::atoi(tablesText) : 2;
+        Seed = GetParam().Seed;
+        const int count = GetParam().Tables;
         TGenerator generator(Seed);
         for (int i = 1; i <= count; ++i)
             Tables.push_back(generator.MatrixTable(i, !open.contains(TKnownFault::NullKeyAddsRows)));
@@ -1498,26 +1512,28 @@ TEST_P(CombinationMatrixTest, DISABLED_EveryCombinationWithTheKnownFaults) {
     RunMatrix({});
 }
 
-// ZANDOLIN_MATRIX_SEEDS="FIRST-LAST" runs those seeds instead of the fixed ones (a failure names its
-// seed; keep it in FixedMatrixSeeds with the fix).
-std::vector<unsigned> MatrixSeeds() {
+// ZANDOLIN_MATRIX_SEEDS="FIRST-LAST" runs those seeds instead of the fixed ones, each with
+// ZANDOLIN_MATRIX_TABLES tables (2 by default).
+std::vector<TMatrixSeed> MatrixSeeds() {
     const char* range = std::getenv("ZANDOLIN_MATRIX_SEEDS");
     if (range == nullptr)
         return FixedMatrixSeeds;
+    const char* tablesText = std::getenv("ZANDOLIN_MATRIX_TABLES");
+    const int tables = tablesText ? std::atoi(tablesText) : 2;
     const std::string text = range;
     const unsigned first = static_cast<unsigned>(std::stoul(text));
     const size_t dash = text.find('-');
     const unsigned last =
         dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(text.substr(dash + 1)));
-    std::vector<unsigned> seeds;
+    std::vector<TMatrixSeed> seeds;
     for (unsigned seed = first; seed <= last; ++seed)
-        seeds.push_back(seed);
+        seeds.push_back({seed, tables});
     return seeds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CombinationMatrixTest, testing::ValuesIn(MatrixSeeds()),
-                         [](const testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<TMatrixSeed>& info) {
+                             return fmt::format("Seed{}Tables{}", info.param.Seed, info.param.Tables);
                          });
 
 } // namespace
