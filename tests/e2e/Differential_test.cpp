@@ -15,8 +15,8 @@
 // The combination matrix (CombinationMatrixTest, below) sends generated tables through the
 // combinations a user meets: window-saved and hand-written sessions, every load type on update keys
 // that hold NULLs, plain and encrypted files, later inserts that take the defaults, marker-like
-// texts. CI runs its fixed seeds (2 tables each); many seeds by hand (a failure names its seed; keep
-// it in FixedMatrixSeeds with the fix):
+// texts. CI runs its fixed seeds (FixedMatrixSeeds); many seeds by hand (a failure names its seed;
+// keep it in FixedMatrixSeeds with the fix or the known fault):
 //   ZANDOLIN_MATRIX_SEEDS=1-200 ZANDOLIN_MATRIX_TABLES=5 build/tests/test_e2e
 //   --gtest_filter='*CombinationMatrix*'
 // The cases of known faults still open (OpenFaults) are left out; the DISABLED_ test runs them:
@@ -1136,17 +1136,19 @@ enum class TKnownFault {
     DecimalDefaultIsText, // a created money / decimal(p>15) column's default is the text '0'
     NullKeyAddsRows,      // Upsert / Update by a key that holds NULL adds the row again
     RefreshEncryptedFile, // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
-    // Found by the matrix (seed 1), in the defaults of created tables:
-    BinaryDefaultDropped, // binary / varbinary DEFAULT 0x...: the created column has no default
-    TextDefaultTrimmed,   // a text default loses its leading and trailing blanks (N' lead' is 'lead');
-                          // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
-    DefaultNotAsCopied,   // a default keeps its source text ('07:44:39.07000', a lower-case
-                          // uniqueidentifier) where the copied values drop trailing zeros and are
-                          // upper-case: `where c = <copied value>` misses the later rows
+    // Found by the matrix (seeds 1 and 7), in the defaults of created tables:
+    BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x...: the created column has no default
+    TextDefaultTrimmed,    // a text default loses its leading and trailing blanks (N' lead' is 'lead');
+                           // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
+    TextNullDefaultIsNull, // DEFAULT 'null' (any case) is declared DEFAULT NULL: a later row NULL (seed 7)
+    DefaultNotAsCopied,    // a default keeps its source text ('07:44:39.07000', a lower-case
+                           // uniqueidentifier) where the copied values drop trailing zeros and are
+                           // upper-case: `where c = <copied value>` misses the later rows
 };
 const std::set<TKnownFault> OpenFaults = {
     TKnownFault::DecimalDefaultIsText, TKnownFault::NullKeyAddsRows,    TKnownFault::RefreshEncryptedFile,
-    TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed, TKnownFault::DefaultNotAsCopied};
+    TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed, TKnownFault::TextNullDefaultIsNull,
+    TKnownFault::DefaultNotAsCopied};
 
 // The text a literal stands for: 'x', N'x' -> x.
 std::string Unquoted(const std::string& literal) {
@@ -1154,6 +1156,15 @@ std::string Unquoted(const std::string& literal) {
     if (quote == std::string::npos || literal.back() != '\'')
         return literal;
     return ReplaceAll(literal.substr(quote + 1, literal.size() - quote - 2), "''", "'");
+}
+
+// The value as a SQLite literal, of the class the copy gives it.
+std::string SqliteLiteral(const TValue& value, const TColumnType& type) {
+    if (type.Compare == TCompare::Blob)
+        return "X'" + value.Expected + "'";
+    if (type.Compare == TCompare::Exact && type.Expected != "integer" && type.Expected != "boolean")
+        return test::StringLiteral(value.Expected);
+    return value.Expected;
 }
 
 // The known fault that a later row taking the column's default meets, if any.
@@ -1170,6 +1181,8 @@ std::optional<TKnownFault> DefaultFault(const TColumn& column) {
     const std::string text = Unquoted(column.Default->Literal);
     if (text.empty() || text.front() == ' ' || text.back() == ' ')
         return TKnownFault::TextDefaultTrimmed;
+    if (LowerCase(text) == "null")
+        return TKnownFault::TextNullDefaultIsNull;
     if (text != column.Default->Expected)
         return TKnownFault::DefaultNotAsCopied;
     return std::nullopt;
@@ -1185,10 +1198,10 @@ void PrintTo(const TMatrixSeed& seed, std::ostream* out) {
     *out << "seed " << seed.Seed << ", " << seed.Tables << " tables";
 }
 
-// The CI slice: the first seed, then each seed that found a fault, with as many tables as it took.
-// Seed 1's four tables hold the defaults of BinaryDefaultDropped, TextDefaultTrimmed and
-// DefaultNotAsCopied.
-const std::vector<TMatrixSeed> FixedMatrixSeeds = {{20261214u, 2}, {1u, 4}};
+// The CI slice: each seed that found a fault, with as many tables as it took. Seed 1's four tables
+// hold the defaults of BinaryDefaultDropped, TextDefaultTrimmed and DefaultNotAsCopied, seed 7's
+// second table that of TextNullDefaultIsNull.
+const std::vector<TMatrixSeed> FixedMatrixSeeds = {{1u, 4}, {7u, 2}};
 
 enum class TStyle { Window, Hand };
 enum class TLoad { Append, Replace, ReplaceInPlace, Upsert, Update, Refresh };
@@ -1475,13 +1488,28 @@ protected:
         SCOPED_TRACE("a later insert into " + Describe(c));
         const TTable& table = Tables[c.Table];
         const std::string name = test::DoubleQuoteName(c.Dest);
-        test::SqliteExec(c.File->Readable,
-                         "delete from " + name + "; insert into " + name + " (rid) values (1)");
+        // A key column whose default meets an open fault gets its value, or the row could not go in.
+        std::string columns = "rid", values = "1";
+        std::vector<bool> checked(table.Columns.size(), true);
+        for (int k : table.Key) {
+            const TColumn& column = table.Columns[static_cast<size_t>(k)];
+            const auto fault = DefaultFault(column);
+            // A key of one integer column is SQLite's rowid: a row without it takes the next rowid.
+            checked[static_cast<size_t>(k)] =
+                !(fault && open.contains(*fault)) &&
+                !(table.KeyDeclared && table.Key.size() == 1 && column.Type.Expected == "integer");
+            if (fault && open.contains(*fault) && table.KeyDeclared) {
+                columns += ", " + test::DoubleQuoteName(column.Name);
+                values += ", " + SqliteLiteral(*column.Default, column.Type);
+            }
+        }
+        test::SqliteExec(c.File->Readable, "delete from " + name + "; insert into " + name + " (" + columns +
+                                               ") values (" + values + ")");
         const auto rows = StoredRows(c.File->Readable, c.Dest);
         ASSERT_EQ(rows.size(), 1u);
         for (size_t i = 1; i < table.Columns.size(); ++i) {
             const TColumn& column = table.Columns[i];
-            if (const auto fault = DefaultFault(column); fault && open.contains(*fault))
+            if (const auto fault = DefaultFault(column); !checked[i] || (fault && open.contains(*fault)))
                 continue;
             const TValue expected = column.Default.value_or(TValue{"NULL", "", true});
             EXPECT_TRUE(Holds(rows[0][i], expected, column.Type.Compare) &&
