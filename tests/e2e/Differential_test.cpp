@@ -752,9 +752,9 @@ bool StoredAsTheType(const TStored& stored, const TValue& value, const TColumnTy
     case TCompare::Exact:
         return stored.Class ==
                (type.Expected == "integer" || type.Expected == "boolean" ? "integer" : "text");
-    case TCompare::Decimal:
-        return SignificantDigits(value.Expected) <= 15 ? stored.Class == "integer" || stored.Class == "real"
-                                                       : stored.Class == "text";
+    case TCompare::Decimal: // a whole number in an INTEGER is exact at any length
+        return stored.Class == "integer" ||
+               stored.Class == (SignificantDigits(value.Expected) <= 15 ? "real" : "text");
     case TCompare::Blob:
         return stored.Class == "blob";
     default:
@@ -1503,8 +1503,13 @@ protected:
                 values += ", " + SqliteLiteral(*column.Default, column.Type);
             }
         }
-        test::SqliteExec(c.File->Readable, "delete from " + name + "; insert into " + name + " (" + columns +
-                                               ") values (" + values + ")");
+        try {
+            test::SqliteExec(c.File->Readable, "delete from " + name + "; insert into " + name + " (" +
+                                                   columns + ") values (" + values + ")");
+        } catch (const std::exception& e) { // a NOT NULL key column without its default
+            ADD_FAILURE() << e.what();
+            return;
+        }
         const auto rows = StoredRows(c.File->Readable, c.Dest);
         ASSERT_EQ(rows.size(), 1u);
         for (size_t i = 1; i < table.Columns.size(); ++i) {
