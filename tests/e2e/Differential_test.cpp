@@ -1200,8 +1200,9 @@ void PrintTo(const TMatrixSeed& seed, std::ostream* out) {
 
 // The CI slice: each seed that found a fault, with as many tables as it took. Seed 1's four tables
 // hold the defaults of BinaryDefaultDropped, TextDefaultTrimmed and DefaultNotAsCopied, seed 7's
-// second table that of TextNullDefaultIsNull.
-const std::vector<TMatrixSeed> FixedMatrixSeeds = {{1u, 4}, {7u, 2}};
+// second table that of TextNullDefaultIsNull; seed 20261214's two tables have update keys that hold
+// NULL in the DISABLED_ test (NullKeyAddsRows). Every seed has Refresh into an encrypted file.
+const std::vector<TMatrixSeed> FixedMatrixSeeds = {{1u, 4}, {7u, 2}, {20261214u, 2}};
 
 enum class TStyle { Window, Hand };
 enum class TLoad { Append, Replace, ReplaceInPlace, Upsert, Update, Refresh };
