@@ -12,6 +12,16 @@
 // Seeded: ZANDOLIN_DIFF_SEED picks the seed (a failure names it), ZANDOLIN_DIFF_TABLES the number of
 // tables per catalog mode (default 10: a few hundred copied tables per run; more by hand).
 //
+// The combination matrix (CombinationMatrixTest, below) sends generated tables through the
+// combinations a user meets: window-saved and hand-written sessions, every load type on update keys
+// that hold NULLs, plain and encrypted files, later inserts that take the defaults, marker-like
+// texts. CI runs its fixed seeds (FixedMatrixSeeds); many seeds by hand (a failure names its seed;
+// keep it in FixedMatrixSeeds with the fix or the known fault):
+//   ZANDOLIN_MATRIX_SEEDS=1-200 ZANDOLIN_MATRIX_TABLES=5 build/tests/test_e2e
+//   --gtest_filter='*CombinationMatrix*'
+// The cases of known faults still open (OpenFaults) are left out; the DISABLED_ test runs them:
+//   build/tests/test_e2e --gtest_also_run_disabled_tests --gtest_filter='*CombinationMatrix*DISABLED*'
+//
 // Expected differences (documented in docs/copy-fidelity.md):
 // - decimal, numeric, money: a value of at most 15 significant digits is a number (an INTEGER when
 //   whole, else a REAL equal to it), a longer one its exact text; trailing zeros of the fraction
@@ -25,7 +35,22 @@
 // - SQLite index names carry "_" and the table's name.
 // - a foreign key refers to the table a batch creates from its referenced table (slashes as "_"); a
 //   key of a table on itself refers to the table under its new name.
+#include "cmdline/ULogonBatchOptions.h"
 #include "e2e/E2EInspect.h"
+#include "platform/uni/USqliteApi.h"
+#include "plugins/mssql/UMsSqlConvertClassInit.h"
+#include "plugins/mssql/UMsSqlDBClassInit.h"
+#include "plugins/mssql/UMsSqlDBLogonOption.h"
+#include "plugins/sqlite/USqliteConvertClassInit.h"
+#include "plugins/sqlite/USqliteDBClassInit.h"
+#include "plugins/sqlite/USqliteDBLogonOption.h"
+#include "session/UConvertSession.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDBToDBSessionObjectFactory.h"
+#include "session/UDestSetOptions.h"
+#include "session/USourceSetOptions.h"
+#include "session/UTableDestOptions.h"
+#include "session/UTableSourceOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +92,8 @@ struct TColumn {
     std::string Name;
     TColumnType Type;
     bool NotNull = false;
+    std::optional<TValue> Default =
+        std::nullopt; // declared on the source; a later insert without it takes it
 };
 
 struct TIndex {
@@ -90,6 +117,7 @@ struct TTable {
     std::string Name;
     std::vector<TColumn> Columns; // Columns[0] is "rid", the row number
     std::vector<int> Key;         // column positions in key order
+    bool KeyDeclared = true;      // the primary key, else only the update key of the matrix
     std::vector<TIndex> Indexes;
     std::vector<TReference> References;
     std::vector<std::vector<TValue>> Rows;
@@ -139,6 +167,37 @@ public:
         NumberIdentities(table);
         ChooseReferences(table, earlier);
         ChooseIndexes(table);
+        return table;
+    }
+
+    // A table of the combination matrix: columns of any type, most with a default; an update key of
+    // one to three columns of any keyable type in any order, declared as the primary key or not,
+    // whose columns may hold NULL (no two rows share a key, NULL matching NULL, texts compared as the
+    // server compares them); texts that look like the markers of other programs.
+    TTable MatrixTable(int number, bool nullKeys) {
+        Markers = true;
+        TTable table;
+        table.Name = Decorated("M" + std::to_string(number), TableDecorations);
+        table.Columns.push_back({"rid", {"int", "integer"}, true});
+        const int columns = Between(2, 6);
+        for (int i = 1; i <= columns; ++i)
+            table.Columns.push_back({ColumnName(i), Type(), Chance(3)});
+        ChooseUpdateKey(table);
+        for (size_t c = 1; c < table.Columns.size(); ++c)
+            if (table.Columns[c].NotNull || !Chance(3))
+                table.Columns[c].Default = Value(table.Columns[c].Type);
+        const int rows = Between(0, 8);
+        for (int r = 1; r <= rows; ++r) {
+            table.Rows.push_back(Row(table, r));
+            for (int column : table.Key) {
+                TValue& value = table.Rows.back()[static_cast<size_t>(column)];
+                if (nullKeys && !table.Columns[static_cast<size_t>(column)].NotNull && Chance(3))
+                    value = {"NULL", "", true};
+                else if (value.Null)
+                    value = Value(table.Columns[static_cast<size_t>(column)].Type);
+            }
+        }
+        DropDuplicateKeys(table, true);
         return table;
     }
 
@@ -320,11 +379,39 @@ private:
         }
     }
 
-    static std::string RowKey(const std::vector<TValue>& row, const std::vector<int>& columns) {
+    // asTheServer: texts in lower case without trailing blanks, as the server's collation compares.
+    static std::string RowKey(const std::vector<TValue>& row, const std::vector<int>& columns,
+                              bool asTheServer = false) {
         std::string key;
-        for (int column : columns)
-            key += (row[column].Null ? std::string("\x01") : row[column].Expected) + '\x02';
+        for (int column : columns) {
+            std::string value = row[column].Null ? std::string("\x01") : row[column].Expected;
+            if (asTheServer) {
+                std::transform(value.begin(), value.end(), value.begin(), ::tolower);
+                value.erase(value.find_last_not_of(' ') + 1);
+            }
+            key += value + '\x02';
+        }
         return key;
+    }
+
+    // The update key of the matrix: any keyable columns but rid, in any order.
+    void ChooseUpdateKey(TTable& table) {
+        std::vector<int> candidates;
+        for (int i = 1; i < static_cast<int>(table.Columns.size()); ++i)
+            if (table.Columns[i].Type.Keyable && table.Columns[i].Type.Compare != TCompare::Double &&
+                table.Columns[i].Type.Compare != TCompare::Single)
+                candidates.push_back(i);
+        if (candidates.empty()) {
+            candidates.push_back(static_cast<int>(table.Columns.size()));
+            table.Columns.push_back({"k", {"int", "integer"}, Chance(2)});
+        }
+        std::shuffle(candidates.begin(), candidates.end(), Random);
+        candidates.resize(std::min<size_t>(candidates.size(), static_cast<size_t>(Between(1, 3))));
+        table.Key = candidates;
+        table.KeyDeclared = Chance(2);
+        for (int column : table.Key)
+            if (table.KeyDeclared)
+                table.Columns[static_cast<size_t>(column)].NotNull = true;
     }
 
     static bool HasDistinctValues(const TTable& table, const std::vector<int>& columns) {
@@ -343,12 +430,13 @@ private:
                     table.Rows[r][c].Expected = std::to_string(r + 1);
     }
 
-    static void DropDuplicateKeys(TTable& table) {
+    static void DropDuplicateKeys(TTable& table, bool asTheServer = false) {
         if (table.Key.empty())
             return;
         std::set<std::string> seen;
-        std::erase_if(table.Rows,
-                      [&](const auto& row) { return !seen.insert(RowKey(row, table.Key)).second; });
+        std::erase_if(table.Rows, [&](const auto& row) {
+            return !seen.insert(RowKey(row, table.Key, asTheServer)).second;
+        });
     }
 
     std::vector<TValue> Row(const TTable& table, int number) {
@@ -533,7 +621,7 @@ private:
         const std::string& pool = Pick(wide ? WideTexts : NarrowTexts);
         size_t limit =
             type.find("max") != std::string::npos || type.ends_with("text") ? 100000 : Digits(type);
-        std::string text = pool;
+        std::string text = Markers && Chance(2) ? Pick(MarkerTexts) : pool;
         if (Chance(8))
             text = std::string(static_cast<size_t>(std::min<size_t>(limit, 3000)), 'x');
         while (Utf8Length(text) > limit)
@@ -545,6 +633,8 @@ private:
     }
 
     std::mt19937 Random;
+    bool Markers = false; // texts are often ones that other programs take for NULL, zero or a number
+    const std::vector<std::string> MarkerTexts = {"NULL", "null", "", "   ", "0", "1e5"};
     const std::vector<std::string> TableDecorations = {" Blank", "'Quote", "[Br]", "MiXed", ".Dot", "/Slash"};
     const std::vector<std::string> ColumnDecorations = {" blank", "'q", "]b", "MiX", ".d", "Ω"};
     const std::vector<std::string> NarrowTexts = {"",    "a",   "O'Brien", "Grüße",      "trailing  ", "null",
@@ -576,9 +666,10 @@ std::string FixtureOf(const std::vector<TTable>& tables) {
         for (size_t i = 0; i < table.Columns.size(); ++i) {
             const TColumn& column = table.Columns[i];
             sql += (i ? ", " : "") + Bracket(column.Name) + " " + column.Type.SqlType +
-                   (column.Type.Identity ? " IDENTITY(1,1)" : "") + (column.NotNull ? " NOT NULL" : " NULL");
+                   (column.Type.Identity ? " IDENTITY(1,1)" : "") + (column.NotNull ? " NOT NULL" : " NULL") +
+                   (column.Default ? " DEFAULT " + column.Default->Literal : "");
         }
-        if (!table.Key.empty()) {
+        if (!table.Key.empty() && table.KeyDeclared) {
             sql += ", PRIMARY KEY (";
             for (size_t k = 0; k < table.Key.size(); ++k)
                 sql += (k ? ", " : "") + Bracket(table.Columns[table.Key[k]].Name);
@@ -651,6 +742,70 @@ bool Holds(const TStored& stored, const TValue& value, TCompare compare) {
     return false;
 }
 
+// Whether the value is stored in the class the source's type gives it, so that SQLite compares and
+// orders it as the source does: a whole number as an INTEGER, an exact decimal of at most 15
+// significant digits as a number (a text orders above every number), dates and texts as TEXT.
+bool StoredAsTheType(const TStored& stored, const TValue& value, const TColumnType& type) {
+    if (value.Null)
+        return stored.Class == "null";
+    switch (type.Compare) {
+    case TCompare::Exact:
+        return stored.Class ==
+               (type.Expected == "integer" || type.Expected == "boolean" ? "integer" : "text");
+    case TCompare::Decimal: // a whole number in an INTEGER is exact at any length
+        return stored.Class == "integer" ||
+               stored.Class == (SignificantDigits(value.Expected) <= 15 ? "real" : "text");
+    case TCompare::Blob:
+        return stored.Class == "blob";
+    default:
+        return stored.Class == "real";
+    }
+}
+
+TStored StoredValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {"null", ""};
+    case SQLITE_INTEGER:
+        return {"integer", std::to_string(sqlite3_column_int64(statement, column))};
+    case SQLITE_FLOAT:
+        return {"real", fmt::format("{}", sqlite3_column_double(statement, column))};
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+        std::string hex;
+        for (int i = 0; i < sqlite3_column_bytes(statement, column); ++i)
+            hex += fmt::format("{:02X}", bytes[i]);
+        return {"blob", hex};
+    }
+    default:
+        return {"text", std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                    static_cast<size_t>(sqlite3_column_bytes(statement, column)))};
+    }
+}
+
+// Every row of the table ordered by rid, each value read with SQLite's C API: a REAL as the
+// shortest text of its exact double, a BLOB as upper-case hex.
+std::vector<std::vector<TStored>> StoredRows(const std::string& file, const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    std::vector<std::vector<TStored>> rows;
+    const std::string sql = "select * from " + test::DoubleQuoteName(table) + " order by 1";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+        sqlite3_close(db);
+        return rows;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        rows.emplace_back();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            rows.back().push_back(StoredValue(statement, i));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
 // The catalog modes of the test server: names as declared, sys views in lower case, sys views in
 // code page 1252 ("?" for letters outside it).
 enum class TCatalogMode { Declared, LowerCase, CodePage };
@@ -718,48 +873,8 @@ protected:
         return text;
     }
 
-    // Every row of the table ordered by rid, each value read with SQLite's C API: a REAL as the
-    // shortest text of its exact double, a BLOB as upper-case hex.
     std::vector<std::vector<TStored>> Stored(const std::string& table) const {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* statement = nullptr;
-        std::vector<std::vector<TStored>> rows;
-        const std::string sql = "select * from " + test::DoubleQuoteName(table) + " order by 1";
-        if (sqlite3_open_v2(Target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
-            sqlite3_close(db);
-            return rows;
-        }
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            rows.emplace_back();
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                rows.back().push_back(StoredValue(statement, i));
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return rows;
-    }
-
-    static TStored StoredValue(sqlite3_stmt* statement, int column) {
-        switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_NULL:
-            return {"null", ""};
-        case SQLITE_INTEGER:
-            return {"integer", std::to_string(sqlite3_column_int64(statement, column))};
-        case SQLITE_FLOAT:
-            return {"real", fmt::format("{}", sqlite3_column_double(statement, column))};
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
-            std::string hex;
-            for (int i = 0; i < sqlite3_column_bytes(statement, column); ++i)
-                hex += fmt::format("{:02X}", bytes[i]);
-            return {"blob", hex};
-        }
-        default:
-            return {"text", std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                        static_cast<size_t>(sqlite3_column_bytes(statement, column)))};
-        }
+        return StoredRows(Target, table);
     }
 
     // The destination table holds each source row `times` times, in column order.
@@ -1006,6 +1121,454 @@ INSTANTIATE_TEST_SUITE_P(CatalogModes, DifferentialTest,
                          testing::Values(TCatalogMode::Declared, TCatalogMode::LowerCase,
                                          TCatalogMode::CodePage),
                          CatalogModeName);
+
+// --- The combination matrix -------------------------------------------------------------------
+// Generated tables go through the combinations a user meets, each copy compared value by value with
+// the source: session files as the window saves them and as written by hand; every load type on an
+// update key that holds NULLs, of several columns and of every type; a plain and an encrypted
+// destination file; a later insert into each created table that takes every default; texts that
+// look like markers. Each table is loaded by every combination twice, as a nightly run would.
+
+// Known faults. Their cases are left out of the CI slice while they are open; the DISABLED_ test runs
+// every case (--gtest_also_run_disabled_tests). Take a fault out of OpenFaults when it is mended.
+enum class TKnownFault {
+    // Being mended on another branch:
+    DecimalDefaultIsText, // a created money / decimal(p>15) column's default is the text '0'
+    NullKeyAddsRows,      // Upsert / Update by a key that holds NULL adds the row again
+    RefreshEncryptedFile, // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
+    // Found by the matrix (seeds 1 and 7), in the defaults of created tables:
+    BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x...: the created column has no default
+    TextDefaultTrimmed,    // a text default loses its leading and trailing blanks (N' lead' is 'lead');
+                           // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
+    TextNullDefaultIsNull, // DEFAULT 'null' (any case) is declared DEFAULT NULL: a later row NULL (seed 7)
+    DefaultNotAsCopied,    // a default keeps its source text ('07:44:39.07000', a lower-case
+                           // uniqueidentifier) where the copied values drop trailing zeros and are
+                           // upper-case: `where c = <copied value>` misses the later rows
+};
+const std::set<TKnownFault> OpenFaults = {
+    TKnownFault::DecimalDefaultIsText, TKnownFault::NullKeyAddsRows,    TKnownFault::RefreshEncryptedFile,
+    TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed, TKnownFault::TextNullDefaultIsNull,
+    TKnownFault::DefaultNotAsCopied};
+
+// The text a literal stands for: 'x', N'x' -> x.
+std::string Unquoted(const std::string& literal) {
+    const size_t quote = literal.find('\'');
+    if (quote == std::string::npos || literal.back() != '\'')
+        return literal;
+    return ReplaceAll(literal.substr(quote + 1, literal.size() - quote - 2), "''", "'");
+}
+
+// The value as a SQLite literal, of the class the copy gives it.
+std::string SqliteLiteral(const TValue& value, const TColumnType& type) {
+    if (type.Compare == TCompare::Blob)
+        return "X'" + value.Expected + "'";
+    if (type.Compare == TCompare::Exact && type.Expected != "integer" && type.Expected != "boolean")
+        return test::StringLiteral(value.Expected);
+    return value.Expected;
+}
+
+// The known fault that a later row taking the column's default meets, if any.
+std::optional<TKnownFault> DefaultFault(const TColumn& column) {
+    if (!column.Default)
+        return std::nullopt;
+    if (column.Type.Expected.starts_with("decimal blob"))
+        return TKnownFault::DecimalDefaultIsText;
+    if (column.Type.Compare == TCompare::Blob)
+        return TKnownFault::BinaryDefaultDropped;
+    if (column.Type.Compare != TCompare::Exact || column.Type.Expected == "integer" ||
+        column.Type.Expected == "boolean")
+        return std::nullopt;
+    const std::string text = Unquoted(column.Default->Literal);
+    if (text.empty() || text.front() == ' ' || text.back() == ' ')
+        return TKnownFault::TextDefaultTrimmed;
+    if (LowerCase(text) == "null")
+        return TKnownFault::TextNullDefaultIsNull;
+    if (text != column.Default->Expected)
+        return TKnownFault::DefaultNotAsCopied;
+    return std::nullopt;
+}
+
+// A seed of the matrix and the number of tables it makes (the first tables of a seed are the same
+// whatever the number).
+struct TMatrixSeed {
+    unsigned Seed;
+    int Tables;
+};
+void PrintTo(const TMatrixSeed& seed, std::ostream* out) {
+    *out << "seed " << seed.Seed << ", " << seed.Tables << " tables";
+}
+
+// The CI slice: each seed that found a fault, with as many tables as it took. Seed 1's four tables
+// hold the defaults of BinaryDefaultDropped, TextDefaultTrimmed and DefaultNotAsCopied, seed 7's
+// second table that of TextNullDefaultIsNull; seed 20261214's two tables have update keys that hold
+// NULL in the DISABLED_ test (NullKeyAddsRows). Every seed has Refresh into an encrypted file.
+const std::vector<TMatrixSeed> FixedMatrixSeeds = {{1u, 4}, {7u, 2}, {20261214u, 2}};
+
+enum class TStyle { Window, Hand };
+enum class TLoad { Append, Replace, ReplaceInPlace, Upsert, Update, Refresh };
+
+struct TLoadCase {
+    TLoad Load;
+    const char* Word;   // the load type of the session
+    const char* Name;   // of the destination table
+    bool AtomicReplace; // false: AtomicReplace=0
+    bool UsesKey;       // UpdateKey is written
+    bool InWindow;      // the window offers it
+};
+const TLoadCase LoadCases[] = {
+    {TLoad::Append, "Append", "append", true, false, true},
+    {TLoad::Replace, "Replace", "replace", true, false, true},
+    {TLoad::ReplaceInPlace, "Replace", "inplace", false, false, false},
+    {TLoad::Upsert, "Upsert", "upsert", true, true, true},
+    {TLoad::Update, "Update", "update", true, true, true},
+    {TLoad::Refresh, "Refresh", "refresh", true, true, true},
+};
+const TLoadCase& ReplaceCase = LoadCases[1];
+
+// One destination file: plain or encrypted with its key.
+struct TDestFile {
+    std::string Path;
+    std::string Key;      // empty: plain
+    std::string Readable; // a plain copy that the checks read and change
+};
+
+// One session: a table loaded one way into one file.
+struct TMatrixCase {
+    size_t Table;
+    TStyle Style;
+    const TLoadCase* Load;
+    const TDestFile* File;
+    std::string Dest;
+};
+
+// Runs statements on a destination file, through SQLCipher with the file's key when it has one.
+void ExecOn(const TDestFile& file, const std::string& sql) {
+    if (file.Key.empty())
+        return test::SqliteExec(file.Path, sql);
+    const TSqliteApi& api = SqlCipherApi();
+    sqlite3* db = nullptr;
+    int rc = api.open_v2(file.Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = api.key(db, file.Key.data(), static_cast<int>(file.Key.size()));
+    if (rc == SQLITE_OK)
+        rc = api.exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    const std::string message = db ? api.errmsg(db) : "cannot open";
+    api.close_v2(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(file.Path + ": " + message + " in " + sql);
+}
+
+// A plain copy of the file as it is now, for the checks to read and change.
+void CopyReadable(const TDestFile& file) {
+    fs::remove(file.Readable);
+    const std::string copy = test::StringLiteral(file.Readable);
+    if (file.Key.empty())
+        ExecOn(file, "vacuum into " + copy);
+    else
+        ExecOn(file, "attach database " + copy +
+                         " as plain key ''; select sqlcipher_export('plain'); "
+                         "detach database plain");
+}
+
+std::string JoinedKey(const TTable& table) {
+    std::string key;
+    for (int column : table.Key)
+        key += (key.empty() ? "" : ",") + table.Columns[static_cast<size_t>(column)].Name;
+    return key;
+}
+
+class CombinationMatrixTest : public testing::TestWithParam<TMatrixSeed> {
+protected:
+    static void SetUpTestSuite() {
+        RegisterMsSqlDBClasses();
+        RegisterSqliteDBClasses();
+        RegisterMsSqlConvertClasses();
+        RegisterSqliteConvertClasses();
+        RegisterDBToDBSessionClasses();
+    }
+
+    void RunMatrix(const std::set<TKnownFault>& open) {
+        Seed = GetParam().Seed;
+        const int count = GetParam().Tables;
+        TGenerator generator(Seed);
+        for (int i = 1; i <= count; ++i)
+            Tables.push_back(generator.MatrixTable(i, !open.contains(TKnownFault::NullKeyAddsRows)));
+        Server = std::make_unique<test::TestSqlServer>(test::FixtureText{FixtureOf(Tables)});
+        fs::create_directories(Folder);
+        Files.push_back({Folder + "/plain.sqlite", "", Folder + "/plain copy.sqlite"});
+        if (SqlCipherAvailable())
+            Files.push_back({Folder + "/secret.sqlite", "Matrix-Key-7", Folder + "/secret copy.sqlite"});
+        for (const TDestFile& file : Files)
+            test::CreateEmptyFile(file.Path);
+        ChooseCases(open);
+
+        // The rows an Update finds were copied by a Replace and then changed by hand.
+        std::vector<TMatrixCase> loads = Cases, updates;
+        for (TMatrixCase& c : loads)
+            if (c.Load->Load == TLoad::Update) {
+                updates.push_back(c);
+                c.Load = &ReplaceCase;
+            }
+        RunWorkspace("loads", loads);
+        for (const TMatrixCase& c : updates)
+            Scramble(c);
+        RunWorkspace("updates", updates);
+
+        for (const TDestFile& file : Files) {
+            EXPECT_EQ(ReadFileBytes(file.Path).starts_with("SQLite format 3"), file.Key.empty()) << file.Path;
+            CopyReadable(file);
+        }
+        for (const TMatrixCase& c : Cases)
+            ExpectRows(c);
+        for (const TMatrixCase& c : Cases)
+            if (c.Load->Load == TLoad::Replace)
+                ExpectDefaults(c, open);
+    }
+
+    // Each style's sessions of a table write into one file, the files taking turns: each style
+    // meets each file over two tables, in half the runs of a full cross.
+    const TDestFile& FileFor(TStyle style, size_t table) const {
+        return Files[(table + (style == TStyle::Hand ? 1 : 0)) % Files.size()];
+    }
+
+    void ChooseCases(const std::set<TKnownFault>& open) {
+        for (TStyle style : {TStyle::Window, TStyle::Hand})
+            for (size_t t = 0; t < Tables.size(); ++t) {
+                const TDestFile& file = FileFor(style, t);
+                for (const TLoadCase& load : LoadCases) {
+                    // A second Append into a key would be refused.
+                    if (load.Load == TLoad::Append && Tables[t].KeyDeclared)
+                        continue;
+                    if (style == TStyle::Window && !load.InWindow)
+                        continue;
+                    // The window names no key for a Refresh: the table's primary key serves.
+                    if (style == TStyle::Window && load.Load == TLoad::Refresh && !Tables[t].KeyDeclared)
+                        continue;
+                    if (load.Load == TLoad::Refresh && !file.Key.empty() &&
+                        open.contains(TKnownFault::RefreshEncryptedFile))
+                        continue;
+                    const std::string dest =
+                        fmt::format("{} {}{}", load.Name, style == TStyle::Window ? "w" : "h", t + 1);
+                    Cases.push_back({t, style, &load, &file, dest});
+                }
+            }
+    }
+
+    // The session of the case, saved by the window's session object or written by hand.
+    std::string WriteSession(const TMatrixCase& c, const std::string& phase) const {
+        const std::string path = fmt::format("{}/{}_{}{}.uld", Folder, phase, ReplaceAll(c.Dest, " ", "_"),
+                                             c.File->Key.empty() ? "" : "_secret");
+        if (c.Style == TStyle::Window)
+            SaveAsTheWindow(c, path);
+        else
+            test::WriteCrLfFile(path, HandWritten(c));
+        return path;
+    }
+
+    // What the Table To Table window fills in and saves: the source table with every column
+    // selected, each mapped to the column of its name (the field map of a new table) without a null
+    // text, the load type with the key of an Update or Upsert (the window has no atomic-swap or change
+    // column setting); then the logons, as "Save Session" stores them.
+    void SaveAsTheWindow(const TMatrixCase& c, const std::string& path) const {
+        const TTable& table = Tables[c.Table];
+        auto session = Factory.NewSession(*TConvertTypeOptions::FromConvertType("TableToTable"));
+        auto& source = dynamic_cast<TTableSourceOptions&>(session->GetSourceSetOptions().GetSourceOptions());
+        auto& dest = dynamic_cast<TTableDestOptions&>(session->GetDestSetOptions().GetDestOptions());
+        source.SetSchema("dbo");
+        source.SetItemName(table.Name);
+        source.MapColumns = true;
+        dest.SetTable(c.Dest);
+        dest.SetLoadType(c.Load->Word);
+        if (c.Load->Load == TLoad::Update || c.Load->Load == TLoad::Upsert)
+            dest.SetUpdateKey(JoinedKey(table));
+        for (size_t i = 0; i < table.Columns.size(); ++i) {
+            source.AddSelectedColumn(static_cast<int>(i), table.Columns[i].Name);
+            dest.AddDestItem({table.Columns[i].Name, "", "", false});
+        }
+        session->Save(path);
+        TMsSqlDBLogonOption sourceLogon;
+        sourceLogon.Server = "127.0.0.1";
+        sourceLogon.Port = std::to_string(Server->Port());
+        sourceLogon.Database = Server->Database();
+        sourceLogon.Authentication = "SQL Server Authentication";
+        sourceLogon.UserName = Server->User();
+        sourceLogon.Password = Server->Password();
+        TSqliteDBLogonOption targetLogon;
+        targetLogon.Database = c.File->Path;
+        targetLogon.Password = c.File->Key;
+        StoreLogons(path, &sourceLogon, &targetLogon);
+    }
+
+    std::string HandWritten(const TMatrixCase& c) const {
+        const TTable& table = Tables[c.Table];
+        std::string load = "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                           "SourceSchema=dbo\nSourceTable=" +
+                           table.Name + "\nDestTable=" + c.Dest + "\nLoadType=" + c.Load->Word + "\n";
+        if (c.Load->UsesKey)
+            load += "UpdateKey=" + JoinedKey(table) + "\n";
+        if (!c.Load->AtomicReplace)
+            load += "AtomicReplace=0\n";
+        if (c.Load->Load == TLoad::Refresh)
+            load += "RefreshColumn=rid\n";
+        return load + "\n" + test::SourceDBSection(*Server) + "\n" + test::TargetDBSection(c.File->Path) +
+               (c.File->Key.empty() ? "" : "Password=" + c.File->Key + "\n");
+    }
+
+    // The sessions of the cases, as one workspace run twice; both runs must succeed. A failed run
+    // does not stop the checks: they show what it left.
+    void RunWorkspace(const std::string& name, const std::vector<TMatrixCase>& cases) {
+        std::string workspace;
+        for (const TMatrixCase& c : cases)
+            workspace += WriteSession(c, name) + "\n";
+        const std::string list = Folder + "/" + name + ".txt";
+        test::WriteCrLfFile(list, workspace);
+        const std::string log = Folder + "/" + name + ".log";
+        for (int run = 1; run <= 2; ++run) {
+            const test::TRunResult result = test::RunZandolin({"workspace=" + list, "logfile=" + log});
+            EXPECT_EQ(result.ExitCode, 0) << name << " run " << run << ", seed " << Seed << "\n"
+                                          << result.Err << LogTail(log);
+        }
+    }
+
+    static std::string LogTail(const std::string& log) {
+        const TStrings lines = test::LogLines(log);
+        std::string text;
+        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+            text += lines[i].substr(0, 400) + "\n";
+        return text;
+    }
+
+    // Every column outside the key made NULL, so that only an Update that finds each row by its
+    // key brings the source's values back.
+    void Scramble(const TMatrixCase& c) const {
+        const TTable& table = Tables[c.Table];
+        std::string sets;
+        for (size_t i = 1; i < table.Columns.size(); ++i)
+            if (std::find(table.Key.begin(), table.Key.end(), static_cast<int>(i)) == table.Key.end())
+                sets += (sets.empty() ? "" : ", ") + test::DoubleQuoteName(table.Columns[i].Name) + " = null";
+        if (!sets.empty())
+            ExecOn(*c.File, "update " + test::DoubleQuoteName(c.Dest) + " set " + sets);
+    }
+
+    std::string Describe(const TMatrixCase& c) const {
+        return fmt::format("{} -> {} ({} session, {} file, load {}{}{}), seed {}", Tables[c.Table].Name,
+                           c.Dest, c.Style == TStyle::Window ? "window" : "hand-written",
+                           c.File->Key.empty() ? "plain" : "encrypted", c.Load->Word,
+                           c.Load->AtomicReplace ? "" : " AtomicReplace=0",
+                           c.Load->UsesKey && (c.Style == TStyle::Hand || c.Load->Load != TLoad::Refresh)
+                               ? " UpdateKey=" + JoinedKey(Tables[c.Table])
+                               : "",
+                           Seed);
+    }
+
+    // The destination holds each source row once (twice after two Appends), ordered by rid.
+    void ExpectRows(const TMatrixCase& c) const {
+        SCOPED_TRACE(Describe(c));
+        const TTable& table = Tables[c.Table];
+        const size_t times = c.Load->Load == TLoad::Append ? 2 : 1;
+        const auto rows = StoredRows(c.File->Readable, c.Dest);
+        ASSERT_EQ(rows.size(), table.Rows.size() * times);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const auto& source = table.Rows[r / times];
+            ASSERT_EQ(rows[r].size(), source.size());
+            for (size_t c2 = 0; c2 < source.size(); ++c2) {
+                const TColumnType& type = table.Columns[c2].Type;
+                EXPECT_TRUE(Holds(rows[r][c2], source[c2], type.Compare) &&
+                            StoredAsTheType(rows[r][c2], source[c2], type))
+                    << "column " << table.Columns[c2].Name << " (" << type.SqlType << "), row " << r + 1
+                    << ": holds " << rows[r][c2].Class << " '" << rows[r][c2].Text << "', source '"
+                    << (source[c2].Null ? "NULL" : source[c2].Expected) << "'";
+            }
+        }
+    }
+
+    // A row that another program adds later with the rid alone takes each column's default as the
+    // source would store it: the same value, in the class of the source's type. The copy's rows go
+    // first, so a default key cannot meet a copied row.
+    void ExpectDefaults(const TMatrixCase& c, const std::set<TKnownFault>& open) const {
+        SCOPED_TRACE("a later insert into " + Describe(c));
+        const TTable& table = Tables[c.Table];
+        const std::string name = test::DoubleQuoteName(c.Dest);
+        // A key column whose default meets an open fault gets its value, or the row could not go in.
+        std::string columns = "rid", values = "1";
+        std::vector<bool> checked(table.Columns.size(), true);
+        for (int k : table.Key) {
+            const TColumn& column = table.Columns[static_cast<size_t>(k)];
+            const auto fault = DefaultFault(column);
+            // A key of one integer column is SQLite's rowid: a row without it takes the next rowid.
+            checked[static_cast<size_t>(k)] =
+                !(fault && open.contains(*fault)) &&
+                !(table.KeyDeclared && table.Key.size() == 1 && column.Type.Expected == "integer");
+            if (fault && open.contains(*fault) && table.KeyDeclared) {
+                columns += ", " + test::DoubleQuoteName(column.Name);
+                values += ", " + SqliteLiteral(*column.Default, column.Type);
+            }
+        }
+        try {
+            test::SqliteExec(c.File->Readable, "delete from " + name + "; insert into " + name + " (" +
+                                                   columns + ") values (" + values + ")");
+        } catch (const std::exception& e) { // a NOT NULL key column without its default
+            ADD_FAILURE() << e.what();
+            return;
+        }
+        const auto rows = StoredRows(c.File->Readable, c.Dest);
+        ASSERT_EQ(rows.size(), 1u);
+        for (size_t i = 1; i < table.Columns.size(); ++i) {
+            const TColumn& column = table.Columns[i];
+            if (const auto fault = DefaultFault(column); !checked[i] || (fault && open.contains(*fault)))
+                continue;
+            const TValue expected = column.Default.value_or(TValue{"NULL", "", true});
+            EXPECT_TRUE(Holds(rows[0][i], expected, column.Type.Compare) &&
+                        StoredAsTheType(rows[0][i], expected, column.Type))
+                << "column " << column.Name << " (" << column.Type.SqlType << " DEFAULT "
+                << (column.Default ? column.Default->Literal : "none") << "): holds " << rows[0][i].Class
+                << " '" << rows[0][i].Text << "', the source '"
+                << (expected.Null ? "NULL" : expected.Expected) << "'";
+        }
+    }
+
+    unsigned Seed = 0;
+    std::vector<TTable> Tables;
+    std::vector<TDestFile> Files;
+    std::vector<TMatrixCase> Cases;
+    TDBToDBSessionObjectFactory Factory;
+    std::unique_ptr<test::TestSqlServer> Server;
+    test::TTempDir Dir;
+    std::string Folder = Dir.File("matrix");
+};
+
+TEST_P(CombinationMatrixTest, EveryCombinationCopiesEveryValue) {
+    RunMatrix(OpenFaults);
+}
+
+// Every case, the known faults' too: for checking their fixes.
+TEST_P(CombinationMatrixTest, DISABLED_EveryCombinationWithTheKnownFaults) {
+    RunMatrix({});
+}
+
+// ZANDOLIN_MATRIX_SEEDS="FIRST-LAST" runs those seeds instead of the fixed ones, each with
+// ZANDOLIN_MATRIX_TABLES tables (2 by default).
+std::vector<TMatrixSeed> MatrixSeeds() {
+    const char* range = std::getenv("ZANDOLIN_MATRIX_SEEDS");
+    if (range == nullptr)
+        return FixedMatrixSeeds;
+    const char* tablesText = std::getenv("ZANDOLIN_MATRIX_TABLES");
+    const int tables = tablesText ? std::atoi(tablesText) : 2;
+    const std::string text = range;
+    const unsigned first = static_cast<unsigned>(std::stoul(text));
+    const size_t dash = text.find('-');
+    const unsigned last =
+        dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(text.substr(dash + 1)));
+    std::vector<TMatrixSeed> seeds;
+    for (unsigned seed = first; seed <= last; ++seed)
+        seeds.push_back({seed, tables});
+    return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CombinationMatrixTest, testing::ValuesIn(MatrixSeeds()),
+                         [](const testing::TestParamInfo<TMatrixSeed>& info) {
+                             return fmt::format("Seed{}Tables{}", info.param.Seed, info.param.Tables);
+                         });
 
 } // namespace
 } // namespace zandolin
