@@ -1132,11 +1132,11 @@ INSTANTIATE_TEST_SUITE_P(CatalogModes, DifferentialTest,
 // Known faults. Their cases are left out of the CI slice while they are open; the DISABLED_ test runs
 // every case (--gtest_also_run_disabled_tests). Take a fault out of OpenFaults when it is mended.
 enum class TKnownFault {
-    // Being mended on another branch:
+    // Mended; their cases run:
     DecimalDefaultIsText, // a created money / decimal(p>15) column's default is the text '0'
     NullKeyAddsRows,      // Upsert / Update by a key that holds NULL adds the row again
     RefreshEncryptedFile, // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
-    // Found by the matrix (seeds 1 and 7), in the defaults of created tables:
+    // Found by the matrix (seeds 1 and 7), in the defaults of created tables; the first is mended:
     BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x...: the created column has no default
     TextDefaultTrimmed,    // a text default loses its leading and trailing blanks (N' lead' is 'lead');
                            // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
@@ -1145,10 +1145,8 @@ enum class TKnownFault {
                            // uniqueidentifier) where the copied values drop trailing zeros and are
                            // upper-case: `where c = <copied value>` misses the later rows
 };
-const std::set<TKnownFault> OpenFaults = {
-    TKnownFault::DecimalDefaultIsText, TKnownFault::NullKeyAddsRows,    TKnownFault::RefreshEncryptedFile,
-    TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed, TKnownFault::TextNullDefaultIsNull,
-    TKnownFault::DefaultNotAsCopied};
+const std::set<TKnownFault> OpenFaults = {TKnownFault::TextDefaultTrimmed, TKnownFault::TextNullDefaultIsNull,
+                                          TKnownFault::DefaultNotAsCopied};
 
 // The text a literal stands for: 'x', N'x' -> x.
 std::string Unquoted(const std::string& literal) {
