@@ -69,10 +69,10 @@ TEST_F(SqlCreatorTest, WriteStatementsPerLoadTypeAndDatabase) {
         {"SQLite", "", IdName, "REPLACE", "",
          "insert into [t] ([ID],[Name]) \r\n  values (:p_ID_0,:p_Name_0) "},
         {"SQLite", "", IdName, "", "", "insert into [t] ([ID],[Name]) \r\n  values (:p_ID_0,:p_Name_0) "},
-        {"SQLite", "", IdName, "Update", "id", "update [t] set [Name]=:p_Name_0\r\nwhere [ID]=:p_ID_0 "},
+        {"SQLite", "", IdName, "Update", "id", "update [t] set [Name]=:p_Name_0\r\nwhere [ID] IS :p_ID_0 "},
         {"SQLite", "", IdName, "Upsert", "ID",
-         "UPDATE [t] SET [Name]=:p_Name_0\r\nWHERE [ID]=:p_ID_0;\r\nINSERT INTO [t] ([ID],[Name])\r\n"
-         "SELECT :p_ID_0,:p_Name_0\r\nWHERE NOT EXISTS (SELECT 1 FROM [t] WHERE [ID]=:p_ID_0)"},
+         "UPDATE [t] SET [Name]=:p_Name_0\r\nWHERE [ID] IS :p_ID_0;\r\nINSERT INTO [t] ([ID],[Name])\r\n"
+         "SELECT :p_ID_0,:p_Name_0\r\nWHERE NOT EXISTS (SELECT 1 FROM [t] WHERE [ID] IS :p_ID_0)"},
         {"SQL Server", "dbo", TypedIdName, "Append", "",
          "insert into [dbo].[t] ([ID],[Name]) \r\n  values "
          "(convert(int,:p_ID_0),convert(nvarchar(50),:p_Name_0)) "},

@@ -51,16 +51,18 @@ TEST(TSqliteDBHelper, LimitRowsAppendsALimit) {
         EXPECT_EQ(helper.LimitRows(c.input, 7), c.expected) << c.input;
 }
 
-// Rows are found by the key columns alone, as an update finds them: no unique index is needed.
+// Rows are found by the key columns alone, as an update finds them: no unique index is needed, and a
+// NULL in the key finds the row that holds NULL (IS).
 TEST(TSqliteDBHelper, UpsertUpdatesByTheKeyThenInsertsWhenNoRowHasIt) {
     TSqliteDBHelper helper;
     TStringList fields{"id", "name", "qty"};
     TStringList values{":p_id_0", ":p_name_0", ":p_qty_0"};
     EXPECT_EQ(
         helper.GetUpsertStatements("", "Orders", values, fields, TStringList{"id", "name"}),
-        (TStringList{"UPDATE [Orders] SET [qty]=:p_qty_0\r\nWHERE [id]=:p_id_0 and [name]=:p_name_0",
-                     "INSERT INTO [Orders] ([id],[name],[qty])\r\nSELECT :p_id_0,:p_name_0,:p_qty_0\r\n"
-                     "WHERE NOT EXISTS (SELECT 1 FROM [Orders] WHERE [id]=:p_id_0 and [name]=:p_name_0)"}));
+        (TStringList{
+            "UPDATE [Orders] SET [qty]=:p_qty_0\r\nWHERE [id] IS :p_id_0 and [name] IS :p_name_0",
+            "INSERT INTO [Orders] ([id],[name],[qty])\r\nSELECT :p_id_0,:p_name_0,:p_qty_0\r\n"
+            "WHERE NOT EXISTS (SELECT 1 FROM [Orders] WHERE [id] IS :p_id_0 and [name] IS :p_name_0)"}));
     // Only key columns written: nothing to update.
     EXPECT_EQ(helper.GetUpsertStatements("", "t", TStringList{":p_k_0"}, TStringList{"k"}, TStringList{"k"})
                   .Count(),
