@@ -154,8 +154,9 @@ TEST_F(MsSqlDictionaryTest, MapperTurnsTheTableIntoASqliteDescription) {
               (Strings{"Id=integer", "Region=integer", "Code ü=varchar(10)", "Sku=varchar(20)", "Name=ntext",
                        "Qty=integer", "Price=numeric(10,2)", "Total=integer", "Created=datetime",
                        "Token=varchar(255)", "Body=blob", "Fixed=nchar(3)"}));
+    // DEFAULT (NULL) of Total is no default: a later row holds NULL there, never a made-up 0.
     EXPECT_EQ(info->DefaultValues.Items(),
-              (Strings{"Sku=it's", "Name=abc", "Qty=0", "Total=0", "Created=(datetime('now','localtime'))"}));
+              (Strings{"Sku=it's", "Name=abc", "Qty=0", "Created=(datetime('now','localtime'))"}));
     EXPECT_TRUE(info->IsDefaultExpression("Created"));
     EXPECT_FALSE(info->IsDefaultExpression("Sku"));
     // Key columns carry their key position; the identity beside the key stays out of it.
