@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the includes of the layers' two ends, installs what is needed, builds and runs every test,
+# Checks every include against the layer table, installs what is needed, builds and runs every test,
 # runs the fuzz targets briefly, then, when time allows, runs the tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and the engine and end-to-end tests under ThreadSanitizer (the
 # source is read on a worker thread). Tests start the servers they need themselves.
