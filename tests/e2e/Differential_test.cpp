@@ -1136,8 +1136,10 @@ enum class TKnownFault {
     DecimalDefaultIsText, // a created money / decimal(p>15) column's default is the text '0'
     NullKeyAddsRows,      // Upsert / Update by a key that holds NULL adds the row again
     RefreshEncryptedFile, // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
-    // Found by the matrix (seeds 1 and 7), in the defaults of created tables; the first is mended:
-    BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x...: the created column has no default
+    // Found by the matrix (seeds 1 and 7), in the defaults of created tables:
+    BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x... was dropped (mended); still open: a
+                           // binary(n) default shorter than n bytes is not padded with zeros as SQL
+                           // Server pads it (seed 7: 0x42FCD8 in binary(4) is 0x42FCD800)
     TextDefaultTrimmed,    // a text default loses its leading and trailing blanks (N' lead' is 'lead');
                            // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
     TextNullDefaultIsNull, // DEFAULT 'null' (any case) is declared DEFAULT NULL: a later row NULL (seed 7)
@@ -1145,7 +1147,8 @@ enum class TKnownFault {
                            // uniqueidentifier) where the copied values drop trailing zeros and are
                            // upper-case: `where c = <copied value>` misses the later rows
 };
-const std::set<TKnownFault> OpenFaults = {TKnownFault::TextDefaultTrimmed, TKnownFault::TextNullDefaultIsNull,
+const std::set<TKnownFault> OpenFaults = {TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed,
+                                          TKnownFault::TextNullDefaultIsNull,
                                           TKnownFault::DefaultNotAsCopied};
 
 // The text a literal stands for: 'x', N'x' -> x.
@@ -1431,7 +1434,7 @@ protected:
     static std::string LogTail(const std::string& log) {
         const TStrings lines = test::LogLines(log);
         std::string text;
-        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+        for (size_t i = lines.size() > 400 ? lines.size() - 400 : 0; i < lines.size(); ++i)
             text += lines[i].substr(0, 400) + "\n";
         return text;
     }

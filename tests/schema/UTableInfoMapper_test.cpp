@@ -108,7 +108,7 @@ TEST_F(TableInfoMapperTest, SqlServerTableBecomesSqliteTable) {
         {"name", "abc", false},
         {"qty", "0", false},
         {"price", "1.5", false},
-        {"total", "0", false},
+        {"total", "", false}, // DEFAULT NULL: no default, never a made-up 0
         {"note", "", false},
         {"label", "(none)", false},
         {"created", "(datetime('now','localtime'))", true},

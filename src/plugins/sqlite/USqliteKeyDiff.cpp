@@ -54,15 +54,21 @@ TSqliteKeyDiff::TSqliteKeyDiff(TUniConnection& connection, std::string table,
                     : [](size_t, const TUniField& value, TUniParam& param) { BindKey(param, value); }) {}
 
 // The key table's columns take the types of the table's key columns, so a key converts as the
-// table's own values did.
+// table's own values did. PRAGMA table_info rather than its table function, which SQLCipher's
+// older SQLite lacks.
 void TSqliteKeyDiff::CreateKeyTable() {
+    std::vector<std::pair<std::string, std::string>> tableColumns;
+    ForEachRow(Connection, "PRAGMA table_info(" + TSqliteDBHelper().StringLiteral(Table) + ")",
+               [&](const TUniFields& row) {
+                   tableColumns.emplace_back(row.FieldByName("name").AsString(),
+                                             row.FieldByName("type").AsString());
+               });
     std::string columns;
     for (size_t i = 0; i < KeyColumns.size(); ++i) {
         std::string type;
-        ForEachRow(Connection,
-                   "SELECT type FROM pragma_table_info(" + TSqliteDBHelper().StringLiteral(Table) +
-                       ") WHERE name = " + TSqliteDBHelper().StringLiteral(KeyColumns[i]) + " COLLATE NOCASE",
-                   [&](const TUniFields& row) { type = row[0].AsString(); });
+        for (const auto& [name, declared] : tableColumns)
+            if (SameText(name, KeyColumns[i]))
+                type = declared;
         columns += (columns.empty() ? "" : ", ") + KeyColumn(i) + " " + type;
     }
     DropKeyTable();

@@ -220,7 +220,7 @@ TEST_F(DesignerCommandTest, ASourceTableDescriptionBecomesTheTargetTable) {
     EXPECT_EQ(RunSqlite("SELECT name, type, pk, dflt_value FROM pragma_table_info('Customers')"),
               QStringList({"CustomerId|INTEGER|1|NULL", "Full_Name|nvarchar(100)|0|NULL",
                            "Email|varchar(200)|0|NULL", "City|nvarchar(60)|0|NULL", "Country|char(2)|0|'FR'",
-                           "Credit|decimal blob(19,4)|0|'0'", "IsActive|boolean|0|'1'",
+                           "Credit|decimal blob(19,4)|0|0", "IsActive|boolean|0|'1'",
                            "CreatedAt|datetime|0|datetime('now','localtime')"}));
     RunSqlite("INSERT INTO Customers (Full_Name) VALUES ('x')");
     EXPECT_EQ(RunSqlite("SELECT CustomerId, Country, CreatedAt LIKE '2%' FROM Customers"),
