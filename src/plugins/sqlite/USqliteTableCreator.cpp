@@ -10,17 +10,13 @@ namespace zandolin {
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 // SQLite's affinity rules, in their order: a declared type of none of the other affinities that
 // holds "BLOB", or no type, keeps every value in the class it was given.
-bool HasNoAffinity(std::string_view declared) {
-    const std::string type = UpperCase(declared);
-    if (Contains(type, "INT") || Contains(type, "CHAR") || Contains(type, "CLOB") || Contains(type, "TEXT"))
-        return false;
-    return Contains(type, "BLOB") || Trim(type).empty();
+bool HasNoAffinity(std::string_view type) {
+    for (std::string_view other : {"INT", "CHAR", "CLOB", "TEXT"})
+        if (ContainsText(type, other))
+            return false;
+    return ContainsText(type, "BLOB") || TrimView(type).empty();
 }
 
 // The program declares exact decimals of more digits than a double keeps as "decimal blob(p,s)".
