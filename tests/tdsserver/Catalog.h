@@ -27,6 +27,19 @@ struct ColumnDef {
     std::optional<std::string> Default; // as the catalog shows it: ((0)), (getdate()), (N'abc')
     std::string DefaultName;
     int DefaultObjectId = 0;
+    // A computed column's definition as sys.computed_columns shows it: ([Price]*[Qty]).
+    std::optional<std::string> Computed;
+    bool Persisted = false;
+};
+
+// A CHECK constraint, of a column or of the table. Rows are never checked against it here.
+struct CheckDef {
+    std::string Name;
+    int ObjectId = 0;
+    bool SystemNamed = false;
+    std::string Column;      // empty for a constraint of the table
+    std::string Definition;  // as sys.check_constraints shows it: ([Qty]>(0))
+    bool NotTrusted = false; // added WITH NOCHECK: rows from before may break it
 };
 
 struct IndexColumn {
@@ -75,6 +88,7 @@ struct TableDef {
     std::vector<ColumnDef> Columns;
     std::vector<IndexDef> Indexes;
     std::vector<ForeignKeyDef> ForeignKeys;
+    std::vector<CheckDef> Checks;
     std::optional<GeneratorDef> Generator;
     std::string CreateDate;
 

@@ -76,6 +76,12 @@ const std::vector<CatalogView>& Views() {
                      "is_recompiled bit, null_on_null_input bit, execute_as_principal_id int null, "
                      "uses_native_compilation bit")},
             {"sys_columns", Columns(columns)},
+            {"sys_computed_columns", Columns(columns + ", definition nvarchar(max) null, "
+                                                       "uses_database_collation bit, is_persisted bit")},
+            {"sys_check_constraints",
+             Columns(objects + ", is_disabled bit, is_not_for_replication bit, is_not_trusted bit, "
+                               "parent_column_id int, definition nvarchar(max) null, uses_database_collation "
+                               "bit, is_system_named bit")},
             {"sys_identity_columns", Columns(columns + ", seed_value sql_variant null, increment_value "
                                                        "sql_variant null, last_value sql_variant null, "
                                                        "is_not_for_replication bit null")},
@@ -153,6 +159,9 @@ const std::vector<CatalogView>& Views() {
                      "CONSTRAINT_NAME sysname, TABLE_CATALOG nvarchar(128) null, TABLE_SCHEMA nvarchar(128) "
                      "null, TABLE_NAME sysname, CONSTRAINT_TYPE varchar(11) null, IS_DEFERRABLE varchar(2), "
                      "INITIALLY_DEFERRED varchar(2)")},
+            {"INFORMATION_SCHEMA_CHECK_CONSTRAINTS",
+             Columns("CONSTRAINT_CATALOG nvarchar(128) null, CONSTRAINT_SCHEMA nvarchar(128) null, "
+                     "CONSTRAINT_NAME sysname, CHECK_CLAUSE nvarchar(4000) null")},
             {"INFORMATION_SCHEMA_REFERENTIAL_CONSTRAINTS",
              Columns("CONSTRAINT_CATALOG nvarchar(128) null, CONSTRAINT_SCHEMA nvarchar(128) null, "
                      "CONSTRAINT_NAME sysname, UNIQUE_CONSTRAINT_CATALOG nvarchar(128) null, "
@@ -228,7 +237,7 @@ Row ColumnValues(const TableDef& t, size_t i) {
             V(padded),
             V(0),
             V(c.Identity),
-            V(0),
+            V(c.Computed.has_value()),
             V(0),
             V(0),
             V(0),
@@ -289,6 +298,8 @@ struct Builder {
                                        t->ObjectId, "D", "DEFAULT_CONSTRAINT", t->CreateDate});
             for (const auto& key : t->ForeignKeys)
                 objects.push_back(ForeignKeyObject(*t, key));
+            for (const auto& check : t->Checks)
+                objects.push_back(CheckObject(*t, check));
         }
         std::sort(objects.begin(), objects.end(),
                   [](const ObjectRow& a, const ObjectRow& b) { return a.ObjectId < b.ObjectId; });
@@ -330,8 +341,13 @@ struct Builder {
             row[ColumnNameIndex] = V(CatalogName(c.Name));
             Out["sys_columns"].push_back(row);
             if (c.Identity) {
-                row.insert(row.end(), {V(c.Seed), V(c.Increment), V(), V(0)});
-                Out["sys_identity_columns"].push_back(row);
+                Row identity = row;
+                identity.insert(identity.end(), {V(c.Seed), V(c.Increment), V(), V(0)});
+                Out["sys_identity_columns"].push_back(identity);
+            }
+            if (c.Computed) {
+                row.insert(row.end(), {V(*c.Computed), V(0), V(c.Persisted)});
+                Out["sys_computed_columns"].push_back(row);
             }
             bool chars = IsCharacterType(c.Type.Id);
             const SqlType& ty = c.Type;
@@ -414,6 +430,26 @@ struct Builder {
                 Out["INFORMATION_SCHEMA_KEY_COLUMN_USAGE"].push_back(
                     {V(Db.Name), V(schema), V(ix->Name), V(Db.Name), V(schema), V(t.Name),
                      V(ix->Columns[n].Name), V(int64_t(n) + 1)});
+        }
+    }
+
+    ObjectRow CheckObject(const TableDef& t, const CheckDef& check) const {
+        return {check.ObjectId, CatalogName(check.Name), t.SchemaId, t.ObjectId, "C", "CHECK_CONSTRAINT",
+                t.CreateDate};
+    }
+
+    void ChecksOf(const TableDef& t) {
+        std::string schema = SchemaName(t.SchemaId);
+        for (const auto& check : t.Checks) {
+            Row row = ObjectValues(CheckObject(t, check));
+            row.insert(row.end(), {V(0), V(0), V(check.NotTrusted), V(t.ColumnId(check.Column)),
+                                   V(check.Definition), V(0), V(check.SystemNamed)});
+            Out["sys_check_constraints"].push_back(row);
+            Out["INFORMATION_SCHEMA_CHECK_CONSTRAINTS"].push_back(
+                {V(Db.Name), V(schema), V(check.Name), V(check.Definition)});
+            Out["INFORMATION_SCHEMA_TABLE_CONSTRAINTS"].push_back({V(Db.Name), V(schema), V(check.Name),
+                                                                   V(Db.Name), V(schema), V(t.Name),
+                                                                   V("CHECK"), V("NO"), V("NO")});
         }
     }
 
@@ -574,6 +610,7 @@ struct Builder {
         for (const auto& t : Db.Tables) {
             ColumnsOf(*t);
             IndexesOf(*t);
+            ChecksOf(*t);
         }
         ForeignKeys();
         Types();

@@ -366,7 +366,9 @@ void ColumnProperty(sqlite3_context* ctx, int, sqlite3_value** v) {
         auto n = CharacterMaximumLength(c->Type);
         return n ? sqlite3_result_int(ctx, *n) : sqlite3_result_null(ctx);
     }
-    if (property == "iscomputed" || property == "isrowguidcol")
+    if (property == "iscomputed")
+        return sqlite3_result_int(ctx, c->Computed.has_value());
+    if (property == "isrowguidcol")
         return sqlite3_result_int(ctx, 0);
     sqlite3_result_null(ctx);
 }

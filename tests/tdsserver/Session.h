@@ -105,6 +105,12 @@ private:
     void CreateSchema(const Toks& s, size_t at);
     void CreateDatabase(const Toks& s, size_t at);
     void CreateLogin(const Toks& s, size_t at);
+    void ParseComputedColumn(const Toks& s, size_t& a, size_t b, ColumnDef& c,
+                             std::vector<CheckDef>& checks) const;
+    CheckDef ParseCheck(const Toks& s, size_t& a, size_t b, const std::string& name,
+                        const std::string& column) const;
+    void DescribeComputedColumns(TableDef& table) const;
+    void AddCheck(TableDef& table, CheckDef check);
     void CreateStorage(TableDef& table, const std::string& schema);
     void AddIndexStorage(const TableDef& table, const IndexDef& index, const std::string& schema);
 

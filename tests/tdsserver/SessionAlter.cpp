@@ -101,8 +101,11 @@ void Session::RunAlter(const Toks& s, ResultSink& sink) {
     size_t i = 2;
     ObjectName name = ParseObjectName(s, i);
     auto table = TableOrThrow(name);
-    if (i + 1 < s.size() && s[i].Is("with") && (s[i + 1].Is("check") || s[i + 1].Is("nocheck")))
-        i += 2; // rows are never checked against keys here
+    bool noCheck = false;
+    if (i + 1 < s.size() && s[i].Is("with") && (s[i + 1].Is("check") || s[i + 1].Is("nocheck"))) {
+        noCheck = s[i + 1].Is("nocheck"); // rows are never checked here, but the catalog tells
+        i += 2;
+    }
     if (i >= s.size() || !s[i].Is("add"))
         throw SyntaxErrorNear(i < s.size() ? s[i].Text : name.Name);
     ++i;
@@ -113,6 +116,14 @@ void Session::RunAlter(const Toks& s, ResultSink& sink) {
     }
     if (i < s.size() && s[i].Is("foreign")) {
         AddForeignKey(s, i, name, given);
+        return sink.StatementDone(DoneFinal, CmdNone, 0);
+    }
+    if (i < s.size() && s[i].Is("check")) {
+        CheckDef check = ParseCheck(s, i, s.size(), given, "");
+        check.NotTrusted = noCheck;
+        std::unique_lock lock(Current->Mutex);
+        AddCheck(*table, std::move(check));
+        Current->Changed();
         return sink.StatementDone(DoneFinal, CmdNone, 0);
     }
     if (s[i].Is("primary") || s[i].Is("unique")) {
@@ -190,6 +201,10 @@ void Session::RunGenerate(const Toks& s, ResultSink& sink) {
     auto table = TableOrThrow(name);
     if (table->IsView)
         throw SyntaxErrorNear(name.Name);
+    if (std::any_of(table->Columns.begin(), table->Columns.end(),
+                    [](const ColumnDef& c) { return c.Computed; }))
+        throw SqlError(
+            {50000, 1, 16, "The test server generates no rows into a table with computed columns."});
     auto spec = std::make_shared<GeneratorSpec>();
     spec->Columns.resize(table->Columns.size());
     if (i < s.size() && s[i].IsOp("(")) {

@@ -1,3 +1,4 @@
+#include "ComputedColumns.h"
 #include "DdlParsing.h"
 #include "Errors.h"
 #include "Generator.h"
@@ -59,6 +60,7 @@ void Session::CreateTable(const Toks& s, size_t i) {
     table->CreateDate = NowText();
     std::vector<std::pair<std::string, IndexDef>> constraints; // given name, index
     std::vector<ForeignKeyClause> foreignKeys;
+    std::vector<CheckDef> checks; // definitions as written until every column is known
 
     size_t start = i + 1;
     for (size_t k = start, depth = 0; k <= close; ++k) {
@@ -93,10 +95,17 @@ void Session::CreateTable(const Toks& s, size_t i) {
                 throw SyntaxErrorNear(s[a].Text);
             continue;
         }
-        if (s[a].Is("check"))
+        if (s[a].Is("check")) {
+            checks.push_back(ParseCheck(s, a, b, constraintName, ""));
             continue;
+        }
         ColumnDef c;
         c.Name = s[a++].Value;
+        if (a < b && s[a].Is("as")) {
+            ParseComputedColumn(s, a, b, c, checks);
+            table->Columns.push_back(c);
+            continue;
+        }
         size_t typeAt = a;
         auto type = TypeFromTokens(s, a, b);
         if (!type)
@@ -166,11 +175,8 @@ void Session::CreateTable(const Toks& s, size_t i) {
                 foreignKeys.back().GivenName = pendingName;
                 pendingName.clear();
             } else if (s[a].Is("check")) {
-                ++a;
-                if (a < b && s[a].IsName())
-                    ParseObjectName(s, a);
-                if (a < b && s[a].IsOp("("))
-                    a = MatchingParen(s, a, b) + 1;
+                checks.push_back(ParseCheck(s, a, b, pendingName, c.Name));
+                pendingName.clear();
             } else {
                 ++a; // ROWGUIDCOL, SPARSE and the like
             }
@@ -179,6 +185,7 @@ void Session::CreateTable(const Toks& s, size_t i) {
     }
     if (table->Columns.empty())
         throw SyntaxErrorNear(")");
+    DescribeComputedColumns(*table);
     {
         std::unique_lock lock(Current->Mutex);
         table->ObjectId = Current->NewObjectId();
@@ -210,11 +217,91 @@ void Session::CreateTable(const Toks& s, size_t i) {
                 if (c.DefaultName.empty())
                     c.DefaultName = SystemConstraintName("DF", table->Name, c.Name, c.DefaultObjectId);
             }
+        for (auto& check : checks)
+            AddCheck(*table, std::move(check));
     }
     CreateStorage(*table, schema.Name);
     std::unique_lock lock(Current->Mutex);
     Current->Tables.push_back(table);
     Current->Changed();
+}
+
+// name AS expression [PERSISTED] [NOT NULL] [other column options]; the expression runs to the first
+// of them at its own level.
+void Session::ParseComputedColumn(const Toks& s, size_t& a, size_t b, ColumnDef& c,
+                                  std::vector<CheckDef>& checks) const {
+    size_t e = ++a;
+    for (int depth = 0; e < b; ++e) {
+        if (s[e].IsOp("("))
+            ++depth;
+        else if (s[e].IsOp(")"))
+            --depth;
+        else if (depth == 0 && (s[e].Is("persisted") || (EndsColumnPart(s[e]) && !s[e].Is("null") &&
+                                                         !(s[e].Is("not") && s[e - 1].Is("is")))))
+            break;
+    }
+    if (e == a)
+        throw SyntaxErrorNear(s[a - 1].Text);
+    c.Computed = JoinTokens(s, a, e);
+    std::string pendingName;
+    for (a = e; a < b;) {
+        if (s[a].Is("persisted")) {
+            c.Persisted = true;
+            ++a;
+        } else if (s[a].Is("not") && a + 1 < b && s[a + 1].Is("null")) {
+            c.Nullable = false;
+            a += 2;
+        } else if (s[a].Is("constraint") && a + 1 < b) {
+            pendingName = s[a + 1].Value;
+            a += 2;
+        } else if (s[a].Is("check")) {
+            checks.push_back(ParseCheck(s, a, b, pendingName, c.Name));
+            pendingName.clear();
+        } else {
+            throw SyntaxErrorNear(s[a].Text);
+        }
+    }
+}
+
+// CHECK [NOT FOR REPLICATION] (expression) at s[a]; a moves past it.
+CheckDef Session::ParseCheck(const Toks& s, size_t& a, size_t b, const std::string& name,
+                             const std::string& column) const {
+    ++a;
+    if (a + 2 < b && s[a].Is("not") && s[a + 1].Is("for") && s[a + 2].Is("replication"))
+        a += 3;
+    if (a >= b || !s[a].IsOp("("))
+        throw SyntaxErrorNear(a < b ? s[a].Text : s[a - 1].Text);
+    const size_t close = MatchingParen(s, a, b);
+    CheckDef check;
+    check.Name = name;
+    check.Column = column;
+    check.Definition = JoinTokens(s, a + 1, close);
+    a = close + 1;
+    return check;
+}
+
+// Computed columns may name columns declared after them: they are described once all are known.
+void Session::DescribeComputedColumns(TableDef& table) const {
+    for (auto& c : table.Columns)
+        if (c.Computed) {
+            const Toks t = Lex(*c.Computed);
+            c.Computed = DefinitionText(t, 0, t.size(), table);
+        }
+    for (auto& c : table.Columns)
+        if (c.Computed)
+            c.Type = ComputedColumnType(*c.Computed, table, *this);
+}
+
+// Names the constraint and keeps its definition as the catalog shows it. The caller holds the
+// database's lock.
+void Session::AddCheck(TableDef& table, CheckDef check) {
+    const Toks t = Lex(check.Definition);
+    check.Definition = DefinitionText(t, 0, t.size(), table);
+    check.ObjectId = Current->NewObjectId();
+    check.SystemNamed = check.Name.empty();
+    if (check.SystemNamed)
+        check.Name = SystemConstraintName("CK", table.Name, check.Column, check.ObjectId);
+    table.Checks.push_back(std::move(check));
 }
 
 void Session::CreateStorage(TableDef& table, const std::string& schema) {
@@ -225,6 +312,11 @@ void Session::CreateStorage(TableDef& table, const std::string& schema) {
         std::string def = QuoteSqliteName(c.Name) + " " + StorageType(c.Type);
         if (IsCharStorage(c.Type))
             def += " COLLATE NOCASE";
+        if (c.Computed) {
+            Toks t = Lex(*c.Computed);
+            def += fmt::format(" GENERATED ALWAYS AS ({}) {}", Translate(t, *this).Sql,
+                               c.Persisted ? "STORED" : "VIRTUAL");
+        }
         if (!c.Nullable && !c.Identity && c.Type.Id != TypeId::Timestamp)
             def += " NOT NULL";
         if (c.Default) {
@@ -258,7 +350,7 @@ void Session::CreateStorage(TableDef& table, const std::string& schema) {
         if (c.Type.Id == TypeId::Timestamp)
             stamp += fmt::format("UPDATE {0} SET {1} = zt_next_rowversion() WHERE rowid = NEW.rowid;", local,
                                  QuoteSqliteName(c.Name));
-        else
+        else if (!c.Computed)
             others += (others.empty() ? "" : ", ") + QuoteSqliteName(c.Name);
     }
     body += stamp;

@@ -366,11 +366,19 @@ void Session::RunInsert(const Toks& s, ResultSink& sink) {
                                     "specified when a column list is used and IDENTITY_INSERT is ON.",
                                     table->Name)},
                        false);
-    // Without a column list, SQL Server fills every column except identity and timestamp ones.
+    for (const std::string& column : columns)
+        if (const ColumnDef* c = table->FindColumn(column); c && c->Computed)
+            throw SqlError(
+                {271, 1, 16,
+                 fmt::format("The column \"{}\" cannot be modified because it is either a computed "
+                             "column or is the result of a UNION operator.",
+                             c->Name)},
+                false);
+    // Without a column list, SQL Server fills every column except identity, timestamp and computed ones.
     bool defaultValues = i < s.size() && s[i].Is("default");
     if (!explicitList && !defaultValues) {
         for (const auto& c : table->Columns)
-            if (!c.Identity && c.Type.Id != TypeId::Timestamp)
+            if (!c.Identity && c.Type.Id != TypeId::Timestamp && !c.Computed)
                 columns.push_back(c.Name);
     }
     size_t nameEnd = nameAt;
