@@ -103,6 +103,10 @@ std::string TDBDictionary::GetViewDefinition(std::string_view, std::string_view)
     return {};
 }
 
+std::unique_ptr<TStringList> TDBDictionary::GetGeneratedColumns(std::string_view, std::string_view) {
+    return std::make_unique<TStringList>();
+}
+
 std::string TDBDictionary::GetDropTableSql(std::string_view schema, std::string_view table) const {
     return "drop table " + QualifyName(schema, table);
 }

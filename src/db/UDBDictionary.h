@@ -46,6 +46,9 @@ public:
     virtual std::unique_ptr<TStringList> GetUniqueIndexFields(std::string_view schema,
                                                               std::string_view table);
     virtual std::string GetDropTableSql(std::string_view schema, std::string_view table) const;
+    // The columns whose values the database computes itself (generated, computed columns): a write
+    // names none of them.
+    virtual std::unique_ptr<TStringList> GetGeneratedColumns(std::string_view schema, std::string_view table);
     // Whether GetViewDefinition gives the T-SQL text views were created with.
     virtual bool ReadsViewDefinitions() const { return false; }
     // The text a view was created with (CREATE VIEW ...); empty when the database does not tell.

@@ -3,6 +3,7 @@
 #include "base/ULog.h"
 #include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
+#include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBUtil.h"
 #include "platform/uni/UUniQuery.h"
@@ -31,7 +32,21 @@ TDBDictionary* TDBTableStruct::Dictionary() const {
     return FFactory->GetDictionary();
 }
 
+void TDBTableStruct::FillWritableStruct() {
+    FillStruct();
+    FGeneratedColumns = *Dictionary()->GetGeneratedColumns(Schema, TableName);
+    if (FGeneratedColumns.IsEmpty())
+        return;
+    std::string columns;
+    for (const std::string& name : GetFieldNames())
+        if (!FGeneratedColumns.Contains(name))
+            columns += (columns.empty() ? "" : ", ") + Dictionary()->GetHelper()->QuoteIdentifier(name);
+    FetchFieldNamesAndTypes("select " + columns + " from " + Dictionary()->QualifyName(Schema, TableName) +
+                            " where 1=0");
+}
+
 void TDBTableStruct::FillStruct() {
+    FGeneratedColumns.Clear();
     TLogger& logger = TLog::GetLogger();
     logger.Info("TDBTableStruct.FillStruct, DBType: " + GetDatabaseType());
     SetDBTypes(*Dictionary()->FieldTypesOf(Schema, TableName));

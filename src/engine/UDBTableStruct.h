@@ -25,6 +25,10 @@ public:
     // Reads Schema.TableName: database types from the dictionary, names and kinds from
     // "select * from <table> where 1=0". Errors of the database reach the caller unchanged.
     virtual void FillStruct();
+    // As FillStruct, for a table written to: the columns the database computes itself are left out
+    // (no write may name them) and kept apart as its generated columns.
+    void FillWritableStruct();
+    const TStringList& GetGeneratedColumns() const { return FGeneratedColumns; }
     // Replaces the field names, selected columns and kinds by the columns of the statement's result.
     virtual void FetchFieldNamesAndTypes(std::string_view sql);
     // As FetchFieldNamesAndTypes; the database types become the result columns' own types, so a
@@ -40,6 +44,7 @@ private:
     TStringList ReadResultColumns(std::string_view sql);
 
     TDBObjectFactory* FFactory = nullptr;
+    TStringList FGeneratedColumns;
 };
 
 } // namespace zandolin

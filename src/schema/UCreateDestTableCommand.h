@@ -44,6 +44,7 @@ public:
     TStringList ColumnNamesFor(const TStringList& columns) const;
 
     TTableCreator& GetTableCreator() const { return *Creator; }
+    TTableInfoMapper& GetMapper() { return Mapper; }
     // The description of the table created last.
     const TTableInfo* GetTableInfo() const { return TableInfo.get(); }
 

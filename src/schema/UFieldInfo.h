@@ -14,6 +14,9 @@ struct TFieldInfo {
     std::string DefaultValue;
     // The default is an SQL expression of the destination, written as it is, not a quoted value.
     bool DefaultIsExpression = false;
+    // The expression of the destination that computes the column (a generated column); empty for one
+    // that holds the values written to it.
+    std::string Generated;
 };
 
 } // namespace zandolin

@@ -238,11 +238,20 @@ void TTableCreator::ReadCurrentField(int index) {
     CurrentField.DefaultValue = Trim(ColumnValue(info.DefaultValues, column));
     CurrentField.DefaultIsExpression =
         ColumnFlag(info.DefaultExpressions, column) && !CurrentField.DefaultValue.empty();
+    CurrentField.Generated = Trim(ColumnValue(info.ComputedColumns, column));
+    if (!CurrentField.Generated.empty() && !SupportsGeneratedColumns()) {
+        LogRunInfo(fmt::format("TTableCreator: column {} of {} is created as a plain column holding the "
+                               "copied values: this database computes no columns",
+                               CurrentField.Name, info.TableName));
+        CurrentField.Generated.clear();
+    }
 }
 
 std::string TTableCreator::ColumnLine() const {
     std::string line = QuoteName(CurrentField.Name) + " " + ConvertFieldType(CurrentField.FieldType);
-    if (!CurrentField.DefaultValue.empty())
+    if (!CurrentField.Generated.empty())
+        line += GetGeneratedClause();
+    else if (!CurrentField.DefaultValue.empty())
         line += GetDefaultClause();
     if (CurrentField.NotNull)
         line += " not null ";
@@ -268,6 +277,8 @@ void TTableCreator::BuildCreateTableSql() {
     for (const std::string& column : TableInfo->KeyColumns())
         keyList += (keyList.empty() ? "" : ",") + QuoteName(WrittenName(column));
     std::vector<std::string> constraints = ForeignKeyClauses();
+    for (std::string& check : CheckClauses())
+        constraints.push_back(std::move(check));
     if (!keyList.empty() && !keyDeclared)
         constraints.insert(constraints.begin(), PrimaryKeyClause(keyList));
     if (constraints.empty())
@@ -310,6 +321,14 @@ std::string TTableCreator::ForeignKeyClause(const TForeignKey& key) const {
     if (key.OnUpdate != TReferentialAction::NoAction)
         clause += " ON UPDATE " + std::string(ReferentialActionSql(key.OnUpdate));
     return clause;
+}
+
+std::vector<std::string> TTableCreator::CheckClauses() const {
+    std::vector<std::string> clauses;
+    for (const TCheckConstraint& check : TableInfo->Checks)
+        clauses.push_back((check.Name.empty() ? std::string() : "CONSTRAINT " + QuoteName(check.Name) + " ") +
+                          "CHECK (" + check.Expression + ")");
+    return clauses;
 }
 
 std::string TTableCreator::QuotedList(const std::vector<std::string>& columns) const {

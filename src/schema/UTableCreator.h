@@ -48,6 +48,9 @@ public:
     // Whether created tables declare the description's foreign keys: only where the database leaves
     // them unchecked while rows are loaded, so that a key never fails a load.
     virtual bool SupportsForeignKeys() const { return false; }
+    // Whether the database computes columns of a table itself; the clause that declares one.
+    virtual bool SupportsGeneratedColumns() const { return false; }
+    virtual std::string GetGeneratedClause() const { return {}; }
 
     // The description (not owned) that the next Build reads; Build rewrites its NotNulls.
     void SetTableInfo(TTableInfo* info) { TableInfo = info; }
@@ -95,6 +98,7 @@ protected:
     // A table, column or index name as one identifier of the statement: the dialect helper's
     // quoting, the same that the readers and writers use, so they find what was created.
     std::string QuoteName(std::string_view name) const;
+    TSqlExecutor* GetExecutor() const { return Executor; }
 
     TFieldInfo CurrentField;
     std::string DefaultFieldType;
@@ -112,6 +116,7 @@ private:
     // The FOREIGN KEY clauses of the keys the table can declare; each other one is logged.
     std::vector<std::string> ForeignKeyClauses() const;
     std::string ForeignKeyClause(const TForeignKey& key) const;
+    std::vector<std::string> CheckClauses() const;
     // The quoted names of columns, joined by ",".
     std::string QuotedList(const std::vector<std::string>& columns) const;
     std::string IndexName(std::string_view name, const TStringList& usedNames) const;

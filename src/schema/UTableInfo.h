@@ -35,6 +35,17 @@ struct TForeignKey {
     bool operator==(const TForeignKey&) const = default;
 };
 
+// A CHECK constraint of a column or of the table.
+struct TCheckConstraint {
+    std::string Name;
+    std::string Column;     // empty for a constraint of the table
+    std::string Expression; // in the dialect of the database the description is for
+    // Rows may break it: it is disabled, or was added without checking the rows already there.
+    bool RowsMayBreakIt = false;
+
+    bool operator==(const TCheckConstraint&) const = default;
+};
+
 class TTableInfo : public TObject {
     ZANDOLIN_CLASS(TTableInfo)
 public:
@@ -58,6 +69,10 @@ public:
     // without an entry is ascending throughout.
     TStringList IndexDescending;
     std::vector<TForeignKey> ForeignKeys;
+    // column = the expression the database computes the column's values by, in its dialect
+    // (([Price]*[Qty]) of SQL Server, "Price" * "Qty" once mapped for SQLite).
+    TStringList ComputedColumns;
+    std::vector<TCheckConstraint> Checks;
 
     // Sets a column's default; a literal value clears a previous expression mark.
     void SetDefaultValue(std::string_view column, std::string_view value, bool isExpression = false);

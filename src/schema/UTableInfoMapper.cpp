@@ -6,6 +6,7 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBUtil.h"
 #include "schema/UTableInfo.h"
+#include "schema/UViewTranslator.h"
 
 #include <algorithm>
 #include <array>
@@ -125,6 +126,17 @@ int PrecisionOf(std::string_view type) {
     return StrToIntDef(TextBetween(type, "(", ","), 0);
 }
 
+// SQL Server computes a decimal column exactly to its scale, SQLite in doubles: rounded to the scale,
+// a generated value is the value a copied one would be.
+std::string RoundedToScale(const std::string& expression, std::string_view sqlServerType) {
+    const std::string base = LowerCase(TrimView(TextBefore(std::string(sqlServerType) + "(", "(")));
+    if (base == "money" || base == "smallmoney")
+        return "round(" + expression + ", 4)";
+    if (base == "decimal" || base == "numeric")
+        return fmt::format("round({}, {})", expression, StrToIntDef(TextBetween(sqlServerType, ",", ")"), 0));
+    return expression;
+}
+
 } // namespace
 
 TTableInfoMapper::TTableInfoMapper(TDBDictionary* sourceDictionary) : SourceDictionary(sourceDictionary) {}
@@ -155,6 +167,8 @@ void TTableInfoMapper::MapTableInfo(TTableInfo& info, std::string_view sourceDBT
     const std::string sourceTable = std::exchange(info.TableName, std::string(destTable));
     ConvertForeignKeys(info, sourceSchema, sourceTable);
     ConvertDefaultValuesBySourceDBType(info);
+    ConvertComputedColumns(info);
+    ConvertChecks(info);
     TypeMap.SetSourceDBType(SourceDBText);
     TypeMap.SetDestDBType(DestDBText);
     std::unique_ptr<TStringList> types = TypeMap.ConvertTypes(info.FieldTypes);
@@ -216,6 +230,53 @@ void TTableInfoMapper::ConvertFunctionDefault(TTableInfo& info, const std::strin
     TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: {} => {}", call,
                             found->Expression);
     info.SetDefaultValue(column, found->Expression, true);
+}
+
+void TTableInfoMapper::ConvertComputedColumns(TTableInfo& info) const {
+    for (int i = info.ComputedColumns.Count() - 1; i >= 0; --i) {
+        const std::string column = info.ComputedColumns.Names(i);
+        try {
+            if (info.IsPrimaryKey(column) || info.IsIdentity(column))
+                throw EViewNotTranslated("it is part of the key");
+            const std::string expression = TranslatedExpression(info, info.ComputedColumns.ValueFromIndex(i));
+            info.ComputedColumns.SetValueFromIndex(
+                i, RoundedToScale(expression, info.FieldTypes.Values(column)));
+        } catch (const EViewNotTranslated& reason) {
+            info.ComputedColumns.Delete(i);
+            LogRunInfo(fmt::format("TTableInfoMapper: computed column {} of {} is created as a plain column "
+                                   "holding the copied values: {}",
+                                   column, info.TableName, reason.what()));
+        }
+    }
+}
+
+void TTableInfoMapper::ConvertChecks(TTableInfo& info) const {
+    if (!KeepChecks) {
+        info.Checks.clear();
+        return;
+    }
+    std::erase_if(info.Checks, [&](TCheckConstraint& check) {
+        try {
+            if (check.RowsMayBreakIt)
+                throw EViewNotTranslated("it is disabled or not trusted, so rows of the source may break it");
+            check.Expression = TranslatedExpression(info, check.Expression);
+            return false;
+        } catch (const EViewNotTranslated& reason) {
+            LogRunInfo(fmt::format("TTableInfoMapper: check constraint {} of {} is not kept: {}", check.Name,
+                                   info.TableName, reason.what()));
+            return true;
+        }
+    });
+}
+
+std::string TTableInfoMapper::TranslatedExpression(const TTableInfo& info,
+                                                   const std::string& expression) const {
+    if (SourceKey != "mssql" || DestKey != "sqlite")
+        throw EViewNotTranslated("there is no translation into " + DestDBText);
+    TViewSourceObject table{info.TableName, info.TableName, {}};
+    for (const std::string& column : info.FieldNames)
+        table.Columns.emplace_back(column, info.FieldTypes.Values(column));
+    return TranslateExpression(expression, table);
 }
 
 void TTableInfoMapper::ConvertFieldTypesByDestDBType(TTableInfo& info) const {

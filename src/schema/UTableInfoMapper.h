@@ -23,6 +23,9 @@ public:
     ~TTableInfoMapper() override;
 
     void SetSourceDictionary(TDBDictionary* dictionary) { SourceDictionary = dictionary; }
+    // Whether mapped descriptions keep the CHECK constraints that translate (off: none is kept, since
+    // rows the source holds may break a constraint it does not check).
+    void SetKeepChecks(bool keep) { KeepChecks = keep; }
     TDBFieldTypeMap& GetTypeMap() { return TypeMap; }
 
     // A new description of the destination table, read from the source table.
@@ -44,6 +47,12 @@ private:
     void ConvertDefaultValuesBySourceDBType(TTableInfo& info) const;
     // Carries a function default of the source over as an expression of the destination, or drops it.
     void ConvertFunctionDefault(TTableInfo& info, const std::string& column, std::string_view call) const;
+    // Computed columns whose expression translates stay computed, in the destination's dialect; the
+    // others become plain columns that receive the source's values. Read before the types convert.
+    void ConvertComputedColumns(TTableInfo& info) const;
+    void ConvertChecks(TTableInfo& info) const;
+    // The destination's expression for the source's; raises EViewNotTranslated with the reason.
+    std::string TranslatedExpression(const TTableInfo& info, const std::string& expression) const;
     void ConvertFieldTypesByDestDBType(TTableInfo& info) const;
     void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
     void ConvertIndexesByDestDBType(TTableInfo& info) const;
@@ -56,6 +65,7 @@ private:
     TDBFieldTypeMap TypeMap;
     std::string SourceDBText, DestDBText;
     std::string SourceKey, DestKey;
+    bool KeepChecks = false;
 };
 
 } // namespace zandolin

@@ -89,6 +89,11 @@ public:
                     Named.push_back(object);
     }
 
+    // An expression over the columns of one table, kept in the table itself: SQLite computes it for
+    // every row, so it may neither read the clock nor hold a query.
+    TViewBodyTranslator(const TViewTokens& tokens, const TViewSourceObject& table)
+        : T(tokens), Catalog(NoCatalog), Named{&table}, InTable(true) {}
+
     std::string Range(size_t from, size_t to) {
         TSqlPieces out;
         bool inFrom = false;
@@ -100,6 +105,8 @@ public:
                 inFrom = true;
             else if (EndsFromList(t))
                 inFrom = false;
+            if (t.Is("select") && InTable)
+                throw EViewNotTranslated("a subquery");
             if (t.Is("select"))
                 i = Select(i, to, out);
             else if (tableAt && t.IsName())
@@ -339,7 +346,7 @@ private:
         if (IsCallAt(i, to))
             return Function(i, to, out);
         if (t.Is("current_timestamp")) {
-            out.Add(NowSql());
+            out.Add(Now());
             return i + 1;
         }
         if (IsKeyword(t)) {
@@ -595,10 +602,16 @@ private:
         if (name == "year" || name == "month" || name == "day")
             return DatePartSql(name, args[0]);
         if (name == "getdate" || name == "sysdatetime")
-            return NowSql();
+            return Now();
         if (name == "avg")
             return AvgSql(i, close, args[0]);
         RefuseFunction(T[i]);
+    }
+
+    std::string Now() const {
+        if (InTable)
+            throw EViewNotTranslated("the current time, which SQLite computes for no stored row");
+        return NowSql();
     }
 
     static std::string Join(const std::vector<std::string>& args) {
@@ -650,7 +663,9 @@ private:
             valueTo = FindAtDepth0(i + 2, close, "as");
         } else {
             const std::vector<TRange> parts = SplitAtCommas(i + 2, close);
-            if (parts.size() != 2)
+            if (parts.size() == 3 && IsDefaultStyle(parts[2]))
+                ; // SQL Server keeps a CAST as CONVERT(type, value, 0) in its catalog
+            else if (parts.size() != 2)
                 RefuseFunction(T[i], parts.size() > 2 ? " with a style" : "");
             std::tie(valueFrom, valueTo) = parts[1];
         }
@@ -659,6 +674,14 @@ private:
         const std::string type = CastTypeText(i, close);
         const TKind from = KindOf(valueFrom, PrimaryEndAfter(valueFrom, valueTo));
         return CastTo(type, from, Range(valueFrom, valueTo));
+    }
+
+    // 0 or (0): the style every conversion has when none is given.
+    bool IsDefaultStyle(TRange range) const {
+        auto [a, b] = range;
+        while (b - a >= 3 && T[a].IsSymbol("(") && T[b - 1].IsSymbol(")"))
+            ++a, --b;
+        return b - a == 1 && T[a].Kind == TViewTokenKind::Number && T[a].Text == "0";
     }
 
     static std::string CastTo(const std::string& type, TKind from, const std::string& value) {
@@ -711,9 +734,12 @@ private:
         throw EViewNotTranslated("CAST or CONVERT to " + type);
     }
 
+    static inline const TViewCatalog NoCatalog{};
+
     const TViewTokens& T;
     const TViewCatalog& Catalog;
     std::vector<const TViewSourceObject*> Named; // the catalog's objects the definition names
+    bool InTable = false;
 };
 
 // CREATE [OR ALTER] VIEW name [(columns)] [WITH attributes] AS body [WITH CHECK OPTION] [;]
@@ -762,6 +788,14 @@ TTranslatedView TranslateView(std::string_view definition, std::string_view dest
     view.Sql = fmt::format("CREATE VIEW {} ({}) AS {}", QuoteSqlIdentifier(destName), columnList, body);
     view.Reads = std::move(translator.Reads);
     return view;
+}
+
+std::string TranslateExpression(std::string_view expression, const TViewSourceObject& table) {
+    const TViewTokens tokens = ReadViewTokens(expression);
+    if (tokens.empty())
+        throw EViewNotTranslated("an empty expression");
+    TViewBodyTranslator translator(tokens, table);
+    return translator.Range(0, tokens.size());
 }
 
 } // namespace zandolin

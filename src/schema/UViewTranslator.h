@@ -39,4 +39,9 @@ struct TTranslatedView {
 TTranslatedView TranslateView(std::string_view definition, std::string_view destName,
                               const std::vector<std::string>& columns, const TViewCatalog& catalog);
 
+// An expression over the columns of one table (a computed column's, a CHECK constraint's) as a
+// SQLite expression of the same columns; one that reads the clock or holds a query is refused, since
+// SQLite keeps no such expression in a table.
+std::string TranslateExpression(std::string_view expression, const TViewSourceObject& table);
+
 } // namespace zandolin

@@ -126,6 +126,7 @@ bool T1To1ItemMapOptions::FindCreatedTable(TTableDestOptions& dest) {
 void T1To1ItemMapOptions::CreateDestTable(TSourceOptions& source, TTableDestOptions& dest) {
     const std::string requested = Trim(dest.GetTable());
     NewTable.SetKeepNotNulls(dest.GetTableOptions().KeepNotNull);
+    NewTable.SetKeepChecks(dest.GetTableOptions().KeepChecks);
     dest.SetTable(NewTable.Create(source, dest.GetSchema(), requested));
     dest.Refresh();
     LogRunInfo("The destination table " + requested + " did not exist: created it as " + dest.GetTable() +

@@ -4,6 +4,7 @@
 #include "base/UMyIniFile.h"
 #include "base/URunLog.h"
 #include "base/UStrUtil.h"
+#include "engine/UDBTableStruct.h"
 #include "session/USessionKeys.h"
 #include "session/USourceOptions.h"
 #include "session/UTableDestOptions.h"
@@ -74,8 +75,26 @@ TStringList ReadColumnNames(const TSourceOptions& source) {
     return source.SelectedColumnCount() > 0 ? source.GetSelectedColumnNames() : source.OriginColumns;
 }
 
-void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat,
+void LeaveOutComputedColumns(TSourceOptions& source, const TTableDestOptions& dest) {
+    const TStringList& generated = dest.GetTableStruct().GetGeneratedColumns();
+    if (generated.IsEmpty())
+        return;
+    const TStringList columns = ReadColumnNames(source);
+    std::vector<std::string> kept, leftOut;
+    for (const std::string& column : columns)
+        (generated.Contains(Trim(column)) ? leftOut : kept).push_back(column);
+    if (leftOut.empty())
+        return;
+    source.ClearColumnSelection();
+    for (const std::string& column : kept)
+        source.AddSelectedColumn(source.IndexOfOriginColumn(column), column);
+    LogRunInfo(fmt::format("The destination table {} computes {} itself: not read from the source",
+                           dest.GetItemName(), fmt::join(leftOut, ", ")));
+}
+
+void MapDestItemsByName(TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat,
                         bool pairsByPosition) {
+    LeaveOutComputedColumns(source, dest);
     const std::vector<TColumnPair> pairs =
         PairColumns(ReadColumnNames(source), dest.GetTableFieldNames(), dest.GetItemName());
     std::vector<std::string> byPosition;

@@ -33,10 +33,15 @@ std::vector<TColumnPair> PairColumns(const TStringList& sourceColumns, const TSt
 // The columns the source will read: its selection, else every column.
 TStringList ReadColumnNames(const TSourceOptions& source);
 
-// Gives the destination one item per column the source reads, paired as above, each with the date
-// format. Columns paired by position are refused, naming them, unless the session asks for that
-// (pairsByPosition); then a warning names them.
-void MapDestItemsByName(const TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat,
+// Leaves out of the source's reading each column that the destination table computes itself (a
+// generated column of its name): its values have nowhere to go, and pairing by position would shift
+// every later column. The log names them.
+void LeaveOutComputedColumns(TSourceOptions& source, const TTableDestOptions& dest);
+
+// Gives the destination one item per column the source reads (but those LeaveOutComputedColumns
+// leaves out), paired as above, each with the date format. Columns paired by position are refused,
+// naming them, unless the session asks for that (pairsByPosition); then a warning names them.
+void MapDestItemsByName(TSourceOptions& source, TTableDestOptions& dest, std::string_view dateFormat,
                         bool pairsByPosition);
 
 // The session's "PairByPosition" flag; written only when set, so other files stay as they were.

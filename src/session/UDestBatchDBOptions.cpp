@@ -15,6 +15,10 @@ void TDestBatchDBOptions::SaveToFile(std::string_view fileName, std::string_view
         ini.WriteBool(section, "KeepNotNull", true);
     else
         ini.DeleteKey(section, "KeepNotNull");
+    if (KeepChecks)
+        ini.WriteBool(section, "KeepChecks", true);
+    else
+        ini.DeleteKey(section, "KeepChecks");
     if (CopyViews)
         ini.DeleteKey(section, "CopyViews");
     else
@@ -25,6 +29,7 @@ void TDestBatchDBOptions::SaveToFile(std::string_view fileName, std::string_view
 void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_view section) {
     const TMyIniFile ini{std::string(fileName)};
     KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
+    KeepChecks = ini.ReadBool(section, "KeepChecks", false);
     CopyViews = ini.ReadBool(section, "CopyViews", true);
     Load = ReadLoadSettings(ini, section);
     const std::string value = Trim(ini.ReadString(section, "LoadType", ""));
@@ -38,7 +43,7 @@ void TDestBatchDBOptions::LoadFromFile(std::string_view fileName, std::string_vi
 bool TDestBatchDBOptions::IsSame(const TDataConvertModel& other) const {
     const auto* same = dynamic_cast<const TDestBatchDBOptions*>(&other);
     return same && LoadType == same->LoadType && KeepNotNull == same->KeepNotNull &&
-           CopyViews == same->CopyViews && Load == same->Load;
+           KeepChecks == same->KeepChecks && CopyViews == same->CopyViews && Load == same->Load;
 }
 
 } // namespace zandolin

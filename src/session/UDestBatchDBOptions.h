@@ -21,6 +21,8 @@ public:
     std::string LoadType;
     // Tables created from source tables keep the NOT NULL of the source's columns ("KeepNotNull").
     bool KeepNotNull = false;
+    // They also keep the source's CHECK constraints that translate ("KeepChecks").
+    bool KeepChecks = false;
     // A batch that copies a schema also creates the schema's views that translate ("CopyViews").
     bool CopyViews = true;
     // "AtomicReplace", "RefreshColumn", "RefreshDeletes", given to every table of the batch.

@@ -66,6 +66,10 @@ void TDestTableOptions::SaveToFile(std::string_view fileName, std::string_view s
         ini.WriteBool(section, "KeepNotNull", true);
     else
         ini.DeleteKey(section, "KeepNotNull");
+    if (KeepChecks)
+        ini.WriteBool(section, "KeepChecks", true);
+    else
+        ini.DeleteKey(section, "KeepChecks");
     WriteLoadSettings(ini, section, Load);
 }
 
@@ -79,6 +83,7 @@ void TDestTableOptions::LoadFromFile(std::string_view fileName, std::string_view
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
     SqlToSqlEncoding = ReadEncoding(ini, section);
     KeepNotNull = ini.ReadBool(section, "KeepNotNull", false);
+    KeepChecks = ini.ReadBool(section, "KeepChecks", false);
     Load = ReadLoadSettings(ini, section);
 }
 
@@ -87,7 +92,7 @@ bool TDestTableOptions::IsSame(const TDataConvertModel& other) const {
     return same && DestTable == same->DestTable && LoadType == same->LoadType &&
            UpdateKey == same->UpdateKey && SaveToSqlFile == same->SaveToSqlFile &&
            SqlToSqlEncoding == same->SqlToSqlEncoding && KeepNotNull == same->KeepNotNull &&
-           Load == same->Load;
+           KeepChecks == same->KeepChecks && Load == same->Load;
 }
 
 } // namespace zandolin

@@ -35,6 +35,9 @@ public:
     // A table created from a source table keeps the NOT NULL of the source's columns ("KeepNotNull");
     // by default only key columns are NOT NULL, so a partial column map never trips over them.
     bool KeepNotNull = false;
+    // It also keeps the source's CHECK constraints that translate ("KeepChecks"); off by default, since
+    // SQL Server may hold rows that break a constraint added WITH NOCHECK, which SQLite would refuse.
+    bool KeepChecks = false;
     // "AtomicReplace", "RefreshColumn", "RefreshDeletes".
     TLoadSettings Load;
 };

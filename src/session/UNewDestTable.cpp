@@ -49,6 +49,7 @@ std::string TNewDestTable::Create(TSourceOptions& source, std::string_view destS
     IndexesPending = false;
     std::string created;
     Command().GetTableCreator().SetKeepNotNulls(KeepNotNulls);
+    Command().GetMapper().SetKeepChecks(KeepChecks);
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&source))
         created =
             Command().CreateFromSourceTable(ProviderName(SourceFactory), SourceSchema(*table),

@@ -29,6 +29,8 @@ public:
     std::string Create(TSourceOptions& source, std::string_view destSchema, std::string_view name);
     // Whether tables created from source tables keep the source's NOT NULL flags.
     void SetKeepNotNulls(bool keep) { KeepNotNulls = keep; }
+    // Tables created from source tables keep the CHECK constraints that translate.
+    void SetKeepChecks(bool keep) { KeepChecks = keep; }
     // The indexes of the table created last; nothing when none was created since the last call.
     void CreateIndexes();
     // The name a table of that name is created under (its characters cleaned), so that a later run
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<TCreateDestTableCommand> CreateCommand; // made on the first table created
     bool IndexesPending = false;
     bool KeepNotNulls = false;
+    bool KeepChecks = false;
 };
 
 } // namespace zandolin

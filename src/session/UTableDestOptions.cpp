@@ -152,7 +152,7 @@ void TTableDestOptions::Refresh() {
     TableStruct->LoadType = GetLoadType();
     TableStruct->UpdateKey = GetUpdateKey();
     TableStruct->Load = TableOptions->Load;
-    TableStruct->FillStruct();
+    TableStruct->FillWritableStruct();
     if (!DestFieldNames.IsEmpty()) {
         TableStruct->SetSelectedColumns(DestFieldNames);
         TableStruct->SetDateFormats(DateFormats);

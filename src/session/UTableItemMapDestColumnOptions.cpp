@@ -94,6 +94,7 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view req
     IsNewTable = true;
     const auto* schemaContainer = TRttiUtil::Cast<TSchemaContainOptions>(&container);
     NewTable.SetKeepNotNulls(schemaContainer->GetBatchOptions().KeepNotNull);
+    NewTable.SetKeepChecks(schemaContainer->GetBatchOptions().KeepChecks);
     return NewTable.Create(SourceSet->GetSourceOptions(), schemaContainer->GetSchemaOptions().DestSchema,
                            name);
 }
@@ -107,6 +108,8 @@ void TTableItemMapDestColumnOptions::AfterSelect(std::string_view sourceName) {
     BindTranslator();
     if (IsNewTable) {
         Translator.SourceOptions->SelectAllColumns();
+        LeaveOutComputedColumns(*Translator.SourceOptions,
+                                *TRttiUtil::Cast<TTableDestOptions>(Translator.DestOptions));
         Translator.DestOptions->InitDestItems();
         FieldsMaps.SetValue(sourceName, Translator.Write());
     } else if (FieldsMaps.IndexOfName(sourceName) >= 0) {

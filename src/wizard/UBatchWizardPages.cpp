@@ -79,6 +79,17 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
     keepNotNull->setToolTip("Tables created from source tables keep the NOT NULL of the source's columns; "
                             "otherwise only key columns are NOT NULL");
     grid->addWidget(keepNotNull, 4, 0, 1, 2);
+    auto* keepChecks = Named<QCheckBox>(Work(), "chkKeepChecks");
+    keepChecks->setText("Keep C&HECK constraints of the source");
+    keepChecks->setToolTip("Tables created from source tables keep the CHECK constraints that translate to "
+                           "SQLite, except those added WITH NOCHECK or disabled; off by default, since the "
+                           "source may hold rows that break a constraint it does not check");
+    grid->addWidget(keepChecks, 5, 0, 1, 2);
+    auto* copyViews = Named<QCheckBox>(Work(), "chkCopyViews");
+    copyViews->setText("Create the schema's &views");
+    copyViews->setToolTip("Into SQLite, each view of the source schema that translates is created after the "
+                          "tables; the log names every other view with the reason");
+    grid->addWidget(copyViews, 6, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
     AddNavigationButtons();

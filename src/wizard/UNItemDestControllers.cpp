@@ -13,7 +13,9 @@ namespace zandolin {
 
 TDestBatchDBView::TDestBatchDBView(QWidget& page)
     : ConvertType(FindControl<QGroupBox>(page, "rgConvertType")),
-      KeepNotNull(FindControl<QCheckBox>(page, "chkKeepNotNull")) {}
+      KeepNotNull(FindControl<QCheckBox>(page, "chkKeepNotNull")),
+      KeepChecks(FindControl<QCheckBox>(page, "chkKeepChecks")),
+      CopyViews(FindControl<QCheckBox>(page, "chkCopyViews")) {}
 
 std::string TDestBatchDBView::LoadType() const {
     for (QRadioButton* choice : ConvertType->findChildren<QRadioButton*>())
@@ -36,6 +38,8 @@ void TDestBatchDBController::UpdateModel() {
     auto& view = static_cast<TDestBatchDBView&>(*View);
     Options().LoadType = view.LoadType();
     Options().KeepNotNull = view.KeepNotNull->isChecked();
+    Options().KeepChecks = view.KeepChecks->isChecked();
+    Options().CopyViews = view.CopyViews->isChecked();
 }
 
 void TDestBatchDBController::UpdateView() {
@@ -43,6 +47,8 @@ void TDestBatchDBController::UpdateView() {
         auto& view = static_cast<TDestBatchDBView&>(*View);
         view.SelectLoadType(Options().LoadType);
         view.KeepNotNull->setChecked(Options().KeepNotNull);
+        view.KeepChecks->setChecked(Options().KeepChecks);
+        view.CopyViews->setChecked(Options().CopyViews);
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The destination area of the batch wizard: the schema that receives the tables, the tables it
-// already has, and how every table of the batch is loaded ("Replace", "Append", "Struct Only",
-// "Refresh").
+// already has, how every table of the batch is loaded ("Replace", "Append", "Struct Only",
+// "Refresh"), what the tables it creates keep, and whether the schema's views follow them.
 #include "wizard/UDestControllers.h"
 
 #include <memory>
@@ -24,6 +24,8 @@ public:
     void SelectLoadType(const std::string& loadType);
     QGroupBox* ConvertType;
     QCheckBox* KeepNotNull;
+    QCheckBox* KeepChecks;
+    QCheckBox* CopyViews;
 };
 
 class TDestBatchDBController : public TDataConvertController {

@@ -6,7 +6,9 @@
 #include "platform/uni/UniTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -132,6 +134,28 @@ inline unsigned ModeOf(const std::string& path) {
 
 inline bool FileHolds(const std::string& fileName, std::string_view text) {
     return ReadFileBytes(fileName).find(text) != std::string::npos;
+}
+
+// A value as the server and SQLite are compared: numbers by their value, datetimes without trailing
+// zeros of their fraction ("10:00:00.000" and "10:00:00" are one time).
+inline std::string Comparable(const std::string& value) {
+    static const std::regex number(R"(^-?\d+(\.\d+)?([eE][-+]?\d+)?$)");
+    static const std::regex fraction(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)(\.\d*?)0*$)");
+    if (std::regex_match(value, number)) {
+        const double n = std::stod(value);
+        return std::to_string(std::round(n * 1e6) / 1e6);
+    }
+    std::smatch match;
+    if (std::regex_match(value, match, fraction))
+        return match[1].str() + (match[2].str() == "." ? "" : match[2].str());
+    return value;
+}
+
+inline TRows Comparable(TRows rows) {
+    for (auto& row : rows)
+        for (auto& value : row)
+            value = Comparable(value);
+    return rows;
 }
 
 } // namespace zandolin::test

@@ -4,16 +4,15 @@
 #include "e2e/E2EInspect.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <regex>
 
 namespace zandolin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Comparable;
 using test::SqliteRows;
 using test::TRows;
 using test::TStrings;
@@ -89,28 +88,6 @@ GO
 // Every view that translates; each one's first column tells its rows apart.
 const TStrings Translated = {"Big Orders", "Buyers",       "Casts",  "Customer Names", "Dates",
                              "Kinds",      "Order Totals", "People", "Texts"};
-
-// A value as both sides are compared: numbers by their value, datetimes without trailing zeros of
-// their fraction ("10:00:00.000" and "10:00:00" are one time).
-std::string Comparable(const std::string& value) {
-    static const std::regex number(R"(^-?\d+(\.\d+)?([eE][-+]?\d+)?$)");
-    static const std::regex fraction(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)(\.\d*?)0*$)");
-    if (std::regex_match(value, number)) {
-        const double n = std::stod(value);
-        return std::to_string(std::round(n * 1e6) / 1e6);
-    }
-    std::smatch match;
-    if (std::regex_match(value, match, fraction))
-        return match[1].str() + (match[2].str() == "." ? "" : match[2].str());
-    return value;
-}
-
-TRows Comparable(TRows rows) {
-    for (auto& row : rows)
-        for (auto& value : row)
-            value = Comparable(value);
-    return rows;
-}
 
 class ViewsTest : public testing::Test {
 protected:

@@ -164,5 +164,59 @@ TEST(ViewTranslator, refuses_what_it_cannot_translate_naming_the_construct) {
     }
 }
 
+// A computed column's or a CHECK's expression, as SQL Server keeps it, becomes an expression that
+// SQLite accepts in a table and computes to SQL Server's value.
+TEST(ViewTranslator, translates_a_tables_own_expressions_to_what_sqlite_computes_alike) {
+    const TViewSourceObject lines{"Lines",
+                                  "Lines",
+                                  {{"Id", "int"},
+                                   {"Name", "nvarchar(20)"},
+                                   {"Price", "decimal(10,2)"},
+                                   {"Qty", "int"},
+                                   {"Placed", "datetime"}}};
+    struct TCase {
+        std::string_view TSql, Value;
+    } cases[] = {
+        {"([Price]*[Qty])", "39.98"},
+        {"(upper([Name])+N'-'+CONVERT([nvarchar](10),[Id],(0)))", "PEN-7"},
+        {"(CONVERT([varchar](4),[Id]))", "7"},
+        {"(datepart(year,[Placed])*(100)+datepart(month,[Placed]))", "202402"},
+        {"(case when [Qty]>(1) then 'many' else 'one' end)", "many"},
+        {"([Qty]>(0) AND [Qty]<(1000))", "1"},
+        {"(isnull([Name],'')+'!')", "pen!"},
+    };
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    for (const TCase& c : cases) {
+        const std::string sql =
+            "CREATE TABLE Lines (Id, Name, Price, Qty, Placed, g GENERATED ALWAYS AS (" +
+            TranslateExpression(c.TSql, lines) +
+            "));INSERT INTO Lines VALUES (7, 'pen', 19.99, 2, '2024-02-29 10:00:00');";
+        std::string value = "<error>";
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT g FROM Lines", -1, &statement, nullptr);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            sqlite3_finalize(statement);
+        }
+        EXPECT_EQ(value, c.Value) << c.TSql << " -> " << TranslateExpression(c.TSql, lines) << " "
+                                  << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_exec(db, "DROP TABLE IF EXISTS Lines", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+TEST(ViewTranslator, refuses_a_tables_expression_that_sqlite_cannot_keep) {
+    const TViewSourceObject table{"T", "T", {{"Placed", "datetime"}, {"Id", "int"}}};
+    for (const std::string_view expression :
+         {"(datediff(day,[Placed],getdate()))", "(CURRENT_TIMESTAMP)", "((select max([Id]) from [T]))",
+          "(CONVERT([varchar](10),[Placed],(103)))"}) {
+        EXPECT_THROW(TranslateExpression(expression, table), EViewNotTranslated) << expression;
+    }
+}
+
 } // namespace
 } // namespace zandolin

@@ -137,7 +137,61 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(std::string_view sc
     ReadKeysAndIndexes(schema, table, ids, *info);
     ReadIdentities(schema, table, ids, *info);
     ReadForeignKeys(schema, table, ids, *info);
+    ReadComputedColumns(schema, table, ids, *info);
+    ReadChecks(schema, table, ids, *info);
     return info;
+}
+
+std::unique_ptr<TStringList> TMsSqlDBDictionary::GetGeneratedColumns(std::string_view schema,
+                                                                     std::string_view table) {
+    if (GetServerVersion() == SqlServer2000)
+        return std::make_unique<TStringList>();
+    TTableInfo info(schema, table);
+    ReadComputedColumns(schema, table, ReadColumns(schema, table, info), info);
+    auto names = std::make_unique<TStringList>();
+    for (int i = 0; i < info.ComputedColumns.Count(); ++i)
+        names->Add(info.ComputedColumns.Names(i));
+    return names;
+}
+
+void TMsSqlDBDictionary::ReadComputedColumns(std::string_view schema, std::string_view table,
+                                             const TColumnIds& ids, TTableInfo& info) const {
+    const std::string sql =
+        "select c.name as column_name, c.column_id, c.definition from sys.computed_columns c "
+        "join sys.objects o on o.object_id = c.object_id where " +
+        ObjectFilter(schema, table) + " order by c.column_id";
+    ForEachQueryRow(sql, [&](const TUniFields& row) {
+        const std::string column =
+            DescribedColumn(info, ids, StrToIntDef(row.FieldByName("column_id").AsString(), 0),
+                            row.FieldByName("column_name").AsString());
+        if (!column.empty())
+            info.ComputedColumns.SetValue(column, row.FieldByName("definition").AsString());
+    });
+}
+
+// A constraint on a column the description cannot tell is left out, logged.
+void TMsSqlDBDictionary::ReadChecks(std::string_view schema, std::string_view table, const TColumnIds& ids,
+                                    TTableInfo& info) const {
+    const std::string sql =
+        "select k.name, k.parent_column_id, k.definition, k.is_disabled, k.is_not_trusted "
+        "from sys.check_constraints k join sys.objects o on o.object_id = "
+        "k.parent_object_id where " +
+        ObjectFilter(schema, table) + " order by k.name";
+    ForEachQueryRow(sql, [&](const TUniFields& row) {
+        const int columnId = StrToIntDef(row.FieldByName("parent_column_id").AsString(), 0);
+        const auto column = ids.find(columnId);
+        TCheckConstraint check{row.FieldByName("name").AsString(),
+                               column == ids.end() ? std::string() : column->second,
+                               row.FieldByName("definition").AsString(),
+                               IsTrue(row, "is_disabled") || IsTrue(row, "is_not_trusted")};
+        if (columnId != 0 && column == ids.end())
+            LogRunInfo(
+                fmt::format("Warning: TMsSqlDBDictionary.GetTableInfo: check constraint {} of {} names "
+                            "a column it does not have and is left out",
+                            check.Name, table));
+        else
+            info.Checks.push_back(std::move(check));
+    });
 }
 
 TMsSqlDBDictionary::TColumnIds

@@ -26,6 +26,8 @@ public:
     // an encrypted view.
     std::string GetViewDefinition(std::string_view schema, std::string_view view) override;
     bool ReadsViewDefinitions() const override { return true; }
+    std::unique_ptr<TStringList> GetGeneratedColumns(std::string_view schema,
+                                                     std::string_view table) override;
 
 private:
     // Column id (its ordinal position) -> the column's name as INFORMATION_SCHEMA gives it.
@@ -34,6 +36,10 @@ private:
     TColumnIds ReadColumns(std::string_view schema, std::string_view table, TTableInfo& info) const;
     void ReadKeysAndIndexes(std::string_view schema, std::string_view table, const TColumnIds& ids,
                             TTableInfo& info) const;
+    void ReadComputedColumns(std::string_view schema, std::string_view table, const TColumnIds& ids,
+                             TTableInfo& info) const;
+    void ReadChecks(std::string_view schema, std::string_view table, const TColumnIds& ids,
+                    TTableInfo& info) const;
     void ReadIdentities(std::string_view schema, std::string_view table, const TColumnIds& ids,
                         TTableInfo& info) const;
 

@@ -3,6 +3,7 @@
 #include "base/ULog.h"
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
+#include "db/UDBHelper.h"
 #include "engine/URefreshState.h"
 #include "platform/uni/UUniFields.h"
 #include "plugins/sqlite/USqliteShadowTable.h"
@@ -70,6 +71,21 @@ void TSqliteDBDictionary::ReadIdentity(std::string_view table, const std::string
     } catch (const std::exception& error) {
         TLog::GetLogger().Info("TSqliteDBDictionary.GetConstraints: {}", error.what());
     }
+}
+
+// PRAGMA table_xinfo marks generated columns hidden 2 (virtual) or 3 (stored). An engine older than
+// generated columns (SQLCipher's) ignores the pragma, and its tables have none.
+std::unique_ptr<TStringList> TSqliteDBDictionary::GetGeneratedColumns(std::string_view schema,
+                                                                      std::string_view table) {
+    auto names = std::make_unique<TStringList>();
+    const std::string pragma =
+        schema.empty() ? "PRAGMA " : "PRAGMA " + GetHelper()->QuoteIdentifier(schema) + ".";
+    ForEachQueryRow(pragma + "table_xinfo('" + Escape(table) + "')", [&](const TUniFields& row) {
+        const std::string hidden = row.FieldByName("hidden").AsString();
+        if (hidden == "2" || hidden == "3")
+            names->Add(row.FieldByName("name").AsString());
+    });
+    return names;
 }
 
 std::unique_ptr<TStringList> TSqliteDBDictionary::GetSchemas() {

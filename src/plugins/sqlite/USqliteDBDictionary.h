@@ -11,6 +11,8 @@ class TSqliteDBDictionary : public TUniDBDictionary {
 public:
     void ReadConstraints(std::string_view schema, std::string_view table, TTableInfo& tableInfo) override;
     std::unique_ptr<TStringList> GetSchemas() override;
+    std::unique_ptr<TStringList> GetGeneratedColumns(std::string_view schema,
+                                                     std::string_view table) override;
     std::string GetDefaultSchema() const override;
     std::unique_ptr<TStringList> GetTables(std::string_view schema) override;
     bool IsProgramTable(std::string_view table) const override;

@@ -2,6 +2,8 @@
 
 #include "base/UExactNumber.h"
 #include "base/UStrUtil.h"
+#include "db/UUniSqlExecutor.h"
+#include "platform/uni/UUniConnection.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
 
 #include <algorithm>
@@ -63,6 +65,21 @@ std::string TSqliteTableCreator::GetDefaultClause() const {
     if (const std::string blob = BlobLiteral(value); !blob.empty())
         return " DEFAULT " + blob + " ";
     return TTableCreator::GetDefaultClause();
+}
+
+bool TSqliteTableCreator::SupportsGeneratedColumns() const {
+    const auto* executor = dynamic_cast<const TUniSqlExecutor*>(GetExecutor());
+    TUniConnection* connection = executor ? executor->GetConnection() : nullptr;
+    if (connection == nullptr || !connection->Connected())
+        return true; // the program's own engine, which has them
+    const std::vector<std::string> version = SplitText(connection->ServerVersion(), '.');
+    const int major = version.size() > 0 ? StrToIntDef(version[0], 0) : 0;
+    const int minor = version.size() > 1 ? StrToIntDef(version[1], 0) : 0;
+    return major > 3 || (major == 3 && minor >= 31);
+}
+
+std::string TSqliteTableCreator::GetGeneratedClause() const {
+    return " GENERATED ALWAYS AS (" + CurrentField.Generated + ") VIRTUAL ";
 }
 
 std::unique_ptr<TDBHelper> TSqliteTableCreator::CreateHelper() const {

@@ -22,6 +22,10 @@ public:
     bool SupportsAutoIncrement() const override { return true; }
     // SQLite checks foreign keys only with PRAGMA foreign_keys=ON, which our connections leave off.
     bool SupportsForeignKeys() const override { return true; }
+    // Generated columns came with SQLite 3.31; SQLCipher's older engine (encrypted files) has none.
+    bool SupportsGeneratedColumns() const override;
+    // VIRTUAL: computed when read, as SQL Server does for a column that is not PERSISTED.
+    std::string GetGeneratedClause() const override;
 
 protected:
     std::unique_ptr<TDBHelper> CreateHelper() const override;

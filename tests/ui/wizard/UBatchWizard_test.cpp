@@ -297,6 +297,36 @@ TEST_F(BatchWizardTest, RefreshIsChosenRunAndSaved) {
     EXPECT_TRUE(On<QRadioButton>(1, "rbConvertTypeRefresh")->isChecked());
 }
 
+// The target page offers the schema's views (on by default) and the source's CHECK constraints (off
+// by default); the session keeps both choices and opens with them.
+TEST_F(BatchWizardTest, ViewsAndChecksAreChosenOnTheTargetPageAndSaved) {
+    StartWizard("TableSetToTableSet");
+    ChooseSourceTables({"Order Lines"});
+    Click(0, "btnNext");
+    EXPECT_TRUE(On<QCheckBox>(1, "chkCopyViews")->isChecked());
+    EXPECT_FALSE(On<QCheckBox>(1, "chkKeepChecks")->isChecked());
+    QTest::mouseClick(On<QCheckBox>(1, "chkCopyViews"), Qt::LeftButton);
+    QTest::mouseClick(On<QCheckBox>(1, "chkKeepChecks"), Qt::LeftButton);
+    Click(1, "btnNext");
+    Click(2, "btnNext");
+    On<TFileNameEdit>(3, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
+    Click(3, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), &Page(4));
+    const std::string sessionFile = File("choices.ula");
+    test::AnswerSaveSession(sessionFile);
+    Click(4, "btnSaveConfig");
+    const std::string text = FileText(sessionFile);
+    EXPECT_NE(text.find("CopyViews=0"), std::string::npos) << text;
+    EXPECT_NE(text.find("KeepChecks=1"), std::string::npos) << text;
+
+    Wizard = NewConvertWizard("TableSetToTableSet");
+    Wizard->OpenSession(sessionFile);
+    Click(3, "btnBack");
+    Click(2, "btnBack");
+    EXPECT_FALSE(On<QCheckBox>(1, "chkCopyViews")->isChecked());
+    EXPECT_TRUE(On<QCheckBox>(1, "chkKeepChecks")->isChecked());
+}
+
 // Back after Next shows what was entered; the map page explains what it refuses, and the column
 // map edited in "Map Fields" is the one the run uses.
 TEST_F(BatchWizardTest, MapPageKeepsItsValuesAndRunsTheEditedColumnMap) {
