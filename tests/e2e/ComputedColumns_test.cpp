@@ -31,7 +31,7 @@ INSERT INTO dbo.Lines (Id, Name, Price, Qty, Changed) VALUES (1, N'pen', 19.99, 
   (2, NULL, 0.99, 3, '2025-01-01 08:00:00'), (3, N'bad', 0.10, 7, '2025-01-01 08:00:00')
 ALTER TABLE dbo.Lines WITH NOCHECK ADD CONSTRAINT CK_Lines_Name CHECK (Name <> N'bad')
 GO
-CREATE VIEW dbo.Cheap AS SELECT Id, Total FROM dbo.Lines WHERE Total < 10
+CREATE VIEW dbo.Many AS SELECT Id, Total, Label FROM dbo.Lines WHERE Qty >= 3
 GO
 )";
 
@@ -45,10 +45,10 @@ protected:
     // A batch session of Lines with the [Load] keys given.
     test::TRunResult RunBatch(const std::string& loadKeys) const {
         const std::string session = Dir.File("lines.ula");
-        test::WriteCrLfFile(session, "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
-                                     "DestType=TableSet\nSourceSchema=dbo\nTableMaps=-1;Lines;To Be Created\n" +
-                                         loadKeys + test::SourceDBSection(*Server) +
-                                         test::TargetDBSection(Target));
+        test::WriteCrLfFile(session,
+                            "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
+                            "DestType=TableSet\nSourceSchema=dbo\nTableMaps=-1;Lines;To Be Created\n" +
+                                loadKeys + test::SourceDBSection(*Server) + test::TargetDBSection(Target));
         return test::RunZandolin({"session=" + session, "logfile=" + Log});
     }
     // A table session of Lines into the existing table with the [Load] keys given.
@@ -90,7 +90,7 @@ TEST_F(ComputedColumnsTest, TranslatedOnesAreGeneratedAndStaySoThroughReplaceRef
     ASSERT_EQ(RunBatch("LoadType=Replace\n").ExitCode, 0) << LogText();
     EXPECT_EQ(GeneratedColumns(), (TStrings{"Label", "Total"}));
     ExpectTheServersRows();
-    ExpectTheServersRows("Cheap"); // a view over a generated column
+    ExpectTheServersRows("Many"); // a view over generated columns
     EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
                                         "computed column PriceText of Lines is created as a plain column "
                                         "holding the copied values: CAST or CONVERT to varchar(10)"))
@@ -106,9 +106,10 @@ TEST_F(ComputedColumnsTest, TranslatedOnesAreGeneratedAndStaySoThroughReplaceRef
 
     const std::string refresh = "LoadType=Refresh\nRefreshColumn=Changed\n";
     ASSERT_EQ(RunBatch(refresh).ExitCode, 0) << LogText();
-    ExecOnSource("UPDATE dbo.Lines SET Price = 2.50, Name = N'ink', Changed = '2025-01-02 08:00:00' WHERE Id = 1\n"
-                 "INSERT INTO dbo.Lines (Id, Name, Price, Qty, Changed) VALUES (4, N'cap', 1.25, 4, "
-                 "'2025-01-02 08:00:00')");
+    ExecOnSource(
+        "UPDATE dbo.Lines SET Price = 2.50, Name = N'ink', Changed = '2025-01-02 08:00:00' WHERE Id = 1\n"
+        "INSERT INTO dbo.Lines (Id, Name, Price, Qty, Changed) VALUES (4, N'cap', 1.25, 4, "
+        "'2025-01-02 08:00:00')");
     ASSERT_EQ(RunBatch(refresh).ExitCode, 0) << LogText();
     EXPECT_EQ(GeneratedColumns(), (TStrings{"Label", "Total"}));
     ExpectTheServersRows();
@@ -128,7 +129,7 @@ TEST_F(ComputedColumnsTest, KeepChecksKeepsTheConstraintsEveryRowKeeps) {
     ASSERT_EQ(RunBatch("LoadType=Replace\nKeepChecks=1\n").ExitCode, 0) << LogText();
     ExpectTheServersRows(); // the row that breaks the constraint added WITH NOCHECK is copied
     const std::string sql = test::SqliteTableSql(Target, "Lines");
-    EXPECT_NE(sql.find(R"(CONSTRAINT "CK_Lines_Qty" CHECK)"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("CONSTRAINT [CK_Lines_Qty] CHECK"), std::string::npos) << sql;
     EXPECT_EQ(sql.find("CK_Lines_Name"), std::string::npos) << sql;
     const TStrings log = test::LogLines(Log);
     for (const std::string_view line :
@@ -140,7 +141,7 @@ TEST_F(ComputedColumnsTest, KeepChecksKeepsTheConstraintsEveryRowKeeps) {
     const struct {
         std::string_view Row;
         bool Taken;
-    } rows[] = {{"10, 'a', 1, 1", true},     {"11, 'a', -1, 1", false}, {"12, 'a', 1, 0", false},
+    } rows[] = {{"10, 'a', 1, 1", true},     {"11, 'a', -1, 1", false},  {"12, 'a', 1, 0", false},
                 {"13, 'a', 1, 1000", false}, {"14, 'a', 1, NULL", true}, {"15, 'bad', 1, 1", true}};
     for (const auto& row : rows) {
         const std::string insert =

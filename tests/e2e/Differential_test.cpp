@@ -6,7 +6,8 @@
 // load type, each run twice as a nightly run would, on the test server in each of its catalog modes.
 // The generator knows every value it wrote, so each destination value is compared with the value
 // the source holds, and each created table's types, key, indexes and foreign keys with the source's
-// description; the whole copy must pass SQLite's foreign-key check.
+// description; the whole copy must pass SQLite's foreign-key check. A batch also creates a view over
+// each table, whose rows must be the server's rows of the same view.
 // The only differences tolerated are those of the table below.
 //
 // Seeded: ZANDOLIN_DIFF_SEED picks the seed (a failure names it), ZANDOLIN_DIFF_TABLES the number of
@@ -700,6 +701,26 @@ std::string FixtureOf(const std::vector<TTable>& tables) {
     return sql + "GO\n";
 }
 
+// The view over a generated table: a projection with a computed expression (and a joined text where
+// the table has a varchar or nvarchar column) and a filter, named after the table.
+std::string ViewName(const TTable& table) {
+    return table.Name + " v";
+}
+
+std::string ViewsOf(const std::vector<TTable>& tables) {
+    std::string sql;
+    for (const TTable& table : tables) {
+        std::string text;
+        for (const TColumn& column : table.Columns)
+            if (text.empty() &&
+                (column.Type.SqlType.starts_with("varchar") || column.Type.SqlType.starts_with("nvarchar")))
+                text = ", " + Bracket(column.Name) + " + N'!' AS shout";
+        sql += "CREATE VIEW dbo." + Bracket(ViewName(table)) + " AS SELECT rid, rid * 3 - 1 AS calc" + text +
+               " FROM dbo." + Bracket(table.Name) + " WHERE rid % 2 = 1\nGO\n";
+    }
+    return sql;
+}
+
 // One value of the destination: its storage class and its text (upper-case hex of a blob).
 struct TStored {
     std::string Class;
@@ -829,7 +850,7 @@ protected:
         Twins = {first, second};
         std::vector<TTable> all = Tables;
         all.insert(all.end(), Twins.begin(), Twins.end());
-        const std::string fixture = FixtureOf(all);
+        const std::string fixture = FixtureOf(all) + ViewsOf(Tables);
         Server = std::make_unique<test::TestSqlServer>(test::FixtureText{fixture}, arguments);
         fs::create_directories(Folder);
     }
@@ -1101,6 +1122,12 @@ TEST_P(DifferentialTest, EveryKindAndLoadTypeCopiesEveryValue) {
         std::string batchName = ReplaceAll(table.Name, "/", "_");
         ExpectCreatedLike(table, batchName);
         ExpectRows(table, batchName, 1);
+        // The batch made the table's view: it gives the server's rows of the view.
+        const std::string view = ReplaceAll(ViewName(table), "/", "_");
+        EXPECT_EQ(test::Comparable(test::SqliteRows(Target, "select * from " + test::DoubleQuoteName(view) +
+                                                                " order by 1")),
+                  test::Comparable(test::ReadSourceTable(*Server, "dbo", ViewName(table)).Rows))
+            << view << ", seed " << Seed;
     }
     // Every copy refers to the batch's tables or to itself, and holds the source's rows.
     EXPECT_EQ(test::SqliteRows(Target, "pragma foreign_key_check"), TRows{}) << "seed " << Seed;

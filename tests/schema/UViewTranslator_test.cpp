@@ -188,10 +188,9 @@ TEST(ViewTranslator, translates_a_tables_own_expressions_to_what_sqlite_computes
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     for (const TCase& c : cases) {
-        const std::string sql =
-            "CREATE TABLE Lines (Id, Name, Price, Qty, Placed, g GENERATED ALWAYS AS (" +
-            TranslateExpression(c.TSql, lines) +
-            "));INSERT INTO Lines VALUES (7, 'pen', 19.99, 2, '2024-02-29 10:00:00');";
+        const std::string sql = "CREATE TABLE Lines (Id, Name, Price, Qty, Placed, g GENERATED ALWAYS AS (" +
+                                TranslateExpression(c.TSql, lines) +
+                                "));INSERT INTO Lines VALUES (7, 'pen', 19.99, 2, '2024-02-29 10:00:00');";
         std::string value = "<error>";
         char* error = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) {

@@ -176,6 +176,39 @@ TEST_F(SqliteTableCreatorTest, NamesNeverChangeTheStatement) {
     EXPECT_EQ(Scalar("select count(*) from sqlite_master where name = 't'"), "1");
 }
 
+// A computed column is generated where the engine has generated columns, and a plain column on an
+// encrypted file, whose older engine has none; the table is made either way, with its checks.
+TEST_F(SqliteTableCreatorTest, ComputedColumnsAreGeneratedWhereTheEngineComputesThem) {
+    auto info = MakeTable("Lines", {{"Id", "integer", "", true}, {"Price", "real"}, {"Total", "real"}});
+    info->ComputedColumns.SetValue("Total", R"("Price" * 2)");
+    info->Checks = {{"CK_Price", "Price", R"("Price" >= 0)"}};
+    Creator.SetTableInfo(info.get());
+    ASSERT_TRUE(Creator.CreateTable());
+    EXPECT_EQ(Creator.GetSql(), "create table [Lines] (\r\n"
+                                "[Id] integer not null ,\r\n"
+                                "[Price] real,\r\n"
+                                "[Total] real GENERATED ALWAYS AS (\"Price\" * 2) VIRTUAL ,\r\n"
+                                "CONSTRAINT pk_Lines PRIMARY KEY([Id]),\r\n"
+                                "CONSTRAINT [CK_Price] CHECK (\"Price\" >= 0)\r\n"
+                                ")");
+    Connection->ExecSQL("insert into Lines (Id, Price) values (1, 1.25)");
+    EXPECT_EQ(Scalar("select Total from Lines"), "2.5");
+    EXPECT_THROW(Connection->ExecSQL("insert into Lines (Id, Price) values (2, -1)"), std::exception);
+    if (!SqlCipherAvailable())
+        GTEST_SKIP() << "no SQLCipher";
+    auto encrypted = test::SqliteConnection(Dir.File("encrypted.db"));
+    encrypted->SpecificOptions().SetValue("EncryptionAlgorithm", "leAES256");
+    encrypted->SpecificOptions().SetValue("EncryptionKey", "k3y");
+    encrypted->Connect();
+    Executor.SetConnection(encrypted.get());
+    ASSERT_TRUE(Creator.CreateTable());
+    EXPECT_EQ(Creator.GetSql().find("GENERATED"), std::string::npos) << Creator.GetSql();
+    encrypted->ExecSQL("insert into Lines (Id, Price, Total) values (1, 1.25, 2.5)");
+    EXPECT_EQ(test::ScalarText(*encrypted, "select Total from Lines"), "2.5");
+    EXPECT_THROW(encrypted->ExecSQL("insert into Lines (Id, Price, Total) values (2, -1, 0)"),
+                 std::exception);
+}
+
 // Our connections leave SQLite's foreign-key checks off, on plain and encrypted files: a row whose
 // parent is missing, or whose parent table is, is stored as the source holds it.
 TEST_F(SqliteTableCreatorTest, ForeignKeysNeverRefuseARow) {
