@@ -89,6 +89,7 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent)
     copyViews->setText("Create the schema's &views");
     copyViews->setToolTip("Into SQLite, each view of the source schema that translates is created after the "
                           "tables; the log names every other view with the reason");
+    copyViews->setChecked(true); // as a batch that names no choice does
     grid->addWidget(copyViews, 6, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);

@@ -305,8 +305,9 @@ TEST_F(BatchWizardTest, ViewsAndChecksAreChosenOnTheTargetPageAndSaved) {
     Click(0, "btnNext");
     EXPECT_TRUE(On<QCheckBox>(1, "chkCopyViews")->isChecked());
     EXPECT_FALSE(On<QCheckBox>(1, "chkKeepChecks")->isChecked());
-    QTest::mouseClick(On<QCheckBox>(1, "chkCopyViews"), Qt::LeftButton);
-    QTest::mouseClick(On<QCheckBox>(1, "chkKeepChecks"), Qt::LeftButton);
+    for (const char* box : {"chkCopyViews", "chkKeepChecks"}) // a click on the box, as a user makes it
+        QTest::mouseClick(On<QCheckBox>(1, box), Qt::LeftButton, {},
+                          QPoint(8, On<QCheckBox>(1, box)->height() / 2));
     Click(1, "btnNext");
     Click(2, "btnNext");
     On<TFileNameEdit>(3, "edtLogFile")->SetFileName(QString::fromStdString(File("run.log")));
