@@ -702,8 +702,8 @@ std::string FixtureOf(const std::vector<TTable>& tables) {
 }
 
 // The view over a generated table: a projection with a computed expression (and a joined text where
-// the table has a varchar or nvarchar column, cast so that the test server need not guess its type
-// from a first row that may hold NULL) and a filter, named after the table.
+// the table has a varchar or nvarchar column, never NULL: the test server types a view's expression
+// column by its first row) and a filter, named after the table.
 std::string ViewName(const TTable& table) {
     return table.Name + " v";
 }
@@ -715,7 +715,7 @@ std::string ViewsOf(const std::vector<TTable>& tables) {
         for (const TColumn& column : table.Columns)
             if (text.empty() &&
                 (column.Type.SqlType.starts_with("varchar") || column.Type.SqlType.starts_with("nvarchar")))
-                text = ", CAST(" + Bracket(column.Name) + " + N'!' AS nvarchar(4000)) AS shout";
+                text = ", ISNULL(" + Bracket(column.Name) + ", N'') + N'!' AS shout";
         sql += "CREATE VIEW dbo." + Bracket(ViewName(table)) + " AS SELECT rid, rid * 3 - 1 AS calc" + text +
                " FROM dbo." + Bracket(table.Name) + " WHERE rid % 2 = 1\nGO\n";
     }
