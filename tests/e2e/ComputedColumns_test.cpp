@@ -113,6 +113,7 @@ TEST_F(ComputedColumnsTest, TranslatedOnesAreGeneratedAndStaySoThroughReplaceRef
     ASSERT_EQ(RunBatch(refresh).ExitCode, 0) << LogText();
     EXPECT_EQ(GeneratedColumns(), (TStrings{"Label", "Total"}));
     ExpectTheServersRows();
+    ExpectTheServersRows("Many");
 
     ExecOnSource("UPDATE dbo.Lines SET Qty = 9 WHERE Id = 4\n"
                  "INSERT INTO dbo.Lines (Id, Name, Price, Qty, Changed) VALUES (5, N'box', 3.00, 1, "
@@ -128,6 +129,9 @@ TEST_F(ComputedColumnsTest, TranslatedOnesAreGeneratedAndStaySoThroughReplaceRef
 TEST_F(ComputedColumnsTest, KeepChecksKeepsTheConstraintsEveryRowKeeps) {
     ASSERT_EQ(RunBatch("LoadType=Replace\nKeepChecks=1\n").ExitCode, 0) << LogText();
     ExpectTheServersRows(); // the row that breaks the constraint added WITH NOCHECK is copied
+    // A Replace and a Refresh swap in shadows made from the table's definition: the checks stay.
+    ASSERT_EQ(RunBatch("LoadType=Replace\nKeepChecks=1\n").ExitCode, 0) << LogText();
+    ASSERT_EQ(RunBatch("LoadType=Refresh\nRefreshColumn=Changed\nKeepChecks=1\n").ExitCode, 0) << LogText();
     const std::string sql = test::SqliteTableSql(Target, "Lines");
     EXPECT_NE(sql.find("CONSTRAINT [CK_Lines_Qty] CHECK"), std::string::npos) << sql;
     EXPECT_EQ(sql.find("CK_Lines_Name"), std::string::npos) << sql;
