@@ -179,6 +179,7 @@ void TOneByOneExecutor::Start() {
         Connection().Rollback();
     if (Query->Prepared())
         Query->Unprepare();
+    SqlCreator->Prepare();
     const TStringList statements = SqlCreator->GetWriteStatements();
     Query->SetSQL(statements[0]);
     FollowStatements.clear();

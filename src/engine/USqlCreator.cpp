@@ -121,6 +121,7 @@ TSqlCreator::~TSqlCreator() = default;
 void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
     TableStruct = tableStruct;
     Columns.clear();
+    Prepared = false;
     DBHelper = tableStruct ? TDBObjectFactory::CreateDBHelper(tableStruct->GetDatabaseType()) : nullptr;
 }
 
@@ -146,6 +147,7 @@ void TSqlCreator::Prepare() {
     ClassifyFields();
     for (TColumn& column : Columns)
         column.ValueExpr = ValueExpression(column);
+    Prepared = true;
 }
 
 void TSqlCreator::BuildColumns() {
@@ -245,8 +247,9 @@ std::string TSqlCreator::GetDeleteStatement() const {
     return "delete from " + GetQualifiedTableName();
 }
 
-TStringList TSqlCreator::GetWriteStatements() {
-    Prepare();
+TStringList TSqlCreator::GetWriteStatements() const {
+    if (!Prepared)
+        throw Exception("TSqlCreator: the write statements are asked for before Prepare");
     std::string loadType = LowerCase(Struct().LoadType);
     if (loadType == "update") {
         CheckUpdateKey();
@@ -259,7 +262,7 @@ TStringList TSqlCreator::GetWriteStatements() {
     return {InsertStatement()};
 }
 
-std::string TSqlCreator::GetWriteStatement() {
+std::string TSqlCreator::GetWriteStatement() const {
     std::string text;
     for (const std::string& statement : GetWriteStatements())
         text += (text.empty() ? "" : ";\r\n") + statement;

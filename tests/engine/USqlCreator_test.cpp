@@ -35,6 +35,7 @@ protected:
         }
         Struct.SetDBTypes(types);
         Creator.SetTableStruct(&Struct);
+        Creator.Prepare();
         return Creator;
     }
 
@@ -215,6 +216,7 @@ TEST_F(SqlCreatorTest, FieldNullTextGivesNullLiteral) {
     Table("SQLite", "", IdName);
     TStringList nulls{"Name=N/A"};
     Struct.SetNullValues(nulls);
+    Creator.Prepare();
     std::string statement = Creator.GetWriteStatement();
     EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, 1, "n/a"), ReplaceAll(statement, ":p_Name_0", "null"));
 }
@@ -233,9 +235,12 @@ TEST_F(SqlCreatorTest, LiteralsCannotChangeTheStatement) {
               "insert into [t] ([Note],[Qty],[Qty/2]) \r\n  values ('see :p_Qty_0',7,:p_Qty_0_001) ");
 }
 
+// Asking for the statements again keeps what was learned; only Prepare starts afresh.
 TEST_F(SqlCreatorTest, NumberClassIsFoundOnceFromTheFirstValue) {
     Table("SQLite", "", {{"Code", ftInteger, ""}}).Prepare();
     EXPECT_EQ(Creator.ParseNumber(0, "1F", "SQL"), "31");
+    EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "16");
+    Creator.GetWriteStatements();
     EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "16");
     Creator.Prepare();
     EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "10");
