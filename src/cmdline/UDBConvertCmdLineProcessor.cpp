@@ -22,6 +22,7 @@
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USessionKeys.h"
 
@@ -459,7 +460,14 @@ void TDBConvertCmdLineProcessor::RunSession() {
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     handler.SetSourceConnections(SourceConnections());
     handler.SetListAsRecent(!TemporarySession);
-    NoteExitCode(handler.Run(SessionFile, LogFileName));
+    try {
+        NoteExitCode(handler.Run(SessionFile, LogFileName));
+    } catch (const EUniError& e) {
+        // The server refused a statement of the session (its own query, say) while it was read: that
+        // is failed work, as a failed item is, not a mistake of the file or the parameters.
+        Log().Error(e.what());
+        NoteExitCode(ceItemsFailed);
+    }
 }
 
 // Raises for a misspelt key of the session's [Load] section, or of a logon section it logs on from,
@@ -621,7 +629,7 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile(TDBObjectFactory& factory) {
     try {
         const std::string text = ReadLines(SqlFile).Text();
         Log().Info(text);
-        TSqlFileRunner(SqlFile, *factory.GetConnection()).Run(text);
+        TSqlFileRunner(SqlFile, *factory.GetConnection(), Log()).Run(text);
     } catch (const std::exception& e) {
         Log().Error(std::string("exception: ") + e.what());
         // A script that is not there is a wrong parameter; one that fails is failed work.

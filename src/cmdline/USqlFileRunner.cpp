@@ -1,7 +1,7 @@
 #include "cmdline/USqlFileRunner.h"
 
 #include "base/UException.h"
-#include "base/ULog.h"
+#include "base/ULogger.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniFields.h"
 #include "platform/uni/UUniQuery.h"
@@ -27,8 +27,8 @@ std::string RowText(const TUniFields& fields, bool names) {
 
 } // namespace
 
-TSqlFileRunner::TSqlFileRunner(std::string fileName, TUniConnection& connection)
-    : FileName(std::move(fileName)), Connection(connection) {}
+TSqlFileRunner::TSqlFileRunner(std::string fileName, TUniConnection& connection, TLogger& log)
+    : FileName(std::move(fileName)), Connection(connection), Log(log) {}
 
 void TSqlFileRunner::Run(std::string_view script) {
     Script = script;
@@ -43,16 +43,15 @@ void TSqlFileRunner::Run(std::string_view script) {
         const std::string where = Where(sql);
         if (!query.Active() || query.FieldCount() == 0)
             return;
-        auto& log = TLog::GetLogger();
-        log.Info(fmt::format("Rows returned by {}:", where));
-        log.Info(RowText(query.Fields(), true));
+        Log.Info(fmt::format("Rows returned by {}:", where));
+        Log.Info(RowText(query.Fields(), true));
         int64_t rows = 0;
         for (; !query.Eof(); query.Next(), ++rows)
             if (rows < MaxLoggedRows)
-                log.Info(RowText(query.Fields(), false));
+                Log.Info(RowText(query.Fields(), false));
         if (rows > MaxLoggedRows)
-            log.Info(fmt::format("... {} more rows, not written.", rows - MaxLoggedRows));
-        log.Info(fmt::format("{} rows.", rows));
+            Log.Info(fmt::format("... {} more rows, not written.", rows - MaxLoggedRows));
+        Log.Info(fmt::format("{} rows.", rows));
     };
     // The database's message alone would not say which statement of a long file failed.
     runner.OnError = [&](TUniScript&, const Exception& error, const std::string& sql, TErrorAction&) {

@@ -10,13 +10,15 @@
 
 namespace zandolin {
 
+class TLogger;
 class TUniConnection;
 
 class TSqlFileRunner {
 public:
     static constexpr int64_t MaxLoggedRows = 100;
 
-    TSqlFileRunner(std::string fileName, TUniConnection& connection);
+    // The rows go to `log`, the run's log.
+    TSqlFileRunner(std::string fileName, TUniConnection& connection, TLogger& log);
 
     void Run(std::string_view script);
 
@@ -28,6 +30,7 @@ private:
 
     std::string FileName;
     TUniConnection& Connection;
+    TLogger& Log;
     std::string_view Script;
     size_t SearchFrom = 0;
 };

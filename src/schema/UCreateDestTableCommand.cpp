@@ -2,6 +2,7 @@
 
 #include "base/UException.h"
 #include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "base/UStringList.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"

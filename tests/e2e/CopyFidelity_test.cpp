@@ -353,9 +353,12 @@ GO
         << "julianday() sorts by the instant";
     EXPECT_EQ(SqliteRows(target, "select datetime(At) from Readings where Id = 1"),
               (TRows{{"2024-02-29 18:44:15"}}));
-    EXPECT_EQ(
-        SqliteRows(target, "select typeof(rv), length(rv), substr(rv, 1, 2) from Readings where Id = 1"),
-        (TRows{{"text", "18", "0x"}}));
+    EXPECT_EQ(SqliteRows(target,
+                         "select typeof(rv), length(rv), rv not glob '*[^0-9A-F]*', "
+                         "(select a.rv < b.rv from Readings a, Readings b where a.Id = 1 and b.Id = 2) "
+                         "from Readings where Id = 1"),
+              (TRows{{"text", "16", "1", "1"}}))
+        << "16 upper-case hex digits, which sort as the counter";
 }
 
 } // namespace

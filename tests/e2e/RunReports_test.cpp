@@ -106,7 +106,8 @@ TEST_F(RunReportsTest, AScriptNamesItsFailingStatementAndLogsTheRowsItsQueriesRe
     const auto at = std::find(lines.begin(), lines.end(),
                               "[info]\tRows returned by the statement at line 5 of " + script + ":");
     ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
-    EXPECT_EQ(TStrings(at + 1, at + 5), (TStrings{"a\tb", "1\tone", "2\tNULL", "2 rows."}));
+    EXPECT_EQ(TStrings(at + 1, at + 5),
+              (TStrings{"[info]\ta\tb", "[info]\t1\tone", "[info]\t2\tNULL", "[info]\t2 rows."}));
     EXPECT_TRUE(HasLine(lines, "[error]\texception: the statement at line 6 of " + script + " failed:"))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(HasLine(lines, "  missing")) << "the statement follows";
@@ -140,7 +141,7 @@ TEST_F(RunReportsTest, AWorkspaceEndsWithHowItsSessionsWent) {
     const TStrings lines = LogLines(Log);
     EXPECT_TRUE(HasLine(lines,
                         "[info]\tThe destination table Sales2023 did not exist: created it as Sales2023 "
-                        "from dbo.Sales2023"))
+                        "from DB: Shop, Table: dbo.Sales2023"))
         << "a batch says which tables it created, as a table session does" << ::testing::PrintToString(lines);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(TStrings(lines.end() - 2, lines.end()),
