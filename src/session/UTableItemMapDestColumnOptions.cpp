@@ -94,8 +94,11 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view req
     IsNewTable = true;
     const auto* schemaContainer = TRttiUtil::Cast<TSchemaContainOptions>(&container);
     NewTable.SetKeepNotNulls(schemaContainer->GetBatchOptions().KeepNotNull);
-    return NewTable.Create(SourceSet->GetSourceOptions(), schemaContainer->GetSchemaOptions().DestSchema,
-                           name);
+    TSourceOptions& source = SourceSet->GetSourceOptions();
+    const std::string created = NewTable.Create(source, schemaContainer->GetSchemaOptions().DestSchema, name);
+    LogRunInfo("The destination table " + name + " did not exist: created it as " + created + " from " +
+               source.GetSourceDesc());
+    return created;
 }
 
 void TTableItemMapDestColumnOptions::BindTranslator() {

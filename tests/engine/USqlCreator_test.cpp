@@ -71,6 +71,9 @@ TEST_F(SqlCreatorTest, WriteStatementsPerLoadTypeAndDatabase) {
          "insert into [t] ([ID],[Name]) \r\n  values (:p_ID_0,:p_Name_0) "},
         {"SQLite", "", IdName, "", "", "insert into [t] ([ID],[Name]) \r\n  values (:p_ID_0,:p_Name_0) "},
         {"SQLite", "", IdName, "Update", "id", "update [t] set [Name]=:p_Name_0\r\nwhere [ID] IS :p_ID_0 "},
+        // Bracketed names are read as already quoted.
+        {"SQLite", "", IdName, "Update", " [ID] ",
+         "update [t] set [Name]=:p_Name_0\r\nwhere [ID] IS :p_ID_0 "},
         {"SQLite", "", IdName, "Upsert", "ID",
          "UPDATE [t] SET [Name]=:p_Name_0\r\nWHERE [ID] IS :p_ID_0;\r\nINSERT INTO [t] ([ID],[Name])\r\n"
          "SELECT :p_ID_0,:p_Name_0\r\nWHERE NOT EXISTS (SELECT 1 FROM [t] WHERE [ID] IS :p_ID_0)"},
@@ -108,6 +111,13 @@ TEST_F(SqlCreatorTest, UpdateOrUpsertWithoutKeyColumnIsRefused) {
             EXPECT_NE(std::string(error.what()).find("[t]"), std::string::npos) << error.what();
         }
         EXPECT_THROW(Table("SQLite", "", IdName, loadType, "").GetWriteStatement(), Exception);
+        try {
+            Table("SQLite", "", IdName, loadType, "[ID], [Code, Part]").GetWriteStatement();
+            ADD_FAILURE() << loadType << " was accepted";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find("update key Code, Part is not"), std::string::npos)
+                << "a comma inside brackets is part of the name: " << error.what();
+        }
     }
 }
 
