@@ -9,7 +9,7 @@ if(ZANDOLIN_GUI)
 else()
   set(ZANDOLIN_PACKAGE_NAME zandolin-cli)
 endif()
-set(ZANDOLIN_PACKAGE_MAINTAINER "Zandolin developers <zandolin@example.org>"
+set(ZANDOLIN_PACKAGE_MAINTAINER "The Zandolin project"
     CACHE STRING "The maintainer named by the package and its changelog")
 
 # Compressed as Debian installs them (gzip -9n: no name, no time stamp); man reads them so anywhere.

@@ -74,6 +74,8 @@ void TCmdLineProcessor::Warn(std::string_view text) {
 
 void TCmdLineProcessor::NoteExitCode(int code) {
     ExitCode = std::max(ExitCode, code);
+    if (code != ceSuccess)
+        ++FailureCount;
 }
 
 } // namespace zandolin

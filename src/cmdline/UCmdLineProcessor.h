@@ -48,6 +48,8 @@ public:
     const TStringList& GetParams() const { return Params; }
     const std::string& GetLogFileName() const { return LogFileName; }
     int GetExitCode() const { return ExitCode; }
+    // How often a failure was noted: a part of a run failed when this grew while it ran.
+    int GetFailureCount() const { return FailureCount; }
 
 protected:
     virtual bool DoExecute() { return false; }
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<TConsoleLogAppender> ConsoleAppender;
     std::vector<TLogNote> StartNotes;
     int ExitCode = ceSuccess;
+    int FailureCount = 0;
 };
 
 } // namespace zandolin

@@ -104,7 +104,7 @@ std::string CmdLineVersionText(std::string_view program, const std::vector<TComp
     std::string text = fmt::format("{} {}\n", program, ZANDOLIN_VERSION);
     for (const TComponentVersion& component : components)
         text += fmt::format("  {:<10} {}\n", component.Name, component.Version);
-    return text;
+    return text + ZandolinLicenceNote + "\n";
 }
 
 std::string CmdLineShortUsage(std::string_view program) {

@@ -65,6 +65,9 @@ void TConsoleConvertOutputer::HandleEnd() {
     std::string text = StatusText(CurrentItem, status.ConvertedRows, status.TotalRows, status.ElapsedMs());
     if (status.FailedRows > 0)
         text += fmt::format("  {} failed", status.FailedRows);
+    if (status.Changes.Counted)
+        text += fmt::format("  {} updated, {} inserted, {} deleted, {} unmatched", status.Changes.Updated,
+                            status.Changes.Inserted, status.Changes.Deleted, status.Changes.Unmatched);
     TConsole::EndStatus(text);
 }
 

@@ -14,14 +14,15 @@
 #include "cmdline/ULogonBatchOptions.h"
 #include "cmdline/UPasswordSources.h"
 #include "cmdline/USessionKeyCheck.h"
+#include "cmdline/USqlFileRunner.h"
 #include "cmdline/UTablesSession.h"
 #include "cmdline/UTempRunFolder.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UUniSqlExecutor.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USessionKeys.h"
 
@@ -88,6 +89,15 @@ TDBLogonOption* LogonToStore(const TDBLogon& logon, bool byCmd) {
     return option;
 }
 
+// NUL bytes after the byte order mark make a file no text the INI reader can take (UTF-16 saved
+// without a byte order mark, a binary file): every key would read as missing.
+void CheckIsText(const std::string& fileName) {
+    if (ReadTextFile(fileName).find('\0') != std::string::npos)
+        throw Exception("session file: " + fileName +
+                        " cannot be read as text: it holds NUL bytes (UTF-16 without a byte order mark, "
+                        "or not a text file). Save it as UTF-8, or as UTF-16 with a byte order mark.");
+}
+
 TStringList ReadLines(const std::string& fileName) {
     TStringList lines;
     lines.SetText(ReadTextFile(fileName));
@@ -105,10 +115,12 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     WorkspaceFile = GetParamValue(WorkspaceParam.Name);
     ScriptFile = GetParamValue(WriteScriptParam.Name);
     Tables = GetParamValue(TablesParam.Name);
+    ChooseSqlFile();
     if (!CheckParams() || !ResolvePasswordSources()) {
         NoteExitCode(ceSetupFailed);
         return false;
     }
+    CheckSessionFileBeforeLogon();
     if (!Logon()) {
         NoteExitCode(ceSetupFailed);
         DiscardNewTarget();
@@ -286,9 +298,9 @@ bool TDBConvertCmdLineProcessor::Logon() {
         return true;
     const TDBLogon* current = nullptr;
     try {
-        if (SourceDBObjectFactory && !LogonSource(byCmd, current))
+        if (NeedsLogon(SourceDBObjectFactory) && !LogonSource(byCmd, current))
             return false;
-        if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory &&
+        if (NeedsLogon(DestDBObjectFactory) && DestDBObjectFactory != SourceDBObjectFactory &&
             !LogonTarget(byCmd, current))
             return false;
     } catch (const std::exception& e) {
@@ -304,9 +316,9 @@ bool TDBConvertCmdLineProcessor::Logon() {
 
 // The run's log starts with what it reads and where it writes.
 void TDBConvertCmdLineProcessor::LogLogons() {
-    if (SourceDBObjectFactory)
+    if (NeedsLogon(SourceDBObjectFactory))
         Log().Info("Source DB: " + SourceDBObjectFactory->GetLogon()->GetLogonName());
-    if (DestDBObjectFactory && DestDBObjectFactory != SourceDBObjectFactory)
+    if (NeedsLogon(DestDBObjectFactory) && DestDBObjectFactory != SourceDBObjectFactory)
         Log().Info("Target DB: " + DestDBObjectFactory->GetLogon()->GetLogonName());
 }
 
@@ -384,14 +396,30 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         return;
     }
     Log().Info(WorkspaceFile);
+    std::vector<std::string> failed;
+    int sessions = 0;
     for (const std::string& line : ReadLines(WorkspaceFile)) {
         // Blank lines and "#" comment lines name no session.
         if (Trim(line).empty() || Trim(line).starts_with('#'))
             continue;
         SessionFile = line;
+        const int failuresBefore = GetFailureCount();
         if (LogonForSession())
             RunSession();
+        ++sessions;
+        if (GetFailureCount() != failuresBefore)
+            failed.push_back(line);
     }
+    LogWorkspaceSummary(sessions, failed);
+}
+
+// The sessions' own lines are far apart in a long log: the end says how the workspace went.
+void TDBConvertCmdLineProcessor::LogWorkspaceSummary(int sessions, const std::vector<std::string>& failed) {
+    const int failedCount = static_cast<int>(failed.size());
+    Log().Info(fmt::format("Workspace {}: {} sessions, {} converted, {} failed.", WorkspaceFile, sessions,
+                           sessions - failedCount, failedCount));
+    for (const std::string& session : failed)
+        Log().Info("Failed: " + session);
 }
 
 // A session of a workspace that holds its own logon sections runs over them, unless logon keys are
@@ -400,6 +428,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 bool TDBConvertCmdLineProcessor::LogonForSession() {
     if (HasCmdLogonParams() || !FileExists(SessionFile))
         return true;
+    CheckIsText(SessionFile);
     const bool ownLogon = SessionFileHasSection("SourceDB") || SessionFileHasSection("TargetDB");
     const std::string logonFile = ownLogon ? SessionFile : GetParamValue(SessionParam.Name);
     if (logonFile.empty()) {
@@ -414,6 +443,7 @@ bool TDBConvertCmdLineProcessor::LogonForSession() {
     if (GetExitCode() != ceSuccess)
         DiscardNewTarget();
     const std::string session = std::exchange(SessionFile, logonFile);
+    CheckSessionFileBeforeLogon();
     const bool loggedOn = Logon();
     SessionFile = session;
     if (!loggedOn)
@@ -430,7 +460,14 @@ void TDBConvertCmdLineProcessor::RunSession() {
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     handler.SetSourceConnections(SourceConnections());
     handler.SetListAsRecent(!TemporarySession);
-    NoteExitCode(handler.Run(SessionFile, LogFileName));
+    try {
+        NoteExitCode(handler.Run(SessionFile, LogFileName));
+    } catch (const EUniError& e) {
+        // The server refused a statement of the session (its own query, say) while it was read: that
+        // is failed work, as a failed item is, not a mistake of the file or the parameters.
+        Log().Error(e.what());
+        NoteExitCode(ceItemsFailed);
+    }
 }
 
 // Raises for a misspelt key of the session's [Load] section, or of a logon section it logs on from,
@@ -452,6 +489,17 @@ std::vector<std::string> TDBConvertCmdLineProcessor::SessionKeyWarnings() const 
     return all.Unknown;
 }
 
+// A session file that is no text, or that has a misspelt key (its logon sections' included: a
+// misspelt Port= would make the logon fail with a message about port 1433), is refused before the
+// logon, so that the message names the mistake.
+void TDBConvertCmdLineProcessor::CheckSessionFileBeforeLogon() const {
+    if (SessionFile.empty() || !FileExists(SessionFile))
+        return;
+    CheckIsText(SessionFile);
+    if (SessionObjectFactory->IsSessionFile(SessionFile))
+        SessionKeyWarnings();
+}
+
 // Logon keys replace the session's own sections: a session that names another target file is told so.
 void TDBConvertCmdLineProcessor::WarnOfOtherTarget() {
     if (!HasCmdLogonParams() || !DestDBObjectFactory || DestDBObjectFactory == SourceDBObjectFactory)
@@ -471,6 +519,7 @@ bool TDBConvertCmdLineProcessor::IsRunnableSessionFile() {
         return false;
     }
     Log().Info(SessionFile);
+    CheckIsText(SessionFile);
     if (!SessionObjectFactory->IsSessionFile(SessionFile)) {
         Log().Error("invalid session file: " + SessionFile);
         NoteExitCode(ceSetupFailed);
@@ -516,7 +565,7 @@ void TDBConvertCmdLineProcessor::RunTables() {
     const std::string schema = choice.Schema.empty() ? dictionary.GetDefaultSchema() : choice.Schema;
     std::vector<std::string> tables;
     try {
-        tables = ChooseTables(*dictionary.GetTables(schema), choice, schema);
+        tables = ChooseTables(*dictionary.GetTables(schema), choice, schema, *dictionary.GetViews(schema));
     } catch (const std::exception& e) {
         Log().Error(e.what());
         NoteExitCode(ceSetupFailed);
@@ -539,13 +588,24 @@ void TDBConvertCmdLineProcessor::RunTables() {
     RunSession();
 }
 
-void TDBConvertCmdLineProcessor::RunSqlFile() {
+void TDBConvertCmdLineProcessor::ChooseSqlFile() {
     for (const TSqlFileParam& param : SqlFileParams) {
         SqlFile = GetParamValue(param.Name);
         SqlSide = param.Side;
         if (!SqlFile.empty())
-            break;
+            return;
     }
+}
+
+bool TDBConvertCmdLineProcessor::NeedsLogon(const TDBObjectFactory* factory) const {
+    if (!factory)
+        return false;
+    const bool sqlFileOnly =
+        ScriptFile.empty() && WorkspaceFile.empty() && SessionFile.empty() && Tables.empty();
+    return !sqlFileOnly || factory == SqlFileFactory();
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
     TDBObjectFactory* factory = SqlFileFactory();
     if (!factory) {
         Log().Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
@@ -567,11 +627,9 @@ TDBObjectFactory* TDBConvertCmdLineProcessor::SqlFileFactory() const {
 
 void TDBConvertCmdLineProcessor::ExecuteSqlFile(TDBObjectFactory& factory) {
     try {
-        TUniSqlExecutor executor;
-        executor.SetConnection(factory.GetConnection());
         const std::string text = ReadLines(SqlFile).Text();
         Log().Info(text);
-        executor.Execute(text);
+        TSqlFileRunner(SqlFile, *factory.GetConnection(), Log()).Run(text);
     } catch (const std::exception& e) {
         Log().Error(std::string("exception: ") + e.what());
         // A script that is not there is a wrong parameter; one that fails is failed work.

@@ -63,9 +63,11 @@ private:
     // Logs on for the workspace's session in SessionFile when it names its own logons; false when
     // it cannot run.
     bool LogonForSession();
+    void LogWorkspaceSummary(int sessions, const std::vector<std::string>& failed);
     void RunSession();
     void WarnOfOtherTarget();
     std::vector<std::string> SessionKeyWarnings() const;
+    void CheckSessionFileBeforeLogon() const;
     // Logs the session file, or why it cannot run.
     bool IsRunnableSessionFile();
     void WriteScript();
@@ -75,6 +77,9 @@ private:
     void DiscardNewTarget();
     void ExecuteSqlFile(TDBObjectFactory& factory);
     TDBObjectFactory* SqlFileFactory() const;
+    void ChooseSqlFile();
+    // Whether the run logs on to the database of the factory: a SQL file alone needs only its own.
+    bool NeedsLogon(const TDBObjectFactory* factory) const;
 
     std::string WorkspaceFile;
     std::string SessionFile;

@@ -28,7 +28,8 @@ TSessionKeyFindings CheckSessionKeys(const std::string& fileName, std::string_vi
     TMyIniFile(fileName).ReadSection(section, keys);
     TSessionKeyFindings findings;
     for (const std::string& key : keys) {
-        if (IsKnownKey(key, known))
+        // Comment lines ("# nightly", "; note") are no keys, whatever they hold.
+        if (IsKnownKey(key, known) || key.starts_with('#') || key.starts_with(';'))
             continue;
         const std::string_view closest = ClosestName(key, known);
         if (IsNearMiss(key, closest))

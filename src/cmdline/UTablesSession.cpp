@@ -64,18 +64,43 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     return same && MatchesPattern(name.substr(1), pattern.substr(1));
 }
 
+namespace {
+
+bool MatchesAny(const TStringList& names, std::string_view pattern) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return MatchesPattern(name, pattern); });
+}
+
+// A view named where a table is expected would otherwise read as a typing mistake.
+void RefuseViews(const std::vector<std::string>& unmatched, const TStringList& views,
+                 std::string_view schema) {
+    std::vector<std::string> named;
+    for (const std::string& pattern : unmatched)
+        if (MatchesAny(views, pattern))
+            named.push_back(pattern);
+    if (!named.empty())
+        throw Exception(fmt::format(
+            "tables=: {} of the schema {} names views, not tables. tables= copies tables; a view's rows go "
+            "into a table through a query session (select * from {}.<view>), and copy_views= creates the "
+            "batch's views as SQLite views.",
+            fmt::join(named, ", "), schema, schema));
+}
+
+} // namespace
+
 std::vector<std::string> ChooseTables(const TStringList& tables, const TTableChoice& choice,
-                                      std::string_view schema) {
+                                      std::string_view schema, const TStringList& views) {
     std::vector<std::string> chosen;
-    for (const std::string& table : tables)
-        if (std::any_of(choice.Patterns.begin(), choice.Patterns.end(),
-                        [&](const std::string& pattern) { return MatchesPattern(table, pattern); }))
-            chosen.push_back(table);
     std::vector<std::string> unmatched;
-    for (const std::string& pattern : choice.Patterns)
-        if (std::none_of(tables.begin(), tables.end(),
-                         [&](const std::string& table) { return MatchesPattern(table, pattern); }))
+    for (const std::string& pattern : choice.Patterns) {
+        if (!MatchesAny(tables, pattern))
             unmatched.push_back(pattern);
+        for (const std::string& table : tables)
+            if (MatchesPattern(table, pattern) &&
+                std::find(chosen.begin(), chosen.end(), table) == chosen.end())
+                chosen.push_back(table);
+    }
+    RefuseViews(unmatched, views, schema);
     if (!unmatched.empty())
         throw Exception(fmt::format("tables=: no table of the schema {} matches {}.", schema,
                                     fmt::join(unmatched, ", ")));

@@ -3,13 +3,13 @@
 // and patterns, each copied into a table of its own name with one load type, written as a ".ula"
 // session file that the run then runs (and that save_session= keeps, to run again).
 
+#include "base/UStringList.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zandolin {
-
-class TStringList;
 
 // The value of tables=: names and patterns ("*" any text, "?" one character, in any letter case),
 // separated by commas (names with blanks in double quotation marks), each optionally preceded by
@@ -25,10 +25,11 @@ TTableChoice ParseTableChoice(std::string_view value);
 // Whether the name matches the pattern, without regard to letter case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// The tables (in their given order) that match any of the patterns. Raises naming each pattern that
-// matches none of them.
+// The tables that match the patterns, in the order of the patterns (the tables of one pattern in
+// their given order), each once. Raises naming each pattern that matches none of them, and saying
+// so when such a pattern names views.
 std::vector<std::string> ChooseTables(const TStringList& tables, const TTableChoice& choice,
-                                      std::string_view schema);
+                                      std::string_view schema, const TStringList& views = {});
 
 // The load types of a batch, as load_type= takes them in any letter case; empty when the value is
 // none of them, the default (Replace) for an empty value.

@@ -93,6 +93,16 @@ std::string TDBHelper::LimitRows(std::string_view sql, std::int64_t) const {
     return std::string(sql);
 }
 
+std::string TDBHelper::InsertReturningRow(std::string_view table, std::string_view into,
+                                          std::string_view rows,
+                                          const std::vector<std::string>& returned) const {
+    std::string columns;
+    for (const std::string& column : returned)
+        columns += (columns.empty() ? "" : ", ") + column;
+    return "insert into " + std::string(table) + std::string(into) + std::string(rows) + " returning " +
+           columns;
+}
+
 std::string TDBHelper::GetClobTypeNames() const {
     return "CLOB";
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandolin {
 
@@ -60,6 +61,14 @@ public:
     // Empty when the database has no statement to test a connection with.
     virtual std::string GetConnectionTestSql() const;
     virtual std::string LimitRows(std::string_view sql, std::int64_t count) const;
+    // An insert into `table` that returns the row as written, its defaults and a generated key in
+    // it: `into` is " (columns)" or empty, `rows` " values (...)" or " default values", `returned`
+    // the quoted columns to return joined by ", ". RETURNING here; a database may say it otherwise.
+    virtual std::string InsertReturningRow(std::string_view table, std::string_view into,
+                                           std::string_view rows,
+                                           const std::vector<std::string>& returned) const;
+    // The column every row of a table without a key is found by ("rowid"); empty where none is.
+    virtual std::string_view RowIdColumn() const { return {}; }
     virtual std::string GetClobTypeNames() const;
     virtual bool CanCountRecords(TUniConnection* connection, std::string_view sql) const;
     // Lets a database rewrite a name=type list of column types before they are

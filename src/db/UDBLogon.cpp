@@ -76,7 +76,7 @@ bool TDBLogon::LogonByIni(std::string_view fileName, std::string_view section) {
     try {
         Connection->Connect();
     } catch (const std::exception& e) {
-        throw ELogonError(failure + e.what());
+        throw ELogonError(failure + e.what() + LogonOption->LogonFailureHint());
     }
     LogonOption->AfterConnect(*Connection);
     LoggedOn = IsConnected();
@@ -91,7 +91,8 @@ bool TDBLogon::LogonByCmd(const TStringList& params) {
     try {
         Connection->Connect();
     } catch (const std::exception& e) {
-        throw ELogonError(LogonFailure("cmd", "on the command line") + e.what());
+        throw ELogonError(LogonFailure("cmd", "on the command line") + e.what() +
+                          LogonOption->LogonFailureHint());
     }
     LogonOption->AfterConnect(*Connection);
     LoggedOn = IsConnected();

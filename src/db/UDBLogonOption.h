@@ -45,6 +45,9 @@ public:
     virtual void AllowNewDatabase(TUniConnection& connection) { (void)connection; }
     // user "@" server ":" port ":" database, of which only the set pieces appear.
     virtual std::string GetLogonName(TUniConnection& connection) const;
+    // What the user may have meant when a logon with these settings fails ("\r\n" and a sentence), or
+    // nothing: a setting that quietly changes how the logon is made is the likeliest cause.
+    virtual std::string LogonFailureHint() const { return {}; }
 
 protected:
     void ReadRegistryValues(TRegistry& registry, const std::string& key) override;

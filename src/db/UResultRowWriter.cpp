@@ -94,7 +94,7 @@ std::unique_ptr<TResultRowWriter> TResultRowWriter::Create(TDBDictionary& dictio
     std::string schema = source->Schema.empty() ? dictionary.GetDefaultSchema() : source->Schema;
     std::unique_ptr<TStringList> tableColumns = dictionary.GetFieldNames(schema, source->Table);
     for (const std::string& column : columns)
-        if (!tableColumns->Contains(column) && LowerCase(column) != "rowid") {
+        if (!tableColumns->Contains(column) && !SameText(column, dictionary.GetHelper()->RowIdColumn())) {
             reason = "\"" + column + "\" is not a column of " + source->Table;
             return nullptr;
         }
@@ -108,27 +108,29 @@ std::unique_ptr<TResultRowWriter> TResultRowWriter::Create(TDBDictionary& dictio
         }
         keys.push_back(static_cast<int>(column - columns.begin()));
     }
+    const TDBHelper& helper = *dictionary.GetHelper();
     if (keys.empty()) {
+        const std::string_view rowIdColumn = helper.RowIdColumn();
         auto rowid = std::find_if(columns.begin(), columns.end(),
-                                  [](const std::string& c) { return LowerCase(c) == "rowid"; });
-        if (dictionary.GetConnection()->ProviderName() != "SQLite" || rowid == columns.end()) {
+                                  [&](const std::string& c) { return SameText(c, rowIdColumn); });
+        if (rowIdColumn.empty() || rowid == columns.end()) {
             reason = source->Table + " has no primary key";
             return nullptr;
         }
         keys.push_back(static_cast<int>(rowid - columns.begin()));
     }
-    const TDBHelper& helper = *dictionary.GetHelper();
     std::vector<std::string> quoted;
     for (const std::string& column : columns)
         quoted.push_back(helper.QuoteIdentifier(column));
-    return std::unique_ptr<TResultRowWriter>(new TResultRowWriter(
-        *dictionary.GetConnection(), helper.QualifyName(source->Schema, source->Table), quoted, keys));
+    return std::unique_ptr<TResultRowWriter>(
+        new TResultRowWriter(*dictionary.GetConnection(), helper,
+                             helper.QualifyName(source->Schema, source->Table), quoted, keys));
 }
 
-TResultRowWriter::TResultRowWriter(TUniConnection& connection, std::string table,
+TResultRowWriter::TResultRowWriter(TUniConnection& connection, const TDBHelper& helper, std::string table,
                                    std::vector<std::string> quotedColumns, std::vector<int> keys)
-    : Connection(connection), QualifiedTable(std::move(table)), QuotedColumns(std::move(quotedColumns)),
-      Keys(std::move(keys)) {}
+    : Connection(connection), Helper(helper), QualifiedTable(std::move(table)),
+      QuotedColumns(std::move(quotedColumns)), Keys(std::move(keys)) {}
 
 namespace {
 
@@ -219,16 +221,11 @@ TResultRow TResultRowWriter::Insert(const TResultRow& row) {
         values.push_back(&row[i]);
     }
     // the row comes back as written: defaults and a generated key are in it
-    bool sqlServer = Connection.ProviderName() != "SQLite";
-    std::string returned;
-    for (const std::string& column : QuotedColumns)
-        returned += (returned.empty() ? "" : ", ") + (sqlServer ? "inserted." + column : column);
-    std::string into = names.empty() ? "" : " (" + names + ")";
-    std::string rows = names.empty() ? " default values" : " values (" + params + ")";
+    const std::string into = names.empty() ? "" : " (" + names + ")";
+    const std::string rows = names.empty() ? " default values" : " values (" + params + ")";
     TUniQuery insert;
     insert.SetConnection(&Connection);
-    insert.SetSQL(sqlServer ? "insert into " + QualifiedTable + into + " output " + returned + rows
-                            : "insert into " + QualifiedTable + into + rows + " returning " + returned);
+    insert.SetSQL(Helper.InsertReturningRow(QualifiedTable, into, rows, QuotedColumns));
     BindValues(insert, values);
     return InOwnTransaction([&] {
         insert.Open();

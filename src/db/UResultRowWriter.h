@@ -14,6 +14,7 @@
 namespace zandolin {
 
 class TDBDictionary;
+class TDBHelper;
 class TUniConnection;
 
 // The table of "select ... from TABLE [alias] [where ...] [order by ...] [limit ...]": schema (empty
@@ -50,10 +51,11 @@ private:
     template <typename TWork> auto InOwnTransaction(TWork work);
     void ExecuteOnOneRow(const std::string& sql, const TValues& values);
 
-    TResultRowWriter(TUniConnection& connection, std::string table, std::vector<std::string> quotedColumns,
-                     std::vector<int> keys);
+    TResultRowWriter(TUniConnection& connection, const TDBHelper& helper, std::string table,
+                     std::vector<std::string> quotedColumns, std::vector<int> keys);
 
     TUniConnection& Connection;
+    const TDBHelper& Helper; // the dictionary's, which outlives the writer as its connection does
     std::string QualifiedTable;
     std::vector<std::string> QuotedColumns;
     std::vector<int> Keys; // result columns of the key

@@ -5,6 +5,7 @@
 // Finish) and frees it afterwards.
 
 #include "base/UObject.h"
+#include "execute/UConvertStatus.h"
 
 #include <cstdint>
 #include <string>
@@ -55,6 +56,9 @@ public:
     int GetBatchSize() const { return BatchSize; }
     // false: no commit until Finish, so the work stands or falls as one.
     void SetCommitInBatches(bool on) { CommitInBatches = on; }
+    // The rows the statements updated and inserted since Start; Counted when the statements are
+    // plain UPDATE and INSERT statements, whose changed rows say what they did.
+    const TRowChanges& GetRowChanges() const { return Changes; }
 
 protected:
     std::string BadText;
@@ -64,6 +68,7 @@ protected:
     const TStringList* FieldNames = nullptr; // not owned; the writer's
     TSqlCreator* SqlCreator = nullptr;       // not owned; the writer's
     int64_t LastCounter = 0;
+    TRowChanges Changes;
 };
 
 } // namespace zandolin

@@ -19,6 +19,7 @@
 #include "base/UException.h"
 #include "base/UObject.h"
 #include "engine/USourceValue.h"
+#include "execute/UConvertStatus.h"
 #include "formats/UDateFormatParser.h"
 
 #include <string>
@@ -64,6 +65,9 @@ public:
     virtual void GetBadText(std::string& text) { text.clear(); }
     // One line that describes the destination in the conversion status.
     virtual void GetDestDesc(std::string& text) { text.clear(); }
+    // The rows updated, inserted, deleted and unmatched since BeforeWork; not counted by a writer
+    // that only appends.
+    virtual TRowChanges GetRowChanges() { return {}; }
     virtual bool NeedsSourceTableStruct() { return true; }
     virtual void InitBySourceTableStruct(TTableStruct* /*tableStruct*/) {}
     virtual bool NeedsSourceSample() { return false; }

@@ -38,6 +38,10 @@ int64_t TGridDataConverter::GetRecordIndex() {
     return DataReader ? DataReader->GetRecordIndex() : 0;
 }
 
+std::string TGridDataConverter::GetPositionText() {
+    return DataReader ? Trim(DataReader->GetPositionText()) : TIterativeConverter::GetPositionText();
+}
+
 bool TGridDataConverter::HasNext() {
     return DataReader->HasNext();
 }
@@ -97,6 +101,7 @@ void TGridDataConverter::StartConvert() {
             Step("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             DataWriter->BeforeWork();
         }
+        ChangesAtStart = DataWriter->GetRowChanges();
         Step("TGridDataConverter.StartConvert DataReader.GotoIndex");
         if (!IsRowCountUnknown() && DataReader->GetRowCount() > 0)
             DataReader->GotoIndex(1);
@@ -257,6 +262,8 @@ void TGridDataConverter::EndWork() {
         Step("TGridDataConverter.EndConvert DataWriter.AfterWork");
         DataWriter->AfterWork();
     }
+    // Since this item's start: a writer shared by several sources counts them all.
+    Status->Changes = DataWriter->GetRowChanges().Since(ChangesAtStart);
     Step("TGridDataConverter.EndConvert Done");
     if (BadFileCreator->GetHasRows())
         ReportException("Please see the Bad File: " + BadFileCreator->GetFileName() + ".");

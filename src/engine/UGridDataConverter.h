@@ -41,6 +41,7 @@ public:
     int GetColumnCount() const { return ColumnCount; }
 
     int64_t GetRecordIndex() override;
+    std::string GetPositionText() override;
 
 protected:
     void Init() override;
@@ -82,6 +83,7 @@ private:
     TBadFileCreator* BadFileCreator = nullptr; // the item's
     std::string ValueText;                     // a failed value's text, kept for its report
     TUniDBReader* Fetching = nullptr;          // the source reader while its worker fetches
+    TRowChanges ChangesAtStart;                // the writer's counts when the item began
 };
 
 } // namespace zandolin

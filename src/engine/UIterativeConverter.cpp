@@ -49,6 +49,7 @@ void TIterativeConverter::FinalizeAfterFailure() noexcept {
 void TIterativeConverter::StartConvert() {
     EndedEarly = false;
     LoggedErrors = 0;
+    LastFailedRow.clear();
     CalcTotalRows();
     Status->Start();
 }
@@ -92,7 +93,12 @@ bool TIterativeConverter::ShouldStop() {
 bool TIterativeConverter::ErrorLimitExceeded() {
     if (MaxErrors <= 0 || Status->FailedRows <= MaxErrors)
         return false;
+    // The loop has moved on when the limit is seen: the row to name is the failed one, not the next.
     Status->MessageText = fmt::format("Maxinum error count ({}) exceeded. ", MaxErrors);
+    if (!LastFailedRow.empty())
+        Status->MessageText += fmt::format("{} was failed row {}, more than the {} allowed: the conversion "
+                                           "stopped there and the rows after it were not converted.",
+                                           LastFailedRow, Status->FailedRows, MaxErrors);
     Logger().Info(Status->MessageText);
     Status->RaiseMessage();
     return true;
@@ -106,6 +112,7 @@ void TIterativeConverter::DoAfterConvertOneRecord() {
 }
 
 void TIterativeConverter::ReportError(std::string_view text, const std::exception& error) {
+    LastFailedRow = GetPositionText();
     Status->ErrorText.assign(text).append("\r\n").append(error.what());
     Status->RaiseError();
     if (LoggedErrors < MaxLoggedErrors) {

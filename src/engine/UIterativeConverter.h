@@ -40,6 +40,8 @@ public:
     int GetMaxErrors() const { return MaxErrors; }
     void SetMaxErrors(int maxErrors) { MaxErrors = maxErrors; }
     virtual int64_t GetRecordIndex() = 0;
+    // The current row as failure messages name it ("Row 12").
+    virtual std::string GetPositionText() { return "Row " + std::to_string(GetRecordIndex()); }
 
 protected:
     virtual void Init() {}
@@ -67,6 +69,7 @@ protected:
     std::unique_ptr<TConvertStatus> Status;
     int LoggedErrors = 0;
     int64_t ProcessedCount = 0;
+    std::string LastFailedRow;    // the position of the latest failed row, for the error limit's message
     std::string_view CurrentStep; // always one of the step names, which are literals
 
 private:

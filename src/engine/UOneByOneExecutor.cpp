@@ -87,6 +87,20 @@ bool BindNumberText(TUniParam& param, std::string_view text) {
     return true;
 }
 
+bool StartsWithWord(std::string_view sql, std::string_view word) {
+    sql = TrimView(sql);
+    return sql.size() > word.size() && SameText(sql.substr(0, word.size()), word) &&
+           std::isspace(static_cast<unsigned char>(sql[word.size()]));
+}
+
+// Adds the rows the statement just changed to what an UPDATE or an INSERT did for the row.
+void CountStatement(const TUniQuery& query, int64_t& updated, int64_t& inserted) {
+    if (StartsWithWord(query.SQL(), "update"))
+        updated += query.RowsAffected();
+    else if (StartsWithWord(query.SQL(), "insert"))
+        inserted += query.RowsAffected();
+}
+
 bool IsExactNumberKind(TFieldType kind) {
     return kind == ftBCD || kind == ftFMTBcd || kind == ftCurrency;
 }
@@ -170,6 +184,7 @@ TUniConnection& TOneByOneExecutor::Connection() const {
 
 void TOneByOneExecutor::Start() {
     DateValuesLog.clear();
+    Changes = {};
     TextsWide = DBHelper->WritesTextsWide();
     BatchSize = DBHelper->GetCommitCount();
     UseUnicode = Connection().SpecificOptions().BoolValue("UseUnicode", false);
@@ -179,8 +194,15 @@ void TOneByOneExecutor::Start() {
         Connection().Rollback();
     if (Query->Prepared())
         Query->Unprepare();
+    SqlCreator->Prepare();
     const TStringList statements = SqlCreator->GetWriteStatements();
     Query->SetSQL(statements[0]);
+    HasUpdate = std::any_of(statements.begin(), statements.end(),
+                            [](const std::string& sql) { return StartsWithWord(sql, "update"); });
+    // A statement of another kind (SQL Server's "if not exists ... else ...") says not what it did.
+    Changes.Counted = std::all_of(statements.begin(), statements.end(), [](const std::string& sql) {
+        return StartsWithWord(sql, "update") || StartsWithWord(sql, "insert");
+    });
     FollowStatements.clear();
     for (int i = 1; i < statements.Count(); ++i) {
         auto follow = std::make_unique<TUniQuery>();
@@ -229,7 +251,17 @@ void TOneByOneExecutor::ExecuteFollowStatements() {
         for (auto& [param, value] : follow.Values)
             param->AssignRef(*value);
         follow.Query->Execute();
+        CountStatement(*follow.Query, RowUpdated, RowInserted);
     }
+}
+
+// An Update's row that matched no key changes nothing and fails nothing: it is counted, so that the
+// run can say how many rows went nowhere.
+void TOneByOneExecutor::CountChanges() {
+    Changes.Updated += RowUpdated;
+    Changes.Inserted += RowInserted;
+    if (HasUpdate && RowUpdated == 0 && RowInserted == 0)
+        ++Changes.Unmatched;
 }
 
 TOneByOneExecutor::TBinding TOneByOneExecutor::BindingOf(int index) const {
@@ -425,9 +457,12 @@ void TOneByOneExecutor::BindDate(int index, std::string_view data, TValueMark ma
 
 void TOneByOneExecutor::Write(int64_t counter) {
     LastCounter = counter;
+    RowUpdated = RowInserted = 0;
     try {
         Query->Execute();
+        CountStatement(*Query, RowUpdated, RowInserted);
         ExecuteFollowStatements();
+        CountChanges();
     } catch (const std::exception& error) {
         if (LastCounter <= 20 && !DateValuesLog.empty()) {
             TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + DateValuesLog);

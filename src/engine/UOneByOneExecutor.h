@@ -44,6 +44,7 @@ private:
     void PrepareStatement();
     void FindParams();
     void ExecuteFollowStatements();
+    void CountChanges();
     TBinding BindingOf(int index) const;
     // The column binds numbers from their plain text: Number or ExactNumber, no null text.
     bool TakesNumbers(int index) const;
@@ -76,6 +77,9 @@ private:
         std::vector<std::pair<TUniParam*, const TUniParam*>> Values;
     };
     std::vector<TFollowStatement> FollowStatements;
+    int64_t RowUpdated = 0;  // rows the current row's UPDATE statements changed
+    int64_t RowInserted = 0; // rows its INSERT statements added
+    bool HasUpdate = false;  // some statement of the row is an UPDATE
 };
 
 } // namespace zandolin

@@ -121,6 +121,7 @@ TSqlCreator::~TSqlCreator() = default;
 void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
     TableStruct = tableStruct;
     Columns.clear();
+    Prepared = false;
     DBHelper = tableStruct ? TDBObjectFactory::CreateDBHelper(tableStruct->GetDatabaseType()) : nullptr;
 }
 
@@ -146,6 +147,7 @@ void TSqlCreator::Prepare() {
     ClassifyFields();
     for (TColumn& column : Columns)
         column.ValueExpr = ValueExpression(column);
+    Prepared = true;
 }
 
 void TSqlCreator::BuildColumns() {
@@ -245,8 +247,9 @@ std::string TSqlCreator::GetDeleteStatement() const {
     return "delete from " + GetQualifiedTableName();
 }
 
-TStringList TSqlCreator::GetWriteStatements() {
-    Prepare();
+TStringList TSqlCreator::GetWriteStatements() const {
+    if (!Prepared)
+        throw Exception("TSqlCreator: the write statements are asked for before Prepare");
     std::string loadType = LowerCase(Struct().LoadType);
     if (loadType == "update") {
         CheckUpdateKey();
@@ -259,7 +262,7 @@ TStringList TSqlCreator::GetWriteStatements() {
     return {InsertStatement()};
 }
 
-std::string TSqlCreator::GetWriteStatement() {
+std::string TSqlCreator::GetWriteStatement() const {
     std::string text;
     for (const std::string& statement : GetWriteStatements())
         text += (text.empty() ? "" : ";\r\n") + statement;
@@ -275,6 +278,41 @@ int TSqlCreator::WriteColumnIndex(std::string_view name) const {
     return found;
 }
 
+namespace {
+
+// The names of a key list, separated by ",": a name wholly in brackets or double quotation marks
+// ([Order Id], "Line, Part") is taken without them and may hold a comma ("]]" or "\"\"" inside
+// stands for one mark).
+TStringList SplitKeyNames(std::string_view key) {
+    TStringList names;
+    std::string name;
+    char close = 0;
+    const auto add = [&] {
+        if (!Trim(name).empty())
+            names.Add(Trim(name));
+        name.clear();
+    };
+    for (size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (close != 0 && c == close && i + 1 < key.size() && key[i + 1] == close)
+            name += key[++i];
+        else if (close != 0 && c == close)
+            close = 0;
+        else if (close != 0)
+            name += c;
+        else if ((c == '[' || c == '"') && Trim(name).empty())
+            close = c == '[' ? ']' : '"';
+        else if (c == ',')
+            add();
+        else
+            name += c;
+    }
+    add();
+    return names;
+}
+
+} // namespace
+
 TStringList TSqlCreator::UpdateKeyColumns() const {
     const std::string key = Trim(Struct().UpdateKey);
     TStringList columns;
@@ -284,10 +322,7 @@ TStringList TSqlCreator::UpdateKeyColumns() const {
         columns.Add(key);
         return columns;
     }
-    for (const std::string& part : SplitText(key, ','))
-        if (!Trim(part).empty())
-            columns.Add(Trim(part));
-    return columns;
+    return SplitKeyNames(key);
 }
 
 void TSqlCreator::CheckUpdateKey() const {

@@ -43,12 +43,13 @@ public:
     std::string QuoteName(std::string_view name) const;
     std::string GetTruncateStatement() const;
     std::string GetDeleteStatement() const;
-    // Prepare, then the insert, update or upsert statements of the load type, run one after the
-    // other for each row. An update or upsert whose key names a column that is not written is
-    // refused: it would change every row for each source row.
-    TStringList GetWriteStatements();
+    // The insert, update or upsert statements of the load type, run one after the other for each
+    // row; after Prepare, which they do not repeat (it would forget the layouts learned so far). An
+    // update or upsert whose key names a column that is not written is refused: it would change
+    // every row for each source row.
+    TStringList GetWriteStatements() const;
     // The same statements as one text, each ending with ";" and a line end but the last.
-    std::string GetWriteStatement();
+    std::string GetWriteStatement() const;
     // The write columns of the update key: one column name, or several separated by ","
     // ("OrderId,LineNo"); a name that is itself a write column is one column even with a ",".
     TStringList UpdateKeyColumns() const;
@@ -146,6 +147,7 @@ private:
     std::string WriteTable;              // empty: the structure's table
     std::unique_ptr<TDBHelper> DBHelper;
     std::vector<TColumn> Columns;
+    bool Prepared = false;
     TStringList DateFields;
     TStringList NumberFields;
     TStringList LobFields;

@@ -66,6 +66,7 @@ void TSqlWriter::BeforeWork() {
         throw Exception("TSqlWriter.BeforeWork: no destination table structure");
     // Built before the file is touched: a refused statement leaves an earlier script as it is.
     // A script with Linux line ends: the statement's own line break too.
+    SqlCreator->Prepare();
     Template = ReplaceAll(SqlCreator->GetWriteStatement(), "\r\n", "\n") + ";\n";
     OpenFile();
     if (LowerCase(TableStruct->LoadType) == "replace")

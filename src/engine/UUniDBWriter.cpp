@@ -34,6 +34,7 @@ void TUniDBWriter::BeforeWork() {
     Cancelled = false;
     LoopEndedEarly = false;
     RecordsBegun = 0;
+    FinishedChanges = {};
     Executor.reset();
     if (GetFieldNames().IsEmpty())
         throw Exception("FieldNames is not init.");
@@ -90,7 +91,24 @@ void TUniDBWriter::StartExecutor() {
     Executor->Start();
 }
 
+void TUniDBWriter::KeepRowChanges() {
+    if (Executor)
+        FinishedChanges = Executor->GetRowChanges();
+}
+
+TRowChanges TUniDBWriter::StrategyChanges() const {
+    return Executor ? Executor->GetRowChanges() : FinishedChanges;
+}
+
+TRowChanges TUniDBWriter::GetRowChanges() {
+    TRowChanges changes = StrategyChanges();
+    const std::string loadType = LowerCase(GetLoadType());
+    changes.Counted = changes.Counted && (loadType == "update" || loadType == "upsert");
+    return changes;
+}
+
 void TUniDBWriter::AfterWork() {
+    KeepRowChanges();
     std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
     try {
         if (executor)
@@ -106,6 +124,7 @@ void TUniDBWriter::AfterWork() {
 
 void TUniDBWriter::AbortWork() {
     const bool working = Executor != nullptr;
+    KeepRowChanges();
     Executor.reset();
     TUniConnection* connection = GetConnection();
     if (connection && connection->InTransaction()) {

@@ -47,6 +47,8 @@ public:
     void GetBadText(std::string& text) override;
     // "To Table: " + the qualified table name.
     void GetDestDesc(std::string& text) override;
+    // Counted for Update and Upsert, whose converted rows do not say what changed.
+    TRowChanges GetRowChanges() override;
 
     // Binds `value` to write column `index` as a row's value is bound, and gives the bound parameter
     // (its text may stay in the memory of `value`); only while working, with a strategy that keeps
@@ -70,6 +72,8 @@ protected:
     int64_t FailedRecords() const { return RecordsBegun - RecordCounter; }
 
     TUniQuery& GetQuery() const { return *Query; }
+    // What the strategy counted, whatever the load type; Counted when it could count.
+    TRowChanges StrategyChanges() const;
     // Runs a statement of a hook on the destination connection.
     void ExecSQL(std::string_view sql);
 
@@ -82,9 +86,14 @@ protected:
     std::string WriteMode;
 
 private:
+    // The strategy's counts, kept when it is freed.
+    void KeepRowChanges();
+
     TDBWriteExecutor& Working();
     void StartExecutor();
     std::unique_ptr<TDBWriteExecutor> CreateExecutor() const;
+
+    TRowChanges FinishedChanges; // of the last strategy, once it is freed
 };
 
 } // namespace zandolin

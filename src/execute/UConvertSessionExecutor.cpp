@@ -127,7 +127,9 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         if (LastPairFailed)
             RestoreConnections();
     } catch (const std::exception& e) {
-        ReportFailure(fmt::format("RestoreConnections({})", index), e);
+        ReportFailure(fmt::format("RestoreConnections({})", index), e,
+                      "The connections could not be opened again after the item before failed: this item was "
+                      "not converted.");
         itemName = PairName(index);
         return false;
     }
@@ -136,7 +138,9 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
         ConvertSession->ConfigOne(index);
         itemName = ConvertSession->GetSourceSetOptions().GetSourceOptions().GetSourceDesc();
     } catch (const std::exception& e) {
-        ReportFailure(fmt::format("ConvertSession.ConfigOne({})", index), e);
+        ReportFailure(fmt::format("ConvertSession.ConfigOne({})", index), e,
+                      "The item could not be prepared (its tables or columns could not be read or made): "
+                      "nothing of it was converted.");
         if (itemName.empty())
             itemName = PairName(index);
         return false;
@@ -151,7 +155,8 @@ bool TConvertSessionExecutor::ConvertPair(int index, std::string& itemName) {
             reason = MessageOf(e);
         Log().Debug(
             fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason, Converter->GetRecordIndex()));
-        ReportFailure("GridDataConverter.Execute", e);
+        ReportFailure("GridDataConverter.Execute", e,
+                      "The error above stopped the copy of this item's rows: the item failed.");
         return false;
     }
     return true;
@@ -261,15 +266,18 @@ void TConvertSessionExecutor::Report(std::string_view text) {
     Log().Debug(text);
 }
 
-void TConvertSessionExecutor::ReportFailure(std::string_view place, const std::exception& error) {
+// The place names the step for a developer; `meaning` says to the user what the failure cost.
+void TConvertSessionExecutor::ReportFailure(std::string_view place, const std::exception& error,
+                                            std::string_view meaning) {
     const std::string message = MessageOf(error);
     Outputer->Output("Convert Failed");
     Outputer->Output(fmt::format("ConvertSessionExecutor.Convert {} Exception", place));
     Outputer->Output(message);
+    Outputer->Output(std::string(meaning));
     if (Trim(message) == "I/O error 32")
         Outputer->Output("Please close data file if it is opened in other application.");
     ReportPairStatus(StatusFailed, 0);
-    Log().Error(fmt::format("In {}, {}", place, message));
+    Log().Error(fmt::format("In {}, {}\r\n{}", place, message, meaning));
 }
 
 void TConvertSessionExecutor::ReportPairStatus(std::string_view status, int64_t records) {

@@ -67,7 +67,7 @@ private:
     void ReportSummary(int begun, const std::string& word);
     // Sends the line to the outputer and logs it at debug level.
     void Report(std::string_view text);
-    void ReportFailure(std::string_view place, const std::exception& error);
+    void ReportFailure(std::string_view place, const std::exception& error, std::string_view meaning);
     void ReportPairStatus(std::string_view status, int64_t records);
 
     bool Stopped = false;

@@ -24,6 +24,7 @@ double TConvertStatus::Now() {
 void TConvertStatus::Start() {
     ConvertedRows = 0;
     FailedRows = 0;
+    Changes = {};
     MessageText.clear();
     ErrorText.clear();
     StartTick = Now();

@@ -38,6 +38,21 @@ private:
     std::chrono::steady_clock::time_point Due{};
 };
 
+// What an update, upsert or refresh did to the destination table's rows. Counted is false for the
+// load types where the converted rows say it all (Append, Replace).
+struct TRowChanges {
+    bool Counted = false;
+    int64_t Updated = 0;
+    int64_t Inserted = 0;
+    int64_t Deleted = 0;
+    int64_t Unmatched = 0; // source rows that found no row with their key to update, and went nowhere
+
+    TRowChanges Since(const TRowChanges& before) const {
+        return {Counted, Updated - before.Updated, Inserted - before.Inserted, Deleted - before.Deleted,
+                Unmatched - before.Unmatched};
+    }
+};
+
 class TConvertStatus : public TObject {
     ZANDOLIN_CLASS(TConvertStatus)
 public:
@@ -68,6 +83,7 @@ public:
     int64_t TotalRows = -1; // -1 when unknown
     int64_t ConvertedRows = 0;
     int64_t FailedRows = 0;
+    TRowChanges Changes;
     double StartTick = 0;
     double EndTick = 0;
     std::string MessageText;

@@ -8,6 +8,17 @@
 
 namespace zandolin {
 
+// "records" counts the rows that did not fail; an update that matched no key is one of them.
+std::string RowChangesText(const TRowChanges& changes) {
+    std::string text = fmt::format("Rows updated: {}, inserted: {}, deleted: {}.", changes.Updated,
+                                   changes.Inserted, changes.Deleted);
+    if (changes.Unmatched > 0)
+        text += fmt::format(" {} rows of the source found no row with their key to update: they were not "
+                            "written (Upsert inserts them).",
+                            changes.Unmatched);
+    return text;
+}
+
 void TLogConvertOutputer::HandleError() {
     Output(CurrentStatus().ErrorText);
 }
@@ -27,6 +38,8 @@ void TLogConvertOutputer::HandleEnd() {
         Output(status.DestDescription);
     }
     Output(text);
+    if (status.Changes.Counted)
+        Output(RowChangesText(status.Changes));
 }
 
 } // namespace zandolin

@@ -6,6 +6,11 @@
 
 namespace zandolin {
 
+struct TRowChanges;
+
+// "Rows updated: u, inserted: i, deleted: d." and, when some found no row to update, how many.
+std::string RowChangesText(const TRowChanges& changes);
+
 class TLogConvertOutputer : public TConvertOutputer {
     ZANDOLIN_CLASS(TLogConvertOutputer)
 public:

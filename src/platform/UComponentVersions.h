@@ -14,6 +14,11 @@ struct TComponentVersion {
     std::string Version; // "3.40.1"; "not installed" when the library is missing
 };
 
+// The program's own licence, beside the versions wherever they are shown.
+inline constexpr const char* ZandolinLicenceNote =
+    "Published under the Apache License 2.0: see the LICENSE file, or "
+    "/usr/share/doc/zandolin/copyright where it is installed as a package.";
+
 inline constexpr std::string_view NotInstalled = "not installed";
 inline constexpr std::string_view NotInThisBuild = "not in this build";
 

@@ -2,6 +2,7 @@
 
 #include "base/UException.h"
 #include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "base/UStringList.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
@@ -86,7 +87,10 @@ void TCreateDestTableCommand::CreateIndexes() {
 
 std::string TCreateDestTableCommand::CreateFromColumns(std::string_view schema, std::string_view table,
                                                        const TStringList& columns) {
-    auto info = std::make_unique<TTableInfo>(schema, Creator->CleanTableName(table));
+    // The name the user gave is kept where the database can hold it, as a table session keeps it.
+    const std::string given = Trim(table);
+    auto info = std::make_unique<TTableInfo>(
+        schema, Creator->CanKeepTableName(given) ? given : Creator->CleanTableName(table));
     const TStringList names = ColumnNamesFor(columns);
     for (int i = 0; i < columns.Count(); ++i) {
         const std::string& column = names[i];

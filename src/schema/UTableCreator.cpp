@@ -450,6 +450,16 @@ std::string TTableCreator::CheckName(std::string_view name, std::string_view kin
     return std::string(kind) + " can not contain char \" " + found + " \".";
 }
 
+bool TTableCreator::CanKeepTableName(std::string_view name) const {
+    const bool quoteChar =
+        std::any_of(RemovedChars.begin(), RemovedChars.end(),
+                    [name](const std::string& c) { return name.find(c) != std::string_view::npos; });
+    const bool controlChar =
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return !name.empty() && !quoteChar && !controlChar &&
+           Utf8Length(name) <= static_cast<size_t>(GetMaxTableNameLength()) && !StartsText("sqlite_", name);
+}
+
 std::string TTableCreator::CheckTableName(std::string_view name) const {
     return CheckName(name, "Table Name", GetMaxTableNameLength());
 }

@@ -73,6 +73,9 @@ public:
     std::string CleanFieldName(std::string_view name, bool keepQualifiers = false) const;
     // Empty when the name is acceptable, else the message to show.
     std::string CheckTableName(std::string_view name) const;
+    // Whether a table name a user gave can be kept as it is: not empty, not too long, and without
+    // the quotation marks and brackets that the statements quote names with or a control character.
+    bool CanKeepTableName(std::string_view name) const;
     // Whether built tables keep the NOT NULL flags of the description beside those of the key.
     void SetKeepNotNulls(bool keep) { KeepNotNulls = keep; }
     std::string CheckFieldName(std::string_view name) const;

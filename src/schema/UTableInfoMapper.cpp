@@ -5,6 +5,7 @@
 #include "base/UStrUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBUtil.h"
+#include "schema/UDefaultLiteral.h"
 #include "schema/UTableInfo.h"
 #include "schema/UViewTranslator.h"
 
@@ -36,46 +37,6 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// Position of the ")" that closes the "(" at `open`, skipping string literals; npos when unclosed.
-size_t MatchingParenthesis(std::string_view text, size_t open) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\'')
-            inString = !inString;
-        else if (!inString && c == '(')
-            ++depth;
-        else if (!inString && c == ')' && --depth == 0)
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-// ((0)) -> 0, ('a(b)') -> 'a(b)', (getdate()) -> getdate(); (1)+(2) keeps its parentheses.
-std::string StripEnclosingParentheses(std::string_view value) {
-    std::string text = Trim(value);
-    while (!text.empty() && text.front() == '(' && MatchingParenthesis(text, 0) == text.size() - 1)
-        text = Trim(std::string_view(text).substr(1, text.size() - 2));
-    return text;
-}
-
-// The text of a string literal that starts at the first character, up to its closing quote.
-std::string Unquote(std::string_view literal) {
-    std::string result;
-    for (size_t i = 1; i < literal.size(); ++i) {
-        if (literal[i] != '\'') {
-            result += literal[i];
-        } else if (i + 1 < literal.size() && literal[i + 1] == '\'') {
-            result += '\'';
-            ++i;
-        } else {
-            break;
-        }
-    }
-    return result;
-}
-
 bool IsNumberLiteral(std::string_view text) {
     if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
         return false;
@@ -85,16 +46,27 @@ bool IsNumberLiteral(std::string_view text) {
     return end == number.c_str() + number.size();
 }
 
-// 0x0A0B: the bytes of a binary column.
-bool IsBinaryLiteral(std::string_view text) {
-    return text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X")) &&
-           std::all_of(text.begin() + 2, text.end(), [](char c) { return HexDigitValue(c) >= 0; });
-}
-
 // A default that the database computes (a function call or keyword) rather than a literal value.
 bool IsComputedDefault(std::string_view stripped) {
     return !stripped.empty() && stripped.front() != '\'' && !stripped.starts_with("N'") &&
            !IsNumberLiteral(stripped) && !IsBinaryLiteral(stripped) && !SameText(stripped, "null");
+}
+
+// NULL, or PostgreSQL's NULL::type: no default at all, unlike the text 'null'.
+bool IsNullKeyword(std::string_view stripped) {
+    return SameText(TrimView(stripped.substr(0, stripped.find("::"))), "null");
+}
+
+// Source types whose default is a text that must arrive as written, blanks and all.
+bool IsCharacterType(std::string_view type) {
+    return ContainsText(type, "char") || ContainsText(type, "text") || SameText(type, "sysname") ||
+           SameText(type, "xml");
+}
+
+// A creator trims a plain default and takes an empty one for none: a text that is empty or starts
+// or ends with blanks goes as its quoted literal instead.
+bool NeedsQuotedDefault(std::string_view text) {
+    return text.empty() || TrimView(text).size() != text.size();
 }
 
 // "getdate" for "getdate()" and "current_timestamp" for the bare keyword; empty for calls with
@@ -185,7 +157,7 @@ std::string TTableInfoMapper::SimplifyDefaultValue(std::string_view value) {
     if (result.starts_with("N'"))
         result.erase(0, 1);
     if (result.starts_with("'"))
-        result = Unquote(result);
+        result = UnquoteTextLiteral(result);
     TLog::GetLogger().Debug("TTableInfoMapper.SimplifyDefaultValue: {} => {}", value, result);
     return result;
 }
@@ -199,6 +171,12 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) cons
         const std::string column = info.DefaultValues.Names(i);
         const std::string before = info.DefaultValues.ValueFromIndex(i);
         const std::string stripped = StripEnclosingParentheses(before);
+        if (IsNullKeyword(stripped)) {
+            TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: {} is no default",
+                                    before);
+            info.SetDefaultValue(column, "");
+            continue;
+        }
         if (otherDatabase && SourceKey == "mssql" && destHasFunctionDefaults && IsComputedDefault(stripped)) {
             ConvertFunctionDefault(info, column, stripped);
             continue;
@@ -206,10 +184,14 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) cons
         std::string value = SimplifyDefaultValue(before);
         if (otherDatabase)
             value = AdjustDefaultForSource(SourceKey, info.FieldTypes.Values(column), std::move(value));
+        const bool quoted = IsQuotedTextLiteral(stripped) &&
+                            IsCharacterType(info.FieldTypes.Values(column)) && NeedsQuotedDefault(value);
+        if (quoted)
+            value = QuoteTextLiteral(value);
         if (value != before)
             TLog::GetLogger().Debug("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: {} => {}", before,
                                     value);
-        info.SetDefaultValue(column, value);
+        info.SetDefaultValue(column, value, quoted);
     }
 }
 
@@ -303,9 +285,6 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
         if (DestKey == "mysql" && (Contains(type, "text") || type == "datetime"))
             value.clear();
         if (DestKey == "mssql" && LowerCase(info.PrimaryKeys.Values(column)) == "true")
-            value.clear();
-        // DEFAULT NULL is no default: a row that takes it must hold NULL, never a made-up 0.
-        if (LowerCase(before) == "null")
             value.clear();
         if (value == before)
             continue;

@@ -168,6 +168,7 @@ void TTableDestOptions::CheckUpdateKey() const {
         return;
     TSqlCreator creator;
     creator.SetTableStruct(TableStruct.get());
+    creator.Prepare();
     creator.GetWriteStatement();
 }
 

@@ -95,8 +95,11 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(std::string_view req
     const auto* schemaContainer = TRttiUtil::Cast<TSchemaContainOptions>(&container);
     NewTable.SetKeepNotNulls(schemaContainer->GetBatchOptions().KeepNotNull);
     NewTable.SetKeepChecks(schemaContainer->GetBatchOptions().KeepChecks);
-    return NewTable.Create(SourceSet->GetSourceOptions(), schemaContainer->GetSchemaOptions().DestSchema,
-                           name);
+    TSourceOptions& source = SourceSet->GetSourceOptions();
+    const std::string created = NewTable.Create(source, schemaContainer->GetSchemaOptions().DestSchema, name);
+    LogRunInfo("The destination table " + name + " did not exist: created it as " + created + " from " +
+               source.GetSourceDesc());
+    return created;
 }
 
 void TTableItemMapDestColumnOptions::BindTranslator() {

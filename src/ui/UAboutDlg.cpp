@@ -30,10 +30,13 @@ QWidget* NewHeading(QWidget* parent) {
     QLabel* purpose =
         NewLabel(heading, "lblPurpose", "Copies SQL Server tables and query results into SQLite files.");
     purpose->setWordWrap(true);
+    QLabel* licence = NewLabel(heading, "lblLicence", ZandolinLicenceNote);
+    licence->setWordWrap(true);
     auto* texts = new QVBoxLayout;
     texts->addWidget(name);
     texts->addWidget(version);
     texts->addWidget(purpose);
+    texts->addWidget(licence);
     texts->addStretch();
     auto* layout = new QHBoxLayout(heading);
     layout->setContentsMargins(0, 0, 0, 0);

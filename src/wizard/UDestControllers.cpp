@@ -214,7 +214,8 @@ bool TDestTableView::Validate() {
     if (LoadType->currentText().trimmed().isEmpty())
         return Refuse(LoadType, "select load type");
     if (UsesUpdateKey(LoadType->currentText()) && UpdateKey->currentText().isEmpty())
-        return Refuse(UpdateKey, "select update key");
+        return Refuse(UpdateKey, "select update key\nUpdate and Upsert find the row to change by this key: "
+                                 "choose the column that identifies a row.");
     return true;
 }
 

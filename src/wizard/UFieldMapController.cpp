@@ -44,7 +44,7 @@ TTableFieldMapView::TTableFieldMapView(QWidget& page, const std::vector<std::str
         Formats << QString::fromStdString(format);
     Grid->setColumnCount(fcCount);
     Grid->setHorizontalHeaderLabels(
-        {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"});
+        {"Include", "Source Column", "Table Field", "Date/Number Format", "NULLIF"});
     Grid->setColumnWidth(fcInclude, 56);
     Grid->setColumnWidth(fcSource, 120);
     Grid->setColumnWidth(fcField, 120);
@@ -174,9 +174,12 @@ bool TTableFieldMapView::Validate() {
         for (int j : included)
             if (i != j && GetDestField(i) == GetDestField(j)) {
                 Grid->setCurrentCell(j, fcField);
-                return Refuse(Grid, QString("field #%1 should not same as field #%2 please change it.")
+                return Refuse(Grid, QString("field #%1 should not same as field #%2 please change it.\n"
+                                            "Rows %2 and %1 both go into the table field \"%3\": choose "
+                                            "another field for one of them, or clear its Include box.")
                                         .arg(j + 1)
-                                        .arg(i + 1));
+                                        .arg(i + 1)
+                                        .arg(QString::fromStdString(GetDestField(j))));
             }
     return true;
 }

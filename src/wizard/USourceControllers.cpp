@@ -100,7 +100,8 @@ void TSourceTableView::SelectTable(const std::string& name) {
 
 bool TSourceTableView::Validate() {
     if (Table->currentText().isEmpty())
-        return Refuse(Table, "choice or input table name");
+        return Refuse(Table, "choice or input table name\nChoose a table of the source database from the "
+                             "list, or type its name.");
     return true;
 }
 

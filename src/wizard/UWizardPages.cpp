@@ -86,7 +86,9 @@ TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg("OpenTableDlg", paren
     AddRow(grid, 0, "lblSourceSchema", "&Schema", schema);
     grid->addWidget(showViews, 0, 2);
     AddRow(grid, 1, "lblSourceTable", "&Table", table, 2);
-    grid->addWidget(NewNote(Work(), "Max show 10 records in this grid"), 2, 0, 1, 3);
+    grid->addWidget(
+        NewNote(Work(), "Max show 10 records in this grid: a preview, the conversion copies every row."), 2,
+        0, 1, 3);
     grid->addWidget(NewGrid(Work(), "grdData"), 3, 0, 1, 3);
     findChild<QTableWidget*>("grdData")->setAccessibleName("First rows");
     grid->setColumnStretch(1, 1);
@@ -117,7 +119,9 @@ TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg("OpenQueryDlg", paren
     grid->addWidget(wrap, 0, 2);
     grid->addWidget(showData, 0, 3);
     grid->addWidget(sql, 1, 0, 1, 4);
-    grid->addWidget(NewNote(Work(), "Max show 10 records in this grid"), 2, 0, 1, 4);
+    grid->addWidget(
+        NewNote(Work(), "Max show 10 records in this grid: a preview, the conversion copies every row."), 2,
+        0, 1, 4);
     grid->addWidget(NewGrid(Work(), "grdData"), 3, 0, 1, 4);
     findChild<QTableWidget*>("grdData")->setAccessibleName("First rows");
     grid->setColumnStretch(1, 1);

@@ -47,5 +47,28 @@ TEST(ConsoleConvertOutputerTest, LogFileGetsExactlyWhatTheLogOutputerWrites) {
     EXPECT_NE(err.find("Orders  3 rows"), std::string::npos) << err;
 }
 
+// Rows of an update that matched no key count as converted: the end says what really changed.
+TEST(ConsoleConvertOutputerTest, AnUpdateEndsWithTheRowsItChanged) {
+    test::TTempDir dir;
+    auto inner = std::make_unique<TLogConvertOutputer>();
+    inner->FileName = dir.File("run.log");
+    TConsoleConvertOutputer outputer(std::move(inner), [] { return std::string("Orders"); });
+    TConvertStatus status;
+    outputer.SetStatus(&status);
+    outputer.Attach();
+
+    testing::internal::CaptureStderr();
+    status.Start();
+    status.ConvertedRows = 4;
+    status.Changes = {.Counted = true, .Updated = 2, .Inserted = 1, .Deleted = 5, .Unmatched = 1};
+    status.Finish();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(err.ends_with("  2 updated, 1 inserted, 5 deleted, 1 unmatched\n")) << err;
+    EXPECT_EQ(test::LogLines(dir.File("run.log")).back(),
+              "Rows updated: 2, inserted: 1, deleted: 5. 1 rows of the source found no row with their key to "
+              "update: they were not written (Upsert inserts them).");
+}
+
 } // namespace
 } // namespace zandolin

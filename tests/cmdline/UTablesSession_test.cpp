@@ -39,9 +39,19 @@ TEST(TablesSessionTest, ChoiceIsOfOneSchemaAndEachPatternMustMatch) {
     EXPECT_EQ(ChooseTables(tables, all, "dbo"),
               (std::vector<std::string>{"Customers", "Orders", "Order Lines", "Products"}));
     EXPECT_EQ(ChooseTables(tables, ParseTableChoice("products,\"Order Lines\",Ord*"), "dbo"),
-              (std::vector<std::string>{"Orders", "Order Lines", "Products"}))
-        << "in the order of the source";
+              (std::vector<std::string>{"Products", "Order Lines", "Orders"}))
+        << "in the order given, each table once";
     EXPECT_THROW(ChooseTables(tables, ParseTableChoice("Orders,Nowhere"), "dbo"), Exception);
+    TStringList views;
+    views.SetCommaText("\"Order Totals\"");
+    try {
+        ChooseTables(tables, ParseTableChoice("Orders,\"Order Totals\""), "dbo", views);
+        ADD_FAILURE() << "a view was taken for a table";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(
+            std::string(error.what()).starts_with("tables=: Order Totals of the schema dbo names views"))
+            << error.what();
+    }
 }
 
 } // namespace

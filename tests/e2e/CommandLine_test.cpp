@@ -199,6 +199,27 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
                 "SourceSchema=dbo\nSelectedItems=Nowhere,Sales2023\nDestTable=sales\nLoadType=0\n");
     const std::string badSql = File("bad.sql");
     test::WriteCrLfFile(badSql, "create table fine (a integer);\nthis is not sql;\n");
+    // Misspelt logon keys would make the logon fail with a message about port 1433 or a missing
+    // database: the misspelling is named before the logon.
+    const std::string misspeltLogon = File("misspelt logon.uld");
+    test::WriteCrLfFile(misspeltLogon,
+                        std::string(TableSession) +
+                            ReplaceAll(ReplaceAll(test::SourceDBSection(*Server), "Port=", "Prt="),
+                                       "\nPassword=", "\nPasswort=") +
+                            ReplaceAll(test::TargetDBSection(Target), "Database=", "Databse="));
+    const auto misspelt = [&](std::string_view key, std::string_view section, std::string_view meant) {
+        return fmt::format("Unknown key \"{}\" in [{}] of {}: did you mean \"{}\"?", key, section,
+                           misspeltLogon, meant);
+    };
+    // UTF-16 saved without a byte order mark reads as no sections at all.
+    const std::string utf16 = File("utf16.uld");
+    {
+        std::string bytes;
+        for (const char c :
+             std::string(TableSession) + test::SourceDBSection(*Server) + test::TargetDBSection(Target))
+            bytes += std::string{c, '\0'};
+        std::ofstream(utf16, std::ios::binary) << bytes;
+    }
 
     struct TFailure {
         TStrings Arguments;
@@ -209,6 +230,10 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
         {{"session=" + noSections}, 2, "[error]\tCan not logon Source DB, no cmd params, no ini values."},
         {{"session=" + sourceOnly}, 2, "[error]\tCan not logon Target DB, no cmd params, no ini values."},
         {{"session=" + wrongPassword}, 2, "[error]\tCan not via ini login database Shop. ..."},
+        {{"session=" + misspeltLogon}, 2, "[error]\t" + misspelt("Prt", "SourceDB", "Port")},
+        {{"session=" + misspeltLogon}, 2, misspelt("Passwort", "SourceDB", "Password")},
+        {{"session=" + misspeltLogon}, 2, misspelt("Databse", "TargetDB", "Database")},
+        {{"session=" + utf16}, 2, "[error]\tsession file: " + utf16 + " cannot be read as text: ..."},
         {WithLogonKeys({"session=" + File("nothing.uld")}), 2,
          "[error]\tsession file: " + File("nothing.uld") + " not exists."},
         {WithLogonKeys({"session=" + notASession}), 2, "[error]\tinvalid session file: " + notASession},
@@ -227,6 +252,13 @@ TEST_F(CommandLineTest, FailuresEndWithTheirMessageAndExitCode) {
           "mssql_auth=windows", "sqlite_database=" + Target, "session=" + noSections},
          2,
          "[error]\tCan not via cmd login database Shop. ..."},
+        // A user name and password without mssql_auth=server are not sent: the message says why.
+        {{"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(Server->Port()), "mssql_database=Shop",
+          "mssql_username=" + Server->User(), "mssql_password=" + Server->Password(),
+          "sqlite_database=" + Target, "session=" + noSections},
+         2,
+         "Windows authentication was used (the integrated logon), so the user name and password were not "
+         "sent. To log on with them, choose SQL Server authentication: mssql_auth=server ..."},
         // Nothing listens on port 1: the message names where the logon went.
         {{"mssql_server=127.0.0.1", "mssql_port=1", "mssql_database=Shop", "mssql_auth=server",
           "mssql_username=x", "mssql_password=y", "sqlite_database=" + Target, "session=" + noSections},

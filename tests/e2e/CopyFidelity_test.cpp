@@ -242,14 +242,19 @@ TEST_F(CopyFidelityTest, KeepNotNullCarriesTheSourcesFlags) {
     EXPECT_EQ(SqliteRows(Target, fmt::format(fmt::runtime(notNulls), "Customers")), (TRows{{"100"}}));
 }
 
-// Names the run cleans (blanks, dots, slashes) are found again by the next run, and columns whose
-// names clean to the same text keep their own column, type and values.
-TEST_F(CopyFidelityTest, CleanedNamesAreFoundAgainByTheNextRun) {
+// A table name the user gave is kept, as a table session keeps it; names the run makes up or cleans
+// (a batch's a/b, query columns with dots or blanks) are found again by the next run, and columns
+// whose names clean to the same text keep their own column, type and values. A table an earlier
+// version created under the cleaned name of the given one is found too.
+TEST_F(CopyFidelityTest, GivenNamesAreKeptAndCleanedNamesAreFoundAgainByTheNextRun) {
+    test::SqliteExec(Target, "create table Older_Lines (OrderId integer, Unit_Price numeric)");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         ASSERT_EQ(RunQuery("select OrderId, [Unit Price] from dbo.[Order Lines]", "Order Lines"), 0)
             << LogText();
         ASSERT_EQ(RunQuery("select n, [d], [x.d], [a b], a_b from dbo.Dotted", "dotted"), 0) << LogText();
+        ASSERT_EQ(RunQuery("select OrderId, [Unit Price] from dbo.[Order Lines]", "Older Lines"), 0)
+            << LogText();
         ASSERT_EQ(RunSession("batch.ula",
                              "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
                              "DestType=TableSet\nSourceSchema=dbo\nSelectedItems=a/b\nLoadType=Replace\n"
@@ -258,7 +263,11 @@ TEST_F(CopyFidelityTest, CleanedNamesAreFoundAgainByTheNextRun) {
                   0)
             << LogText();
     }
-    EXPECT_EQ(SqliteRows(Target, "select count(*) from Order_Lines"), (TRows{{"3"}}));
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from \"Order Lines\""), (TRows{{"3"}}));
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from Older_Lines"), (TRows{{"3"}}));
+    EXPECT_EQ(
+        SqliteRows(Target, "select count(*) from sqlite_master where name in ('Order_Lines', 'Older Lines')"),
+        (TRows{{"0"}}));
     EXPECT_EQ(test::SqliteColumns(Target, "dotted"), (TStrings{"n", "d", "x_d", "a_b_2", "a_b"}));
     EXPECT_EQ(Types("dotted"), (TStrings{"integer", "date", "varchar(5)", "integer", "varchar(3)"}));
     EXPECT_EQ(SqliteRows(Target, "select * from dotted order by n"),
@@ -306,6 +315,50 @@ GO
     ASSERT_EQ(second.ExitCode, 0) << second.Err;
     EXPECT_EQ(test::SqliteKey(target, "Ωπ"), "k");
     EXPECT_EQ(test::SqliteIndexes(target, "Ωπ"), (TStrings{"IX_V_Ωπ | 0 | v"}));
+}
+
+// How real, datetimeoffset and rowversion values are stored, as docs/copy-fidelity.md shows them: real
+// as the shortest decimal of its float, datetimeoffset as its text (which sorts by local time, while
+// julianday() sorts by the instant), rowversion as hex text.
+TEST(CopyFidelityStoredForms, RealDatetimeoffsetAndRowversionAreStoredAsDocumented) {
+    constexpr std::string_view fixture = R"(CREATE DATABASE Forms
+GO
+USE Forms
+CREATE LOGIN former WITH PASSWORD = 'Former-Pass-1', DEFAULT_DATABASE = Forms
+GO
+CREATE TABLE dbo.Readings (Id int NOT NULL PRIMARY KEY, Ratio real NULL, At datetimeoffset(7) NULL, rv rowversion)
+INSERT INTO dbo.Readings (Id, Ratio, At) VALUES (1, 0.1, '2024-02-29 13:14:15.1234567 -05:30'),
+  (2, 2.5, '2024-02-29 14:00:00.0000000 +00:00')
+GO
+)";
+    test::TestSqlServer server(test::FixtureText{fixture});
+    test::TTempDir dir;
+    const std::string target = dir.File("forms.sqlite");
+    const std::string session = dir.File("readings.uld");
+    test::WriteCrLfFile(session,
+                        "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                        "SourceSchema=dbo\nSourceTable=Readings\nDestTable=Readings\nLoadType=Replace\n" +
+                            test::SourceDBSection(server) + test::TargetDBSection(target));
+    const test::TRunResult run = test::RunZandolin({"session=" + session});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(SqliteRows(target, "select Ratio, typeof(Ratio), At from Readings order by Id"),
+              (TRows{{"0.1", "real", "2024-02-29 13:14:15.1234567 -05:30"},
+                     {"2.5", "real", "2024-02-29 14:00:00.0 +00:00"}}));
+    EXPECT_EQ(SqliteRows(target, "select group_concat(Id) from (select Id from Readings order by At)"),
+              (TRows{{"1,2"}}))
+        << "the text sorts by local time";
+    EXPECT_EQ(
+        SqliteRows(target, "select group_concat(Id) from (select Id from Readings order by julianday(At))"),
+        (TRows{{"2,1"}}))
+        << "julianday() sorts by the instant";
+    EXPECT_EQ(SqliteRows(target, "select datetime(At) from Readings where Id = 1"),
+              (TRows{{"2024-02-29 18:44:15"}}));
+    EXPECT_EQ(SqliteRows(target,
+                         "select typeof(rv), length(rv), rv not glob '*[^0-9A-F]*', "
+                         "(select a.rv < b.rv from Readings a, Readings b where a.Id = 1 and b.Id = 2) "
+                         "from Readings where Id = 1"),
+              (TRows{{"text", "16", "1", "1"}}))
+        << "16 upper-case hex digits, which sort as the counter";
 }
 
 } // namespace

@@ -1161,23 +1161,16 @@ INSTANTIATE_TEST_SUITE_P(CatalogModes, DifferentialTest,
 // every case (--gtest_also_run_disabled_tests). Take a fault out of OpenFaults when it is mended.
 enum class TKnownFault {
     // Mended; their cases run:
-    DecimalDefaultIsText, // a created money / decimal(p>15) column's default is the text '0'
-    NullKeyAddsRows,      // Upsert / Update by a key that holds NULL adds the row again
-    RefreshEncryptedFile, // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
-    // Found by the matrix (seeds 1 and 7), in the defaults of created tables:
-    BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x... was dropped (mended); still open: a
-                           // binary(n) default shorter than n bytes is not padded with zeros as SQL
-                           // Server pads it (seed 7: 0x42FCD8 in binary(4) is 0x42FCD800)
-    TextDefaultTrimmed,    // a text default loses its leading and trailing blanks (N' lead' is 'lead');
-                           // DEFAULT '' or blanks leaves the column without a default (a later row NULL)
-    TextNullDefaultIsNull, // DEFAULT 'null' (any case) is declared DEFAULT NULL: a later row NULL (seed 7)
-    DefaultNotAsCopied,    // a default keeps its source text ('07:44:39.07000', a lower-case
-                           // uniqueidentifier) where the copied values drop trailing zeros and are
-                           // upper-case: `where c = <copied value>` misses the later rows
+    DecimalDefaultIsText,  // a created money / decimal(p>15) column's default is the text '0'
+    NullKeyAddsRows,       // Upsert / Update by a key that holds NULL adds the row again
+    RefreshEncryptedFile,  // Refresh into an encrypted file: "returned no columns: PRAGMA foreign_key_list"
+    BinaryDefaultDropped,  // binary / varbinary DEFAULT 0x... was dropped, or not padded to binary(n)
+    TextDefaultTrimmed,    // a text default lost its blanks; DEFAULT '' left no default
+    TextNullDefaultIsNull, // DEFAULT 'null' (any case) was declared DEFAULT NULL
+    DefaultNotAsCopied,    // a default kept its source text ('07:44:39.07000', a lower-case
+                           // uniqueidentifier, char(n) unpadded) where copied values are canonical
 };
-const std::set<TKnownFault> OpenFaults = {TKnownFault::BinaryDefaultDropped, TKnownFault::TextDefaultTrimmed,
-                                          TKnownFault::TextNullDefaultIsNull,
-                                          TKnownFault::DefaultNotAsCopied};
+const std::set<TKnownFault> OpenFaults = {};
 
 // The text a literal stands for: 'x', N'x' -> x.
 std::string Unquoted(const std::string& literal) {

@@ -36,6 +36,13 @@ TEST(InstallationTest, VersionNamesEveryLibraryWithTheVersionItRunsWith) {
         const auto& [name, version] = expected[i];
         EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex("  " + name + " +" + version))) << lines[i + 1];
     }
+    EXPECT_EQ(lines[std::size(expected) + 1], ZandolinLicenceNote);
+    // The licence the note names is the one the source tree and the package carry.
+    EXPECT_NE(ReadFileBytes(std::string(ZANDOLIN_SOURCE_DIR) + "/LICENSE").find("Apache License"),
+              std::string::npos);
+    EXPECT_NE(ReadFileBytes(std::string(ZANDOLIN_SOURCE_DIR) + "/data/debian/copyright")
+                  .find("License: Apache-2.0"),
+              std::string::npos);
 }
 
 // An earlier version's user starts the new one from cron: the files move before anything reads

@@ -80,7 +80,8 @@ TEST_F(InvalidSessionsTest, EndWithTheirMessageAndExitCode) {
     const std::vector<TInvalidCase> cases = {
         {"no session section", "nosection.uld", otherSettings, 2, noSection("nosection.uld")},
         {"empty file", "empty.uld", "", 2, noSection("empty.uld")},
-        {"not text", "binary.uld", binary, 2, noSection("binary.uld")},
+        {"not text", "binary.uld", binary, 2,
+         "[error]\tsession file: " + File("binary.uld") + " cannot be read as text: ..."},
         {"unknown kind", "kind.uld",
          "[Load]\r\nConvertType=FileToTable\r\nSourceType=File\r\nDestType=Table\r\n", 2,
          "[error]\tTConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "

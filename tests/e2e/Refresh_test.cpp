@@ -168,6 +168,9 @@ TEST_F(RefreshTest, DeletesAreFoundForKeysOfEveryType) {
     EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
                                         "Refresh of Rates: 2 changed rows written, 5 deleted, in "))
         << test::LogExcerpt(Log);
+    // Both changed rows have new keys: their old rows are among the deleted ones.
+    EXPECT_TRUE(test::HasLine(test::LogLines(Log), "Rows updated: 0, inserted: 2, deleted: 5."))
+        << test::LogExcerpt(Log);
     ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Rates")).ExitCode, 0) << test::LogExcerpt(Log);
     EXPECT_EQ(TableRows(Target, "Rates"), TableRows(Fresh, "Rates"));
     EXPECT_EQ(SqliteRows(Target, "select count(*) from Rates"), (TRows{{"37"}}));

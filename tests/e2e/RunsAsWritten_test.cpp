@@ -94,12 +94,14 @@ TEST_F(RunsAsWrittenTest, KeysThatNoKindKnowsAreRefusedOrReported) {
         EXPECT_FALSE(fs::exists(Target)) << "nothing was written";
     }
 
-    const std::string noted = Session(
-        "noted.uld", CustomersTable + "LoadType=Replace\nComment=copied every night\nSelectedItems=Orders\n");
+    const std::string noted =
+        Session("noted.uld", CustomersTable +
+                                 "# owner=anna, as workspace files note it\n; LoadType=Append before May\n"
+                                 "LoadType=Replace\nComment=copied every night\nSelectedItems=Orders\n");
     const test::TRunResult run = Run({"session=" + noted});
     EXPECT_EQ(run.ExitCode, 0) << Dump();
     const std::string warning = "Unknown key \"Comment\" in [Load] of " + noted + ": it is ignored.";
-    EXPECT_EQ(run.Err, "zandolin: warning: " + warning + "\n");
+    EXPECT_EQ(run.Err, "zandolin: warning: " + warning + "\n") << "comment lines are no keys";
     EXPECT_TRUE(HasLine(LogLines(Log), "[warn]\t" + warning)) << Dump();
     EXPECT_EQ(SqliteRows(Target, "select count(*) from people"), (TRows{{"5"}}));
 }

@@ -388,9 +388,10 @@ TEST_F(SessionFilesTest, RejectedRowsGoToAFileOfTheirDestinationTable) {
             HasLineContaining(LogLines(Log), "Please see the Bad File: " + folder + "/mails_bad.csv."))
             << ::testing::PrintToString(LogLines(Log));
 
-        // A run that fails before its first row leaves the earlier file as it was.
+        // A run that fails before its first row (its query refused: a failed item) leaves the earlier
+        // file as it was.
         const std::string first = ReadFileBytes(townsFile);
-        EXPECT_EQ(Run(query("broken.ulq", "towns", "select Nothing from dbo.Customers")).ExitCode, 2);
+        EXPECT_EQ(Run(query("broken.ulq", "towns", "select Nothing from dbo.Customers")).ExitCode, 1);
         EXPECT_EQ(ReadFileBytes(townsFile), first);
         EXPECT_FALSE(fs::exists(townsFile + ".bak"));
         // A new file keeps the earlier one as its copy.

@@ -167,5 +167,15 @@ TEST_F(ViewsTest, CopyViewsOffLeavesThemOut) {
     EXPECT_EQ(Copy({"copy_views=yes"}).ExitCode, 2);
 }
 
+// A view named in tables= is said to be one, rather than reported as a table that does not exist.
+TEST_F(ViewsTest, TablesNamingAViewIsRefusedSayingItIsAView) {
+    TStrings arguments = test::LogonKeys(*Server, Target);
+    arguments.insert(arguments.end(), {"tables=Orders,\"Order Totals\"", "logfile=" + Log});
+    EXPECT_EQ(test::RunZandolin(arguments).ExitCode, 2);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "tables=: Order Totals of the schema dbo names views, not tables."))
+        << test::LogExcerpt(Log);
+}
+
 } // namespace
 } // namespace zandolin

@@ -118,7 +118,10 @@ TEST_F(TGridDataConverterTest, TheSessionsErrorLimitEndsTheLoop) {
     EXPECT_TRUE(Conversion->Execute());
     EXPECT_EQ(Conversion->Converter.GetProcessedCount(), 2);
     EXPECT_EQ(Conversion->Status().FailedRows, 2);
-    EXPECT_EQ(Conversion->Status().MessageText, "Maxinum error count (1) exceeded. ");
+    // The row named is the one that went over the limit, not the next one the loop stood on.
+    EXPECT_EQ(Conversion->Status().MessageText,
+              "Maxinum error count (1) exceeded. Row 2 was failed row 2, more than the 1 allowed: the "
+              "conversion stopped there and the rows after it were not converted.");
     EXPECT_TRUE(DestRows().empty());
 }
 

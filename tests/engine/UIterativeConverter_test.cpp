@@ -79,12 +79,15 @@ TEST_F(TIterativeConverterTest, ErrorLimitEndsTheLoopBeforeTheRowAfterTheLimitIs
     EXPECT_EQ(status.FailedRows, 4);
     EXPECT_EQ(status.ConvertedRows, 0);
     EXPECT_EQ(status.TotalRows, 10); // not settled: rows failed
-    EXPECT_EQ(messages, std::vector<std::string>{"Maxinum error count (3) exceeded. "});
+    const std::string limit =
+        "Maxinum error count (3) exceeded. Row 4 was failed row 4, more than the 3 "
+        "allowed: the conversion stopped there and the rows after it were not converted.";
+    EXPECT_EQ(messages, std::vector<std::string>{limit});
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[3], "Row failed\r\nmessage 4");
     EXPECT_EQ(Log.Messages,
               (std::vector<std::string>{"[error]\tmessage 1", "[error]\tmessage 2", "[error]\tmessage 3",
-                                        "[error]\tmessage 4", "[info]\tMaxinum error count (3) exceeded. "}));
+                                        "[error]\tmessage 4", "[info]\t" + limit}));
 }
 
 TEST_F(TIterativeConverterTest, WithoutALimitEveryRowIsTriedAndOnlyFiveErrorsAreLogged) {

@@ -35,6 +35,7 @@ protected:
         }
         Struct.SetDBTypes(types);
         Creator.SetTableStruct(&Struct);
+        Creator.Prepare();
         return Creator;
     }
 
@@ -70,6 +71,9 @@ TEST_F(SqlCreatorTest, WriteStatementsPerLoadTypeAndDatabase) {
          "insert into [t] ([ID],[Name]) \r\n  values (:p_ID_0,:p_Name_0) "},
         {"SQLite", "", IdName, "", "", "insert into [t] ([ID],[Name]) \r\n  values (:p_ID_0,:p_Name_0) "},
         {"SQLite", "", IdName, "Update", "id", "update [t] set [Name]=:p_Name_0\r\nwhere [ID] IS :p_ID_0 "},
+        // Bracketed names are read as already quoted.
+        {"SQLite", "", IdName, "Update", " [ID] ",
+         "update [t] set [Name]=:p_Name_0\r\nwhere [ID] IS :p_ID_0 "},
         {"SQLite", "", IdName, "Upsert", "ID",
          "UPDATE [t] SET [Name]=:p_Name_0\r\nWHERE [ID] IS :p_ID_0;\r\nINSERT INTO [t] ([ID],[Name])\r\n"
          "SELECT :p_ID_0,:p_Name_0\r\nWHERE NOT EXISTS (SELECT 1 FROM [t] WHERE [ID] IS :p_ID_0)"},
@@ -107,6 +111,13 @@ TEST_F(SqlCreatorTest, UpdateOrUpsertWithoutKeyColumnIsRefused) {
             EXPECT_NE(std::string(error.what()).find("[t]"), std::string::npos) << error.what();
         }
         EXPECT_THROW(Table("SQLite", "", IdName, loadType, "").GetWriteStatement(), Exception);
+        try {
+            Table("SQLite", "", IdName, loadType, "[ID], [Code, Part]").GetWriteStatement();
+            ADD_FAILURE() << loadType << " was accepted";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find("update key Code, Part is not"), std::string::npos)
+                << "a comma inside brackets is part of the name: " << error.what();
+        }
     }
 }
 
@@ -215,6 +226,7 @@ TEST_F(SqlCreatorTest, FieldNullTextGivesNullLiteral) {
     Table("SQLite", "", IdName);
     TStringList nulls{"Name=N/A"};
     Struct.SetNullValues(nulls);
+    Creator.Prepare();
     std::string statement = Creator.GetWriteStatement();
     EXPECT_EQ(Creator.ReplaceParamByLiteral(statement, 1, "n/a"), ReplaceAll(statement, ":p_Name_0", "null"));
 }
@@ -233,9 +245,12 @@ TEST_F(SqlCreatorTest, LiteralsCannotChangeTheStatement) {
               "insert into [t] ([Note],[Qty],[Qty/2]) \r\n  values ('see :p_Qty_0',7,:p_Qty_0_001) ");
 }
 
+// Asking for the statements again keeps what was learned; only Prepare starts afresh.
 TEST_F(SqlCreatorTest, NumberClassIsFoundOnceFromTheFirstValue) {
     Table("SQLite", "", {{"Code", ftInteger, ""}}).Prepare();
     EXPECT_EQ(Creator.ParseNumber(0, "1F", "SQL"), "31");
+    EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "16");
+    Creator.GetWriteStatements();
     EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "16");
     Creator.Prepare();
     EXPECT_EQ(Creator.ParseNumber(0, "10", "SQL"), "10");

@@ -125,6 +125,10 @@ TEST_F(ConvertSessionExecutorTest, FailedPairIsReportedAndTheRunGoesOn) {
     auto failure = std::find(lines.begin(), lines.end(), "Convert Failed");
     ASSERT_NE(failure, lines.end());
     EXPECT_EQ(*(failure + 1), "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(1) Exception");
+    EXPECT_EQ(*(failure + 3),
+              "The item could not be prepared (its tables or columns could not be read or made): "
+              "nothing of it was converted.")
+        << "after the developer's place and the message, what it means to the user";
     EXPECT_EQ(Tail(lines, 8), (Strings{"Total Convert Records: 3", "End Convert", "Total 3 tables",
                                        "Converted 3 tables", "Succeeded 2 tables", "Failed (partly) 1 tables",
                                        "Failed (partly) tables:", "missing"}));

@@ -141,7 +141,8 @@ TEST_F(CreateDestTableCommandTest, KeysOfEveryShape) {
     EXPECT_THROW(Target().ExecSQL("insert into Codes (Code) values ('a')"), Exception);
 }
 
-TEST(CreateDestTableFromColumnsTest, NamesAreCleanedAndUntypedColumnsGetTheDefaultType) {
+TEST(CreateDestTableFromColumnsTest,
+     TheGivenNameIsKeptColumnNamesAreCleanedAndUntypedColumnsGetTheDefaultType) {
     RegisterSqliteDBClasses();
     TRttiUtil::RegisterClass<TSqliteTableCreator>("USqliteTableCreator");
     test::TTempDir dir;
@@ -152,8 +153,10 @@ TEST(CreateDestTableFromColumnsTest, NamesAreCleanedAndUntypedColumnsGetTheDefau
     TCreateDestTableCommand command(dest);
 
     const TStringList columns{"orders.id=INTEGER", "Unit Price ($)=NUMERIC", "note"};
-    EXPECT_EQ(command.CreateFromColumns("", "Order Details (2019)", columns), "Order_Details_2019");
-    EXPECT_EQ(test::TableColumns(*dest.GetConnection(), "Order_Details_2019"),
+    EXPECT_EQ(command.CreateFromColumns("", " Order Details (2019) ", columns), "Order Details (2019)");
+    EXPECT_EQ(command.CreateFromColumns("", "[odd] \"name\"", {"a"}), "odd_name")
+        << "what the statements quote names with is cleaned";
+    EXPECT_EQ(test::TableColumns(*dest.GetConnection(), "Order Details (2019)"),
               (Strings{"orders_id | INTEGER | 0 | <null> | 0", "Unit_Price_ | NUMERIC | 0 | <null> | 0",
                        "note | NVARCHAR(255) | 0 | <null> | 0"}));
 

@@ -86,6 +86,9 @@ TEST_F(TableInfoMapperTest, SqlServerTableBecomesSqliteTable) {
                                {"stamp", "datetime", "(CURRENT_TIMESTAMP)"},
                                {"guid", "uniqueidentifier", "(newid())"},
                                {"flag", "bit", "(CONVERT([bit],(0)))"},
+                               {"word", "varchar(10)", "('NULL')"},
+                               {"empty", "nvarchar(10)", "(N'')"},
+                               {"blanks", "varchar(10)", "(' it''s ')"},
                            });
     AddIndex(*table, "ux_sku", "sku", "UNIQUE");
     AddIndex(*table, "ix_name", "name", "NON_UNIQUE");
@@ -101,7 +104,8 @@ TEST_F(TableInfoMapperTest, SqlServerTableBecomesSqliteTable) {
                                         "name=ntext", "qty=integer", "price=decimal blob(18,2)",
                                         "total=integer", "note=varchar(50)", "label=varchar(20)",
                                         "created=datetime", "created_utc=datetime", "stamp=datetime",
-                                        "guid=varchar(255)", "flag=boolean"}));
+                                        "guid=varchar(255)", "flag=boolean", "word=varchar(10)",
+                                        "empty=nvarchar(10)", "blanks=varchar(10)"}));
 
     const std::tuple<std::string_view, std::string_view, bool> defaults[] = {
         {"sku", "it's", false},
@@ -116,6 +120,11 @@ TEST_F(TableInfoMapperTest, SqlServerTableBecomesSqliteTable) {
         {"stamp", "(datetime('now','localtime'))", true},
         {"guid", "", false},
         {"flag", "", false},
+        // Texts arrive as written: the text NULL is no NULL; an empty or blank-edged one goes quoted,
+        // since a plain default is trimmed and an empty one is none.
+        {"word", "NULL", false},
+        {"empty", "''", true},
+        {"blanks", "' it''s '", true},
     };
     for (const auto& [column, value, isExpression] : defaults) {
         EXPECT_EQ(info.DefaultValues.Values(column), value) << column;
@@ -173,7 +182,7 @@ TEST_F(TableInfoMapperTest, SameDatabaseOnlySimplifiesDefaults) {
 
     EXPECT_EQ(info.FieldTypes.Items(),
               (std::vector<std::string>{"id=numeric(18,0)", "n=int", "memo=varchar(MAX)"}));
-    EXPECT_EQ(info.DefaultValues.Values("n"), "NULL");
+    EXPECT_EQ(info.DefaultValues.Values("n"), ""); // not the text 'NULL'
     EXPECT_EQ(info.DefaultValues.Values("memo"), "x");
     EXPECT_TRUE(info.IndexKinds.IsEmpty()); // SQL Server cannot index a (MAX) column
     EXPECT_TRUE(info.IsPrimaryKey("id"));

@@ -5,6 +5,7 @@
 #include "base/UStrUtil.h"
 #include "base/UStringList.h"
 #include "platform/uni/UUniFields.h"
+#include "plugins/mssql/UMsSqlStoredDefault.h"
 #include "schema/UTableInfo.h"
 
 #include <algorithm>
@@ -32,6 +33,14 @@ std::string ColumnTypeText(const TUniFields& row, bool precisionAnywhere) {
     if (type == "char" || type == "nchar")
         return type + "(" + text("CHARACTER_MAXIMUM_LENGTH") + ")";
     return type;
+}
+
+TMsSqlColumnFacts ColumnFacts(const TUniFields& row) {
+    const auto number = [&](std::string_view name) {
+        return TryStrToInt64(row.FieldByName(name).AsString()).value_or(0);
+    };
+    return {row.FieldByName("DATA_TYPE").AsString(), number("CHARACTER_MAXIMUM_LENGTH"),
+            number("DATETIME_PRECISION")};
 }
 
 bool IsTrue(const TUniFields& row, std::string_view name) {
@@ -196,11 +205,11 @@ void TMsSqlDBDictionary::ReadChecks(std::string_view schema, std::string_view ta
 
 TMsSqlDBDictionary::TColumnIds
 TMsSqlDBDictionary::ReadColumns(std::string_view schema, std::string_view table, TTableInfo& info) const {
-    const std::string sql = "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
-                            "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION FROM "
-                            "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=N'" +
-                            Escape(schema) + "' and TABLE_NAME =N'" + Escape(table) +
-                            "' order by ORDINAL_POSITION";
+    const std::string sql =
+        "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
+        "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, DATETIME_PRECISION, ORDINAL_POSITION FROM "
+        "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=N'" +
+        Escape(schema) + "' and TABLE_NAME =N'" + Escape(table) + "' order by ORDINAL_POSITION";
     TColumnIds ids;
     ForEachQueryRow(sql, [&](const TUniFields& row) {
         const std::string column = row.FieldByName("COLUMN_NAME").AsString();
@@ -208,7 +217,8 @@ TMsSqlDBDictionary::ReadColumns(std::string_view schema, std::string_view table,
         info.FieldNames.Add(column);
         info.FieldTypes.Add(column + "=" + ColumnTypeText(row, true));
         info.NotNulls.SetValue(column, row.FieldByName("IS_NULLABLE").AsString() == "NO" ? "-1" : "0");
-        info.SetDefaultValue(column, row.FieldByName("COLUMN_DEFAULT").AsString());
+        info.SetDefaultValue(
+            column, StoredDefaultText(ColumnFacts(row), row.FieldByName("COLUMN_DEFAULT").AsString()));
     });
     return ids;
 }

@@ -51,6 +51,15 @@ std::string TMsSqlDBHelper::GetConnectionTestSql() const {
     return "select getdate()";
 }
 
+std::string TMsSqlDBHelper::InsertReturningRow(std::string_view table, std::string_view into,
+                                               std::string_view rows,
+                                               const std::vector<std::string>& returned) const {
+    std::string output;
+    for (const std::string& column : returned)
+        output += (output.empty() ? "" : ", ") + ("inserted." + column);
+    return "insert into " + std::string(table) + std::string(into) + " output " + output + std::string(rows);
+}
+
 std::string TMsSqlDBHelper::LimitRows(std::string_view sql, std::int64_t count) const {
     std::size_t select = FindText(sql, "select");
     if (select == std::string_view::npos)

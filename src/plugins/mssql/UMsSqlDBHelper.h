@@ -21,6 +21,9 @@ public:
     bool WritesTextsWide() const override { return true; }
     std::string GetConnectionTestSql() const override;
     std::string LimitRows(std::string_view sql, std::int64_t count) const override;
+    // insert ... output inserted.[a], ... values (...)
+    std::string InsertReturningRow(std::string_view table, std::string_view into, std::string_view rows,
+                                   const std::vector<std::string>& returned) const override;
     std::string GetClobTypeNames() const override;
 };
 

@@ -118,6 +118,16 @@ void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
         connection.SpecificOptions().SetValue(setting.Name, Trim(this->*setting.Field));
 }
 
+// Windows authentication without a DOMAIN\user name is the integrated logon, which sends neither
+// the user name nor the password given beside it: a user who gave them meant the server's own logon.
+std::string TMsSqlDBLogonOption::LogonFailureHint() const {
+    if (IsServerAuthentication() || UsesNtlm() || (Trim(UserName).empty() && Password.empty()))
+        return {};
+    return "\r\nWindows authentication was used (the integrated logon), so the user name and password "
+           "were not sent. To log on with them, choose SQL Server authentication: mssql_auth=server on "
+           "the command line, Authentication=SQL Server Authentication in a session file's logon section.";
+}
+
 std::string TMsSqlDBLogonOption::GetCmdLineText() const {
     return fmt::format(" mssql_username=\"{}\" mssql_password=\"{}\" mssql_server=\"{}\" mssql_port=\"{}\" "
                        "mssql_database=\"{}\" mssql_auth=\"{}\"",

@@ -33,6 +33,7 @@ public:
     std::string GetCmdLineText() const override;
     void LoadFromCmdLine(const TStringList& params) override;
     TLogonKeys GetCmdLineKeys() const override;
+    std::string LogonFailureHint() const override;
 
     bool IsServerAuthentication() const;
     // Windows authentication with a DOMAIN\user name.

@@ -19,6 +19,7 @@ public:
     bool IsDestinationFailure(const EUniError& error) const override;
     bool NeedStringToDateFunction() const override { return false; }
     std::string LimitRows(std::string_view sql, std::int64_t count) const override;
+    std::string_view RowIdColumn() const override { return "rowid"; }
 };
 
 } // namespace zandolin

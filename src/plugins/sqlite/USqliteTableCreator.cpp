@@ -5,8 +5,7 @@
 #include "db/UUniSqlExecutor.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
-
-#include <algorithm>
+#include "schema/UDefaultLiteral.h"
 
 namespace zandolin {
 
@@ -24,17 +23,6 @@ bool HasNoAffinity(std::string_view type) {
 // The program declares exact decimals of more digits than a double keeps as "decimal blob(p,s)".
 bool IsExactDecimalType(std::string_view declared) {
     return StartsText("decimal blob", TrimView(declared));
-}
-
-// "0x0102" as the blob literal X'0102'; empty when the text is no hex text.
-std::string BlobLiteral(std::string_view text) {
-    if (!StartsText("0x", text))
-        return {};
-    const std::string_view digits = text.substr(2);
-    if (digits.size() % 2 != 0 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigitValue(c) >= 0; }))
-        return {};
-    return "X'" + UpperCase(digits) + "'";
 }
 
 } // namespace

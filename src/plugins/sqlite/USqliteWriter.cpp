@@ -54,6 +54,9 @@ void TSqliteWriter::CheckCanRefresh() const {
 
 // A refresh writes as a whole Replace or as an upsert of the changed rows by the plan's key.
 void TSqliteWriter::BeforeWork() {
+    LastRefresh = !RefreshPlan               ? TRefreshKind::None
+                  : RefreshPlan->Incremental ? TRefreshKind::InPlace
+                                             : TRefreshKind::Whole;
     if (RefreshPlan) {
         RefreshStarted = std::chrono::steady_clock::now();
         RefreshDeleted = 0;
@@ -175,6 +178,15 @@ void TSqliteWriter::UpdateRefreshState() {
         LogRunInfo(fmt::format("Refresh of {}: {} rows did not go in, so the next refresh reads them "
                                "again.",
                                TableStruct->TableName, FailedRecords()));
+}
+
+TRowChanges TSqliteWriter::GetRowChanges() {
+    if (LastRefresh == TRefreshKind::None)
+        return TUniDBWriter::GetRowChanges();
+    TRowChanges changes = StrategyChanges();
+    changes.Counted = changes.Counted && LastRefresh == TRefreshKind::InPlace;
+    changes.Deleted = RefreshDeleted;
+    return changes;
 }
 
 void TSqliteWriter::AbortWork() {

@@ -28,6 +28,8 @@ public:
     void BeforeWork() override;
     void AfterWork() override;
     void AbortWork() override;
+    // A refresh in place also counts the rows it deleted; a whole copy counts nothing.
+    TRowChanges GetRowChanges() override;
 
 protected:
     void SelectWriteMode() override;
@@ -52,6 +54,7 @@ private:
     std::string RefreshUpdateKey;
     std::chrono::steady_clock::time_point RefreshStarted;
     int64_t RefreshDeleted = 0;
+    enum class TRefreshKind { None, Whole, InPlace } LastRefresh = TRefreshKind::None; // since BeforeWork
 };
 
 } // namespace zandolin

@@ -1,5 +1,6 @@
 #include "base/URttiUtil.h"
 #include "base/UStringList.h"
+#include "db/UResultRowWriter.h"
 #include "platform/uni/UUniConnection.h"
 #include "plugins/mssql/UMsSqlDBDictionary.h"
 #include "plugins/mssql/UMsSqlDBHelper.h"
@@ -192,6 +193,24 @@ TEST(MsSqlServerVersionTest, OnlyAWholeNumberBeforeTheDashCounts) {
     };
     for (const auto& [text, version] : cases)
         EXPECT_EQ(TUniDBDictionary::ParseServerVersion(text), version) << text;
+}
+
+// The SQL window's new row comes back as SQL Server wrote it (OUTPUT inserted.*); a result of a
+// table without a key cannot be written to, SQL Server having no rowid to find its rows by.
+TEST_F(MsSqlDictionaryTest, ASqlWindowRowIsInsertedAndReturnedBySqlServersOwnWords) {
+    std::string reason;
+    auto writer =
+        TResultRowWriter::Create(Dictionary, "select Id, Memo from dbo.Plain", {"Id", "Memo"}, reason);
+    ASSERT_TRUE(writer) << reason;
+    const TResultRow written = writer->Insert({std::string("41"), std::nullopt});
+    EXPECT_EQ(written, (TResultRow{std::string("41"), std::nullopt}));
+    writer->Delete(written);
+
+    Connection.ExecSQL("CREATE TABLE dbo.Keyless (a int NULL)");
+    EXPECT_FALSE(
+        TResultRowWriter::Create(Dictionary, "select rowid, a from dbo.Keyless", {"rowid", "a"}, reason));
+    EXPECT_EQ(reason, "\"rowid\" is not a column of Keyless");
+    Connection.ExecSQL("DROP TABLE dbo.Keyless");
 }
 
 } // namespace

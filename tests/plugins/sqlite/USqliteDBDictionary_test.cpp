@@ -1,5 +1,6 @@
 #include "base/URttiUtil.h"
 #include "base/UStringList.h"
+#include "db/UResultRowWriter.h"
 #include "platform/uni/UniTestSupport.h"
 #include "plugins/sqlite/USqliteDBDictionary.h"
 #include "plugins/sqlite/USqliteDBHelper.h"
@@ -140,6 +141,22 @@ TEST_F(SqliteDictionaryTest, QuoteInTableNameCannotChangeCatalogStatements) {
     const std::string hostile = "x' OR name<>'";
     EXPECT_TRUE(Dictionary.GetUniqueIndexFields("", hostile)->IsEmpty());
     EXPECT_TRUE(Dictionary.GetTableInfo("", hostile)->FieldNames.IsEmpty());
+}
+
+// A result that holds SQLite's rowid can be written to without a key; a new row comes back with its
+// rowid and defaults (RETURNING).
+TEST_F(SqliteDictionaryTest, ASqlWindowRowOfAKeylessTableIsFoundByItsRowid) {
+    Exec({"CREATE TABLE keyless (a TEXT DEFAULT 'd', b INT)", "INSERT INTO keyless VALUES ('x', 1)"});
+    std::string reason;
+    auto writer =
+        TResultRowWriter::Create(Dictionary, "select rowid, a, b from keyless", {"rowid", "a", "b"}, reason);
+    ASSERT_TRUE(writer) << reason;
+    writer->Write({std::string("1"), std::string("x"), std::string("1")},
+                  {std::string("1"), std::string("y"), std::string("1")});
+    const TResultRow inserted = writer->Insert({std::nullopt, std::nullopt, std::string("2")});
+    EXPECT_EQ(inserted, (TResultRow{std::string("2"), std::string("d"), std::string("2")}));
+    EXPECT_FALSE(TResultRowWriter::Create(Dictionary, "select a, b from keyless", {"a", "b"}, reason));
+    EXPECT_EQ(reason, "keyless has no primary key");
 }
 
 } // namespace

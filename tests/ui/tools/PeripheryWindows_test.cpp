@@ -41,6 +41,8 @@ TEST(AboutDlgTest, ListsTheProgramsVersionAndTheComponents) {
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "About Zandolin");
     EXPECT_TRUE(dialog.findChild<QLabel*>("lblVersion")->text().contains(ZANDOLIN_VERSION));
+    ASSERT_NE(dialog.findChild<QLabel*>("lblLicence"), nullptr);
+    EXPECT_TRUE(dialog.findChild<QLabel*>("lblLicence")->text().contains("Apache License 2.0"));
     auto* list = dialog.findChild<QTreeWidget*>("lvComponents");
     ASSERT_NE(list, nullptr);
     const QStringList expected{"Qt", "SQLite", "SQLCipher", "FreeTDS", "unixODBC", "libssh"};

@@ -240,14 +240,18 @@ TEST_F(ConvertWizardTest, BackShowsTheValuesEnteredAndNextChecksThePage) {
     auto* loadType = On<QComboBox>(1, "cbbLoadType");
     Choose(loadType, "Update");
     EXPECT_TRUE(On<QComboBox>(1, "cbbUpdateKey")->isVisible());
-    EXPECT_EQ(MessageOfClick(1, "btnNext"), "select update key");
+    EXPECT_EQ(MessageOfClick(1, "btnNext"), "select update key\nUpdate and Upsert find the row to change by "
+                                            "this key: choose the column that identifies a row.");
     EXPECT_EQ(Wizard->VisiblePage(), &Page(1));
     Choose(loadType, "Append");
     EXPECT_FALSE(On<QComboBox>(1, "cbbUpdateKey")->isVisible());
 
     auto* fields = On<QTableWidget>(1, "grdFields");
+    EXPECT_EQ(fields->horizontalHeaderItem(1)->text(), "Source Column") << "the source is a database table";
     qobject_cast<QComboBox*>(fields->cellWidget(1, 2))->setCurrentIndex(0); // "Full Name" -> CustomerId
-    EXPECT_EQ(MessageOfClick(1, "btnNext"), "field #2 should not same as field #1 please change it.");
+    EXPECT_EQ(MessageOfClick(1, "btnNext"),
+              "field #2 should not same as field #1 please change it.\nRows 1 and 2 both go into the table "
+              "field \"CustomerId\": choose another field for one of them, or clear its Include box.");
     Click(1, "btnSelectNone");
     EXPECT_EQ(MessageOfClick(1, "btnNext"), "please select table fields.");
     Click(1, "btnSelectAll");
@@ -297,7 +301,14 @@ TEST_F(ConvertWizardTest, ShowViewsAddsTheViewsAndKeepsTheChosenTable) {
 
 TEST_F(ConvertWizardTest, SourcePageRefusesAMissingTable) {
     StartWizard("TableToTable", *Server);
-    EXPECT_EQ(MessageOfClick(0, "btnNext"), "choice or input table name");
+    const QList<QLabel*> labels = Page(0).findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() ==
+               "Max show 10 records in this grid: a preview, the conversion copies every row.";
+    }));
+    EXPECT_EQ(MessageOfClick(0, "btnNext"),
+              "choice or input table name\nChoose a table of the source database from the list, or type its "
+              "name.");
     EXPECT_EQ(Wizard->VisiblePage(), &Page(0));
 }
 
