@@ -28,6 +28,9 @@ struct TRefreshPlan {
     std::function<void(bool ordered, const std::function<void(const TUniFields&)>& row)> ReadSourceKeys;
     // One key column of whole numbers on the source, so keys compare in the same order on both sides.
     bool WholeNumberKey = false;
+    // Set when the source says which rows it deleted since the last run (Change Tracking): streams
+    // their keys, as ReadSourceKeys does, instead of every key to compare.
+    std::function<void(const std::function<void(const TUniFields&)>& row)> ReadDeletedKeys;
     // Saved with the rows when the run ends cleanly; the table's columns are filled in then.
     TRefreshStateRow State;
 };

@@ -245,9 +245,18 @@ std::string TSqlCreator::GetDeleteStatement() const {
     return "delete from " + GetQualifiedTableName();
 }
 
+void TSqlCreator::SetWriteAs(std::string_view loadType, std::string_view updateKey) {
+    WriteLoadType = loadType;
+    WriteUpdateKey = updateKey;
+}
+
+const std::string& TSqlCreator::GetLoadType() const {
+    return WriteLoadType.empty() ? Struct().LoadType : WriteLoadType;
+}
+
 TStringList TSqlCreator::GetWriteStatements() {
     Prepare();
-    std::string loadType = LowerCase(Struct().LoadType);
+    std::string loadType = LowerCase(GetLoadType());
     if (loadType == "update") {
         CheckUpdateKey();
         return {UpdateStatement()};
@@ -276,7 +285,7 @@ int TSqlCreator::WriteColumnIndex(std::string_view name) const {
 }
 
 TStringList TSqlCreator::UpdateKeyColumns() const {
-    const std::string key = Trim(Struct().UpdateKey);
+    const std::string key = Trim(WriteLoadType.empty() ? Struct().UpdateKey : WriteUpdateKey);
     TStringList columns;
     if (key.empty())
         return columns;
