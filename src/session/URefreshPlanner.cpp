@@ -121,7 +121,9 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     const bool rowVersion = IsRowVersion(plan->State.ChangeColumn);
     plan->State.LastValue =
         rowVersion ? ReadRowVersionMark(plan->State.ChangeColumn) : ReadLastValue(plan->State.ChangeColumn);
-    const std::string whole = WhyWhole(state, plan->State);
+    std::string whole = WhyWhole(state, plan->State);
+    if (whole.empty() && rowVersion)
+        whole = WhyNotFromRowVersion(state->LastValue, plan->State.LastValue);
     plan->Incremental = whole.empty();
     if (!plan->Incremental) {
         LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table, whole));
@@ -188,6 +190,17 @@ void TRefreshPlanner::PlanByChangeTracking(TRefreshPlan& plan, const std::option
                            "version {}){}.",
                            table, state->LastValue, tracking.Current,
                            plan.FindDeletes ? ", and deletes of the source" : ""));
+}
+
+// A database restored from an older copy counts its rowversions from lower down again: read from the
+// last mark, every change made since would be missed. Marks are hex literals of 8 bytes, so their
+// texts compare as the rowversions do.
+std::string TRefreshPlanner::WhyNotFromRowVersion(const std::string& last, const std::string& mark) {
+    if (mark.empty() || mark.size() != last.size() || mark >= last)
+        return {};
+    return fmt::format("its last refresh read up to rowversion {}, and the source is now at {} (the database "
+                       "was restored or replaced)",
+                       last, mark);
 }
 
 // Empty when the changes since the last run's version can be read.

@@ -43,6 +43,7 @@ private:
     void PlanByChangeTracking(TRefreshPlan& plan, const std::optional<TRefreshStateRow>& state,
                               const TChangeTracking& tracking);
     static std::string WhyNotSince(const std::string& last, const TChangeTracking& tracking);
+    static std::string WhyNotFromRowVersion(const std::string& last, const std::string& mark);
     static std::string WhyWhole(const std::optional<TRefreshStateRow>& state, const TRefreshStateRow& now);
     std::vector<std::string> KeyOf() const;
     std::string FindChangeColumn() const;

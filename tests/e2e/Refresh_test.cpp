@@ -213,6 +213,37 @@ TEST_F(RefreshTest, ByChangeTrackingOnlyTheChangesAreReadAndEachRefreshEqualsAFr
               (TRows{{"Items", "(Change Tracking)"}, {"Lines", "(Change Tracking)"}}));
 }
 
+// A source database restored from an older copy (here: another server of the same name and
+// database, which changed less) gives lower marks than the file's last refresh read; read from the
+// stored mark, its changes would all be missed. The table is copied whole, logged, by rowversion and
+// by Change Tracking alike.
+TEST_F(RefreshTest, ASourceBehindTheLastRefreshIsCopiedWhole) {
+    const std::string tracked = "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                "ALTER TABLE dbo.Lines ENABLE CHANGE_TRACKING\nGO\n";
+    {
+        test::TestSqlServer later(test::FixtureText{Fixture(50) + tracked});
+        Exec(later, "UPDATE dbo.Items SET Name = N'later' WHERE Id <= 10\n"
+                    "UPDATE dbo.Lines SET Qty = 0 WHERE OrderId <= 10\nUPDATE dbo.Lines SET Qty = 1 WHERE "
+                    "OrderId <= 10");
+        ASSERT_EQ(Run(Session(later, "Refresh", Target, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    }
+    test::TestSqlServer restored(test::FixtureText{Fixture(50) + tracked});
+    Exec(restored,
+         "UPDATE dbo.Items SET Name = N'restored' WHERE Id = 20\nDELETE FROM dbo.Lines WHERE OrderId = 20");
+    fs::remove(Log);
+    ASSERT_EQ(Run(Session(restored, "Refresh", Target, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    const TStrings lines = test::LogLines(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Items: its last refresh read up to rowversion 0x"))
+        << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines,
+                                        "Refresh of Lines: its last refresh read up to version 2 of the "
+                                        "source's Change Tracking, which is now at version 1"))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(restored, "Replace", Fresh, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    for (const char* table : {"Items", "Lines"})
+        EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
+}
+
 // Keys of dates, times, decimals and binaries: the source's keys are compared in the form the table's
 // values were written in, so the rows deleted at the source, or whose key changed, go.
 TEST_F(RefreshTest, DeletesAreFoundForKeysOfEveryType) {
