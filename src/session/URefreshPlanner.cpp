@@ -76,6 +76,13 @@ std::string WayOf(const std::string& changeColumn) {
     return changeColumn.empty() ? "none (a whole copy)" : "the column " + changeColumn;
 }
 
+// A version of Change Tracking as the state keeps it: a whole number and nothing else.
+std::optional<int64_t> VersionOf(const std::string& text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
 bool IsRowVersionType(std::string_view type) {
     return StartsText("timestamp", type) || StartsText("rowversion", type);
 }
@@ -164,8 +171,9 @@ void TRefreshPlanner::PlanByChangeTracking(TRefreshPlan& plan, const std::option
         return;
     }
     const std::string sourceTable = SourceTableName();
+    // The number read back, never the text of the file's state, goes into the statement.
     const std::string changes =
-        fmt::format("changetable(changes {}, {}) as zandolin_ct", sourceTable, state->LastValue);
+        fmt::format("changetable(changes {}, {}) as zandolin_ct", sourceTable, *VersionOf(state->LastValue));
     std::string match, keys;
     for (const int at : plan.KeyPositions) {
         const std::string column = Quote(SourceColumns[at]);
@@ -205,7 +213,9 @@ std::string TRefreshPlanner::WhyNotFromRowVersion(const std::string& last, const
 
 // Empty when the changes since the last run's version can be read.
 std::string TRefreshPlanner::WhyNotSince(const std::string& last, const TChangeTracking& tracking) {
-    const auto number = [](const std::string& text) { return std::stoll(text); };
+    if (!VersionOf(last))
+        return fmt::format("its state holds no version of the source's Change Tracking (\"{}\")", last);
+    const auto number = [](const std::string& text) { return VersionOf(text).value_or(0); };
     if (number(last) < number(tracking.MinValid))
         return fmt::format(
             "its last refresh read up to version {} of the source's Change Tracking, older than the "

@@ -207,6 +207,16 @@ TEST_F(RefreshTest, ByChangeTrackingOnlyTheChangesAreReadAndEachRefreshEqualsAFr
             open.reset();
         }
     }
+    // A state edited by hand is no version: it never reaches the statement.
+    test::SqliteExec(Target, "update zandolin_refresh_state set last_value = '0) as x; drop table y --' "
+                             "where dest_table = 'Lines'");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Lines: its state holds no version of the "
+                                        "source's Change Tracking"))
+        << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Lines"), TableRows(Fresh, "Lines"));
     EXPECT_EQ(SqliteRows(Target, "select Name from Items where Id = 4"), (TRows{{"late"}}));
     EXPECT_EQ(SqliteRows(Target, "select count(*) from Lines where OrderId = 9"), (TRows{{"0"}}));
     EXPECT_EQ(SqliteRows(Target, "select dest_table, change_column from zandolin_refresh_state order by 1"),
