@@ -31,6 +31,9 @@ struct TRefreshPlan {
     // Set when the source says which rows it deleted since the last run (Change Tracking): streams
     // their keys, as ReadSourceKeys does, instead of every key to compare.
     std::function<void(const std::function<void(const TUniFields&)>& row)> ReadDeletedKeys;
+    // Set for Change Tracking: raises when the source dropped changes the run was to read while it
+    // read them (the changes read may be incomplete); asked before the run commits.
+    std::function<void()> ConfirmChangesKept;
     // Saved with the rows when the run ends cleanly; the table's columns are filled in then.
     TRefreshStateRow State;
 };

@@ -184,8 +184,22 @@ void TRefreshPlanner::PlanByChangeTracking(TRefreshPlan& plan, const std::option
     Source.ReadRowsFrom(fmt::format("{} join {} as zandolin_row on {}", changes, sourceTable, match),
                         "zandolin_row");
     plan.FindDeletes = Dest.GetTableOptions().Load.RefreshDeletes;
+    TUniConnection* connection = SourceDictionary.GetConnection();
+    plan.ConfirmChangesKept = [connection, sql = MinValidVersionSql(), last = *VersionOf(state->LastValue),
+                               table] {
+        std::optional<int64_t> minValid;
+        ForEachRow(*connection, sql, [&](const TUniFields& row) {
+            if (!row[0].IsNull())
+                minValid = row[0].AsLargeInt();
+        });
+        if (!minValid || *minValid > last)
+            throw Exception(fmt::format(
+                "Refresh of {}: while its changes were read, the source's Change Tracking dropped changes "
+                "after version {} (its oldest kept is now {}), so those read may be incomplete. Nothing was "
+                "changed; the next run copies the table whole.",
+                table, last, minValid ? std::to_string(*minValid) : std::string("none: tracking is off")));
+    };
     if (plan.FindDeletes) {
-        TUniConnection* connection = SourceDictionary.GetConnection();
         const std::string sql =
             fmt::format("select {} from {} where not exists (select 1 from {} as zandolin_row "
                         "where {})",
@@ -234,9 +248,7 @@ std::string TRefreshPlanner::WhyNotSince(const std::string& last, const TChangeT
 std::optional<TRefreshPlanner::TChangeTracking>
 TRefreshPlanner::ReadChangeTracking(const TRefreshPlan& plan) const {
     std::optional<TChangeTracking> tracking;
-    const std::string sql = fmt::format("select change_tracking_current_version(), "
-                                        "change_tracking_min_valid_version(object_id(N{}))",
-                                        SourceDictionary.GetHelper()->StringLiteral(SourceTableName()));
+    const std::string sql = fmt::format("select change_tracking_current_version(), {}", MinValidVersion());
     try {
         ForEachRow(*SourceDictionary.GetConnection(), sql, [&](const TUniFields& row) {
             if (!row[0].IsNull() && !row[1].IsNull())
@@ -256,6 +268,15 @@ TRefreshPlanner::ReadChangeTracking(const TRefreshPlan& plan) const {
         return std::nullopt;
     }
     return tracking;
+}
+
+std::string TRefreshPlanner::MinValidVersion() const {
+    return fmt::format("change_tracking_min_valid_version(object_id(N{}))",
+                       SourceDictionary.GetHelper()->StringLiteral(SourceTableName()));
+}
+
+std::string TRefreshPlanner::MinValidVersionSql() const {
+    return "select " + MinValidVersion();
 }
 
 bool TRefreshPlanner::KeyIsSourcePrimaryKey(const TRefreshPlan& plan) const {

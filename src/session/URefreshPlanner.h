@@ -40,6 +40,9 @@ private:
     void FindKey(TRefreshPlan& plan) const;
     std::optional<TChangeTracking> ReadChangeTracking(const TRefreshPlan& plan) const;
     bool KeyIsSourcePrimaryKey(const TRefreshPlan& plan) const;
+    // CHANGE_TRACKING_MIN_VALID_VERSION() of the source table, as an expression and as a query.
+    std::string MinValidVersion() const;
+    std::string MinValidVersionSql() const;
     void PlanByChangeTracking(TRefreshPlan& plan, const std::optional<TRefreshStateRow>& state,
                               const TChangeTracking& tracking);
     static std::string WhyNotSince(const std::string& last, const TChangeTracking& tracking);

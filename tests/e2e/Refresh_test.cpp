@@ -254,6 +254,41 @@ TEST_F(RefreshTest, ASourceBehindTheLastRefreshIsCopiedWhole) {
         EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
 }
 
+// Changes the source drops while a refresh reads them (its cleanup after the retention period; here
+// tracking turned off and on) fail the refresh before it commits: the table keeps its last good
+// rows, and the next run copies it whole.
+TEST_F(RefreshTest, ChangesTheSourceDropsWhileARefreshReadsThemFailIt) {
+    test::TestSqlServer server(test::FixtureText{Fixture(10000) +
+                                                 "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                                 "ALTER TABLE dbo.Items ENABLE CHANGE_TRACKING\nGO\n"},
+                               std::vector<std::string>{"--packet-delay-ms", "50"});
+    const std::string refresh = Session(server, "Refresh", Target, "Items");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    const TRows lastGood = TableRows(Target, "Items");
+    Exec(server, "UPDATE dbo.Items SET Name = N'changed' WHERE Id % 2 = 0");
+    fs::remove(Log);
+    test::TRunningZandolin running({"session=" + refresh, "logfile=" + Log});
+    ASSERT_TRUE(running.WaitUntil([&] {
+        return test::HasLineContaining(test::LogLines(Log), "Refresh of Items by Change Tracking");
+    })) << test::LogExcerpt(Log);
+    Exec(server,
+         "ALTER TABLE dbo.Items DISABLE CHANGE_TRACKING\nALTER TABLE dbo.Items ENABLE CHANGE_TRACKING");
+    ASSERT_TRUE(running.Running()) << "the refresh ended before the changes were dropped";
+    EXPECT_EQ(running.Wait().ExitCode, 1);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Items: while its changes were read, the "
+                                        "source's Change Tracking dropped changes after "
+                                        "version 0 (its oldest kept is now 1),"))
+        << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), lastGood);
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log), "older than the oldest change it still keeps"))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
+}
+
 // Keys of dates, times, decimals and binaries: the source's keys are compared in the form the table's
 // values were written in, so the rows deleted at the source, or whose key changed, go.
 TEST_F(RefreshTest, DeletesAreFoundForKeysOfEveryType) {

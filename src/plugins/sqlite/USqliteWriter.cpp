@@ -156,6 +156,8 @@ void TSqliteWriter::FinishRefreshInPlace() {
                              ? keys.DeleteListed(RefreshPlan->ReadDeletedKeys)
                              : keys.DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
     }
+    if (RefreshPlan->ConfirmChangesKept)
+        RefreshPlan->ConfirmChangesKept();
     UpdateRefreshState();
 }
 
