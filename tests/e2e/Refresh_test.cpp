@@ -462,7 +462,12 @@ TEST_F(RefreshTest, AKilledRunLeavesTheLastGoodTable) {
             EXPECT_EQ(test::IntegrityAfterReopen(Target), "ok");
             EXPECT_EQ(TableRows(Target, "Items"), lastGood);
         }
+        fs::remove(Log);
         ASSERT_EQ(Run(session).ExitCode, 0) << test::LogExcerpt(Log);
+        if (!ways[way].Before.empty()) {
+            EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log), "Refresh of Items by Change Tracking"))
+                << test::LogExcerpt(Log);
+        }
         fs::remove(Fresh);
         ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
         EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
