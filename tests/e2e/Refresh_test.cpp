@@ -254,6 +254,32 @@ TEST_F(RefreshTest, ASourceBehindTheLastRefreshIsCopiedWhole) {
         EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
 }
 
+// Change Tracking keeps the changes by the source's primary key: a refresh by another key (the
+// session's UpdateKey) could not match its deleted keys, so it takes the rowversion, logged, and
+// stays equal to a fresh copy.
+TEST_F(RefreshTest, ARefreshByAnotherKeyThanThePrimaryKeyIsNotMadeByChangeTracking) {
+    test::TestSqlServer server(test::FixtureText{Fixture(50) +
+                                                 "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                                 "ALTER TABLE dbo.Items ENABLE CHANGE_TRACKING\nGO\n"});
+    const std::string refresh = Dir.File("by-name.uld");
+    test::WriteCrLfFile(refresh, "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                                 "SourceSchema=dbo\nSourceTable=Items\nDestTable=Items\nLoadType=Refresh\n"
+                                 "UpdateKey=Name\n" +
+                                     test::SourceDBSection(server) + test::TargetDBSection(Target));
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    Exec(server, "UPDATE dbo.Items SET Price = 0 WHERE Id = 3\nDELETE FROM dbo.Items WHERE Id = 4");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    const TStrings lines = test::LogLines(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines, "by its primary key (Id), which is not the key of the refresh "
+                                               "(Name), so Change Tracking is not used."))
+        << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Items by its rowversion"))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
+}
+
 // Changes the source drops while a refresh reads them (its cleanup after the retention period; here
 // tracking turned off and on) fail the refresh before it commits: the table keeps its last good
 // rows, and the next run copies it whole.
