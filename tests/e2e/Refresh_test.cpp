@@ -291,7 +291,7 @@ TEST_F(RefreshTest, ChangesTheSourceDropsWhileARefreshReadsThemFailIt) {
     const std::string refresh = Session(server, "Refresh", Target, "Items");
     ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
     const TRows lastGood = TableRows(Target, "Items");
-    Exec(server, "UPDATE dbo.Items SET Name = N'changed' WHERE Id % 2 = 0");
+    Exec(server, "UPDATE dbo.Items SET Name = N'changed' WHERE Id > 0");
     fs::remove(Log);
     test::TRunningZandolin running({"session=" + refresh, "logfile=" + Log});
     ASSERT_TRUE(running.WaitUntil([&] {
