@@ -41,7 +41,7 @@ void TDBWriter::SetRefreshPlan(std::unique_ptr<TRefreshPlan> plan) {
 }
 
 std::string TDBWriter::GetLoadType() const {
-    return TableStruct ? TableStruct->LoadType : std::string();
+    return TableStruct ? SqlCreator->GetLoadType() : std::string();
 }
 
 } // namespace zandolin

@@ -28,6 +28,12 @@ struct TRefreshPlan {
     std::function<void(bool ordered, const std::function<void(const TUniFields&)>& row)> ReadSourceKeys;
     // One key column of whole numbers on the source, so keys compare in the same order on both sides.
     bool WholeNumberKey = false;
+    // Set when the source says which rows it deleted since the last run (Change Tracking): streams
+    // their keys, as ReadSourceKeys does, instead of every key to compare.
+    std::function<void(const std::function<void(const TUniFields&)>& row)> ReadDeletedKeys;
+    // Set for Change Tracking: raises when the source dropped changes the run was to read while it
+    // read them (the changes read may be incomplete); asked before the run commits.
+    std::function<void()> ConfirmChangesKept;
     // Saved with the rows when the run ends cleanly; the table's columns are filled in then.
     TRefreshStateRow State;
 };

@@ -247,10 +247,19 @@ std::string TSqlCreator::GetDeleteStatement() const {
     return "delete from " + GetQualifiedTableName();
 }
 
+void TSqlCreator::SetWriteAs(std::string_view loadType, std::string_view updateKey) {
+    WriteLoadType = loadType;
+    WriteUpdateKey = updateKey;
+}
+
+const std::string& TSqlCreator::GetLoadType() const {
+    return WriteLoadType.empty() ? Struct().LoadType : WriteLoadType;
+}
+
 TStringList TSqlCreator::GetWriteStatements() const {
     if (!Prepared)
         throw Exception("TSqlCreator: the write statements are asked for before Prepare");
-    std::string loadType = LowerCase(Struct().LoadType);
+    std::string loadType = LowerCase(GetLoadType());
     if (loadType == "update") {
         CheckUpdateKey();
         return {UpdateStatement()};
@@ -314,7 +323,7 @@ TStringList SplitKeyNames(std::string_view key) {
 } // namespace
 
 TStringList TSqlCreator::UpdateKeyColumns() const {
-    const std::string key = Trim(Struct().UpdateKey);
+    const std::string key = Trim(WriteLoadType.empty() ? Struct().UpdateKey : WriteUpdateKey);
     TStringList columns;
     if (key.empty())
         return columns;

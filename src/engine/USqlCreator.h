@@ -40,6 +40,12 @@ public:
     // The rows go into another table of the same columns than the structure's (a shadow that is
     // swapped in later); empty: into the structure's table.
     void SetWriteTable(std::string_view table) { WriteTable = table; }
+    // The rows are written as this load type, found by this key (a refresh writes its changed rows
+    // as an upsert by its own key), instead of the structure's, which others share; empty: the
+    // structure's.
+    void SetWriteAs(std::string_view loadType, std::string_view updateKey);
+    // The load type the rows are written as.
+    const std::string& GetLoadType() const;
     std::string QuoteName(std::string_view name) const;
     std::string GetTruncateStatement() const;
     std::string GetDeleteStatement() const;
@@ -145,6 +151,8 @@ private:
 
     TTableStruct* TableStruct = nullptr; // not owned
     std::string WriteTable;              // empty: the structure's table
+    std::string WriteLoadType;           // empty: the structure's
+    std::string WriteUpdateKey;
     std::unique_ptr<TDBHelper> DBHelper;
     std::vector<TColumn> Columns;
     bool Prepared = false;

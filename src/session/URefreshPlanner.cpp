@@ -14,7 +14,9 @@
 #include "session/UTableDestOptions.h"
 #include "session/UTableSourceOptions.h"
 
+#include <algorithm>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <set>
 
 namespace zandolin {
@@ -68,6 +70,19 @@ bool IsTimeType(std::string_view baseType) {
     return times.count(baseType) > 0;
 }
 
+std::string WayOf(const std::string& changeColumn) {
+    if (changeColumn == TRefreshPlanner::ChangeTrackingWay)
+        return "Change Tracking";
+    return changeColumn.empty() ? "none (a whole copy)" : "the column " + changeColumn;
+}
+
+// A version of Change Tracking as the state keeps it: a whole number and nothing else.
+std::optional<int64_t> VersionOf(const std::string& text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
 bool IsRowVersionType(std::string_view type) {
     return StartsText("timestamp", type) || StartsText("rowversion", type);
 }
@@ -90,11 +105,18 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     FindKey(*plan);
     const std::string table = Trim(Dest.GetTable());
     const TLoadSettings& settings = Dest.GetTableOptions().Load;
-    plan->State = {table, SourceIdentity(), SessionFile, FindChangeColumn(), "", ""};
+    const std::optional<TChangeTracking> tracking = ReadChangeTracking(*plan);
+    plan->State = {table,       SourceIdentity(),
+                   SessionFile, tracking ? std::string(ChangeTrackingWay) : FindChangeColumn(),
+                   "",          ""};
     TRefreshState stateTable(DestDictionary);
     const std::optional<TRefreshStateRow> state = stateTable.Read(table);
     if (state)
         CheckColumnsUnchanged(*state);
+    if (tracking) {
+        PlanByChangeTracking(*plan, state, *tracking);
+        return plan;
+    }
     if (plan->State.ChangeColumn.empty()) {
         LogRunInfo(
             fmt::format("Refresh of {}: the source table has no rowversion column and the session names no "
@@ -106,7 +128,9 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
     const bool rowVersion = IsRowVersion(plan->State.ChangeColumn);
     plan->State.LastValue =
         rowVersion ? ReadRowVersionMark(plan->State.ChangeColumn) : ReadLastValue(plan->State.ChangeColumn);
-    const std::string whole = WhyWhole(state, plan->State);
+    std::string whole = WhyWhole(state, plan->State);
+    if (whole.empty() && rowVersion)
+        whole = WhyNotFromRowVersion(state->LastValue, plan->State.LastValue);
     plan->Incremental = whole.empty();
     if (!plan->Incremental) {
         LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table, whole));
@@ -127,6 +151,143 @@ std::unique_ptr<TRefreshPlan> TRefreshPlanner::Plan() {
                            rowVersion ? "rowversion" : "RefreshColumn", rowsOf(column),
                            plan->FindDeletes ? ", and deletes of the source" : ""));
     return plan;
+}
+
+// The server keeps the last change of each primary key with a version; its current version is read
+// before the rows, as its documentation advises: a change committed while they are read has a later
+// version and is read again by the next run. The changed rows are the table's rows joined to the
+// changes; the deleted ones are the changed keys the table no longer has. Neither reads the whole
+// table.
+void TRefreshPlanner::PlanByChangeTracking(TRefreshPlan& plan, const std::optional<TRefreshStateRow>& state,
+                                           const TChangeTracking& tracking) {
+    const std::string table = Trim(Dest.GetTable());
+    plan.State.LastValue = tracking.Current;
+    std::string whole = WhyWhole(state, plan.State);
+    if (whole.empty())
+        whole = WhyNotSince(state->LastValue, tracking);
+    plan.Incremental = whole.empty();
+    if (!plan.Incremental) {
+        LogRunInfo(fmt::format("Refresh of {}: {}, so it is copied whole.", table, whole));
+        return;
+    }
+    const std::string sourceTable = SourceTableName();
+    // The number read back, never the text of the file's state, goes into the statement.
+    const std::string changes =
+        fmt::format("changetable(changes {}, {}) as zandolin_ct", sourceTable, *VersionOf(state->LastValue));
+    std::string match, keys;
+    for (const int at : plan.KeyPositions) {
+        const std::string column = Quote(SourceColumns[at]);
+        match +=
+            fmt::format("{}zandolin_ct.{} = zandolin_row.{}", match.empty() ? "" : " and ", column, column);
+        keys += (keys.empty() ? "" : ", ") + std::string("zandolin_ct.") + column;
+    }
+    Source.ReadRowsFrom(fmt::format("{} join {} as zandolin_row on {}", changes, sourceTable, match),
+                        "zandolin_row");
+    plan.FindDeletes = Dest.GetTableOptions().Load.RefreshDeletes;
+    TUniConnection* connection = SourceDictionary.GetConnection();
+    plan.ConfirmChangesKept = [connection, sql = MinValidVersionSql(), last = *VersionOf(state->LastValue),
+                               table] {
+        std::optional<int64_t> minValid;
+        ForEachRow(*connection, sql, [&](const TUniFields& row) {
+            if (!row[0].IsNull())
+                minValid = row[0].AsLargeInt();
+        });
+        if (!minValid || *minValid > last)
+            throw Exception(fmt::format(
+                "Refresh of {}: while its changes were read, the source's Change Tracking dropped changes "
+                "after version {} (its oldest kept is now {}), so those read may be incomplete. Nothing was "
+                "changed; the next run copies the table whole.",
+                table, last, minValid ? std::to_string(*minValid) : std::string("none: tracking is off")));
+    };
+    if (plan.FindDeletes) {
+        const std::string sql =
+            fmt::format("select {} from {} where not exists (select 1 from {} as zandolin_row "
+                        "where {})",
+                        keys, changes, sourceTable, match);
+        plan.ReadDeletedKeys = [connection, sql](const std::function<void(const TUniFields&)>& row) {
+            ForEachRow(*connection, sql, row);
+        };
+    }
+    LogRunInfo(fmt::format("Refresh of {} by Change Tracking: the changes since version {} (the source is at "
+                           "version {}){}.",
+                           table, state->LastValue, tracking.Current,
+                           plan.FindDeletes ? ", and deletes of the source" : ""));
+}
+
+// A database restored from an older copy counts its rowversions from lower down again: read from the
+// last mark, every change made since would be missed. Marks are hex literals of 8 bytes, so their
+// texts compare as the rowversions do.
+std::string TRefreshPlanner::WhyNotFromRowVersion(const std::string& last, const std::string& mark) {
+    if (mark.empty() || mark.size() != last.size() || mark >= last)
+        return {};
+    return fmt::format("its last refresh read up to rowversion {}, and the source is now at {} (the database "
+                       "was restored or replaced)",
+                       last, mark);
+}
+
+// Empty when the changes since the last run's version can be read.
+std::string TRefreshPlanner::WhyNotSince(const std::string& last, const TChangeTracking& tracking) {
+    if (!VersionOf(last))
+        return fmt::format("its state holds no version of the source's Change Tracking (\"{}\")", last);
+    const auto number = [](const std::string& text) { return VersionOf(text).value_or(0); };
+    if (number(last) < number(tracking.MinValid))
+        return fmt::format(
+            "its last refresh read up to version {} of the source's Change Tracking, older than the "
+            "oldest change it still keeps (version {})",
+            last, tracking.MinValid);
+    if (number(last) > number(tracking.Current))
+        return fmt::format(
+            "its last refresh read up to version {} of the source's Change Tracking, which is now "
+            "at version {} (the database was restored or replaced)",
+            last, tracking.Current);
+    return {};
+}
+
+// The versions when the source database and table have Change Tracking on and its changes are kept
+// by the key of the refresh; none otherwise.
+std::optional<TRefreshPlanner::TChangeTracking>
+TRefreshPlanner::ReadChangeTracking(const TRefreshPlan& plan) const {
+    std::optional<TChangeTracking> tracking;
+    const std::string sql = fmt::format("select change_tracking_current_version(), {}", MinValidVersion());
+    try {
+        ForEachRow(*SourceDictionary.GetConnection(), sql, [&](const TUniFields& row) {
+            if (!row[0].IsNull() && !row[1].IsNull())
+                tracking = TChangeTracking{row[0].AsString(), row[1].AsString()};
+        });
+    } catch (const std::exception& error) {
+        // A server without Change Tracking: the table's changes are found otherwise.
+        TLog::GetLogger().Debug(fmt::format("Refresh: no Change Tracking ({}: {})", sql, error.what()));
+        return std::nullopt;
+    }
+    if (tracking && !KeyIsSourcePrimaryKey(plan)) {
+        LogRunInfo(
+            fmt::format("Refresh of {}: the source tracks the changes of {} by its primary key ({}), which "
+                        "is not the key of the refresh ({}), so Change Tracking is not used.",
+                        Trim(Dest.GetTable()), SourceTableName(), fmt::join(SourceInfo->KeyColumns(), ", "),
+                        fmt::join(plan.KeyColumns, ", ")));
+        return std::nullopt;
+    }
+    return tracking;
+}
+
+std::string TRefreshPlanner::MinValidVersion() const {
+    return fmt::format("change_tracking_min_valid_version(object_id(N{}))",
+                       SourceDictionary.GetHelper()->StringLiteral(SourceTableName()));
+}
+
+std::string TRefreshPlanner::MinValidVersionSql() const {
+    return "select " + MinValidVersion();
+}
+
+bool TRefreshPlanner::KeyIsSourcePrimaryKey(const TRefreshPlan& plan) const {
+    const std::vector<std::string> primaryKey = SourceInfo->KeyColumns();
+    if (primaryKey.size() != plan.KeyPositions.size())
+        return false;
+    for (const int at : plan.KeyPositions)
+        if (std::none_of(primaryKey.begin(), primaryKey.end(),
+                         [&](const std::string& column) { return SameText(column, SourceColumns[at]); }))
+            return false;
+    return true;
 }
 
 // A rowversion never repeats and is given when a row changes, not when its transaction commits:
@@ -189,7 +350,8 @@ std::string TRefreshPlanner::WhyWhole(const std::optional<TRefreshStateRow>& sta
     if (state->Source != now.Source)
         return "its last refresh read another source (" + state->Source + ")";
     if (state->ChangeColumn != now.ChangeColumn)
-        return "its last refresh used another change column (" + state->ChangeColumn + ")";
+        return "its last refresh found the changes by " + WayOf(state->ChangeColumn) + ", this one by " +
+               WayOf(now.ChangeColumn);
     if (state->LastValue.empty())
         return "its last refresh found no value of " + now.ChangeColumn;
     return {};

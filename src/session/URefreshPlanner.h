@@ -20,6 +20,9 @@ class TTableSourceOptions;
 
 class TRefreshPlanner {
 public:
+    // The state's change column of a table whose changes the source tracks (no column is so named).
+    static constexpr std::string_view ChangeTrackingWay = "(Change Tracking)";
+
     // `sessionFile` is kept with the state, for whoever reads it.
     TRefreshPlanner(TTableSourceOptions& source, TTableDestOptions& dest, std::string sessionFile);
     ~TRefreshPlanner();
@@ -29,7 +32,21 @@ public:
     std::unique_ptr<TRefreshPlan> Plan();
 
 private:
+    struct TChangeTracking {
+        std::string Current;  // CHANGE_TRACKING_CURRENT_VERSION()
+        std::string MinValid; // the table's oldest version whose changes are still kept
+    };
+
     void FindKey(TRefreshPlan& plan) const;
+    std::optional<TChangeTracking> ReadChangeTracking(const TRefreshPlan& plan) const;
+    bool KeyIsSourcePrimaryKey(const TRefreshPlan& plan) const;
+    // CHANGE_TRACKING_MIN_VALID_VERSION() of the source table, as an expression and as a query.
+    std::string MinValidVersion() const;
+    std::string MinValidVersionSql() const;
+    void PlanByChangeTracking(TRefreshPlan& plan, const std::optional<TRefreshStateRow>& state,
+                              const TChangeTracking& tracking);
+    static std::string WhyNotSince(const std::string& last, const TChangeTracking& tracking);
+    static std::string WhyNotFromRowVersion(const std::string& last, const std::string& mark);
     static std::string WhyWhole(const std::optional<TRefreshStateRow>& state, const TRefreshStateRow& now);
     std::vector<std::string> KeyOf() const;
     std::string FindChangeColumn() const;

@@ -95,6 +95,14 @@ void TTableSourceOptions::NarrowRows(std::string_view condition) {
     DBReader().Sql += " where " + std::string(condition);
 }
 
+void TTableSourceOptions::ReadRowsFrom(std::string_view from, std::string_view alias) {
+    std::string columns;
+    for (const std::string& name : GetSelectedColumnNames())
+        columns +=
+            (columns.empty() ? "" : ",") + std::string(alias) + "." + GetDBHelper().QuoteIdentifier(name);
+    DBReader().Sql = "select " + columns + " from " + std::string(from);
+}
+
 std::string TTableSourceOptions::QualifiedName() const {
     return GetDBHelper().QualifyName(Trim(GetSchema()), Trim(GetTable()));
 }

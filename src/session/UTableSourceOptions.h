@@ -33,6 +33,9 @@ public:
     TDataReader* GetDataReader() override;
     // Reads only the rows that meet the condition (SQL of the source), after ConfigDataReader.
     void NarrowRows(std::string_view condition);
+    // Reads the selected columns of the rows of `from`, a FROM clause that holds the table under
+    // the name `alias` (joined to the rows that tell which changed), after ConfigDataReader.
+    void ReadRowsFrom(std::string_view from, std::string_view alias);
     std::unique_ptr<TDataReader> CreateDataReader() override;
     void ConfigDataReader() override;
     void ConfigSampleReader() override;

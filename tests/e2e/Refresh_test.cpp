@@ -1,7 +1,8 @@
 // A copy that stays current, through the executable: "Refresh" copies only what changed (by the
-// table's rowversion, or by a modification time the session names), deletes what the source no
-// longer has, and ends with the same file a fresh full copy makes; "Replace" swaps in whole tables,
-// so a run killed at any point leaves the table of the last good run, and the next run is right.
+// source's Change Tracking, the table's rowversion, or a modification time the session names),
+// deletes what the source no longer has, and ends with the same file a fresh full copy makes;
+// "Replace" swaps in whole tables, so a run killed at any point leaves the table of the last good
+// run, and the next run is right.
 //
 // Kill points are random: ZANDOLIN_KILL_SEED picks the seed (a failure names it).
 
@@ -142,6 +143,178 @@ TEST_F(RefreshTest, EachRefreshEqualsAFreshFullCopy) {
     EXPECT_EQ(test::SqliteIndexes(Target, "Items"), test::SqliteIndexes(Fresh, "Items"));
 }
 
+// With Change Tracking on at the source a refresh reads only what changed since its last version:
+// the changed rows joined to the changes, and the keys deleted; never every key of the table (the
+// server fails such a read of Items). Rounds of updates, inserts, deletes, new keys (Lines has a key
+// of two columns and a RefreshColumn, which Change Tracking goes before) and a transaction open
+// across a refresh each end equal to a fresh full copy. A last version older than the oldest change
+// the source keeps (tracking turned off and on) makes a whole copy, logged.
+TEST_F(RefreshTest, ByChangeTrackingOnlyTheChangesAreReadAndEachRefreshEqualsAFreshFullCopy) {
+    test::TestSqlServer server(
+        test::FixtureText{Fixture(300) + "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                         "ALTER TABLE dbo.Items ENABLE CHANGE_TRACKING\n"
+                                         "ALTER TABLE dbo.Lines ENABLE CHANGE_TRACKING\nGO\n"},
+        std::vector<std::string>{"--fail-statement", "1", "--fail-match", "from [dbo] . [Items] order by",
+                                 "--fail-text", "every key of Items was read"});
+    const std::string refresh = Session(server, "Refresh", Target, "Items,Lines");
+    struct TRound {
+        std::string Changes;
+        std::string Expected;        // a log line
+        std::string OpenAcross = {}; // changed by a transaction committed after the refresh
+    };
+    const std::vector<TRound> rounds = {
+        {"", "Refresh of Items: no state of an earlier refresh, so it is copied whole."},
+        {"UPDATE dbo.Items SET Name = Name + N'*' WHERE Id % 7 = 0\n"
+         "DELETE FROM dbo.Items WHERE Id % 11 = 0\n"
+         "INSERT INTO dbo.Items (Id, Name, Price) VALUES (1001, N'New', 1.5), (1002, NULL, NULL)\n"
+         "UPDATE dbo.Lines SET Qty = Qty + 100 WHERE LineNo = 1\nDELETE FROM dbo.Lines WHERE OrderId = 5",
+         "Refresh of Items by Change Tracking: the changes since version 0 (the source is at version 5), and "
+         "deletes of the source."},
+        {"UPDATE dbo.Items SET Id = Id + 5000 WHERE Id IN (1, 2, 3)\n"
+         "UPDATE dbo.Lines SET LineNo = 9 WHERE OrderId = 7 AND LineNo = 0\n"
+         "INSERT INTO dbo.Lines VALUES (999, 1, 1, '2025-01-03 08:00:00')",
+         "Refresh of Lines by Change Tracking: the changes since version 5 (the source is at version 8), and "
+         "deletes of the source.",
+         "UPDATE dbo.Items SET Name = N'late' WHERE Id = 4\nDELETE FROM dbo.Lines WHERE OrderId = 9"},
+        {"UPDATE dbo.Items SET Price = 0 WHERE Id = 5",
+         "Refresh of Items by Change Tracking: the changes since version 8 (the source is at version 10)"},
+        // changed while its changes were not tracked
+        {"ALTER TABLE dbo.Items DISABLE CHANGE_TRACKING\nUPDATE dbo.Items SET Price = 1 WHERE Id = 6\n"
+         "UPDATE dbo.Lines SET Qty = 0 WHERE OrderId = 1\nALTER TABLE dbo.Items ENABLE CHANGE_TRACKING",
+         "Refresh of Items: its last refresh read up to version 10 of the source's Change Tracking, older "
+         "than the oldest change it still keeps (version 11), so it is copied whole."},
+    };
+    std::unique_ptr<TUniConnection> open;
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE(fmt::format("round {}", round));
+        if (!rounds[round].Changes.empty())
+            Exec(server, rounds[round].Changes);
+        if (!rounds[round].OpenAcross.empty()) {
+            open = test::SqlServerConnection(server);
+            open->Connect();
+            open->ExecSQL("BEGIN TRAN\n" + rounds[round].OpenAcross);
+        }
+        fs::remove(Log);
+        ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+        EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log), rounds[round].Expected))
+            << test::LogExcerpt(Log);
+        fs::remove(Fresh);
+        ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+        for (const char* table : {"Items", "Lines"})
+            EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
+        if (open) {
+            open->ExecSQL("COMMIT");
+            open.reset();
+        }
+    }
+    // A state edited by hand is no version: it never reaches the statement.
+    test::SqliteExec(Target, "update zandolin_refresh_state set last_value = '0) as x; drop table y --' "
+                             "where dest_table = 'Lines'");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Lines: its state holds no version of the "
+                                        "source's Change Tracking"))
+        << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Lines"), TableRows(Fresh, "Lines"));
+    EXPECT_EQ(SqliteRows(Target, "select Name from Items where Id = 4"), (TRows{{"late"}}));
+    EXPECT_EQ(SqliteRows(Target, "select count(*) from Lines where OrderId = 9"), (TRows{{"0"}}));
+    EXPECT_EQ(SqliteRows(Target, "select dest_table, change_column from zandolin_refresh_state order by 1"),
+              (TRows{{"Items", "(Change Tracking)"}, {"Lines", "(Change Tracking)"}}));
+}
+
+// A source database restored from an older copy (here: another server of the same name and
+// database, which changed less) gives lower marks than the file's last refresh read; read from the
+// stored mark, its changes would all be missed. The table is copied whole, logged, by rowversion and
+// by Change Tracking alike.
+TEST_F(RefreshTest, ASourceBehindTheLastRefreshIsCopiedWhole) {
+    const std::string tracked = "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                "ALTER TABLE dbo.Lines ENABLE CHANGE_TRACKING\nGO\n";
+    {
+        test::TestSqlServer later(test::FixtureText{Fixture(50) + tracked});
+        Exec(later, "UPDATE dbo.Items SET Name = N'later' WHERE Id <= 10\n"
+                    "UPDATE dbo.Lines SET Qty = 0 WHERE OrderId <= 10\nUPDATE dbo.Lines SET Qty = 1 WHERE "
+                    "OrderId <= 10");
+        ASSERT_EQ(Run(Session(later, "Refresh", Target, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    }
+    test::TestSqlServer restored(test::FixtureText{Fixture(50) + tracked});
+    Exec(restored,
+         "UPDATE dbo.Items SET Name = N'restored' WHERE Id = 20\nDELETE FROM dbo.Lines WHERE OrderId = 20");
+    fs::remove(Log);
+    ASSERT_EQ(Run(Session(restored, "Refresh", Target, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    const TStrings lines = test::LogLines(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Items: its last refresh read up to rowversion 0x"))
+        << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines,
+                                        "Refresh of Lines: its last refresh read up to version 2 of the "
+                                        "source's Change Tracking, which is now at version 1"))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(restored, "Replace", Fresh, "Items,Lines")).ExitCode, 0) << test::LogExcerpt(Log);
+    for (const char* table : {"Items", "Lines"})
+        EXPECT_EQ(TableRows(Target, table), TableRows(Fresh, table)) << table;
+}
+
+// Change Tracking keeps the changes by the source's primary key: a refresh by another key (the
+// session's UpdateKey) could not match its deleted keys, so it takes the rowversion, logged, and
+// stays equal to a fresh copy.
+TEST_F(RefreshTest, ARefreshByAnotherKeyThanThePrimaryKeyIsNotMadeByChangeTracking) {
+    test::TestSqlServer server(test::FixtureText{Fixture(50) +
+                                                 "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                                 "ALTER TABLE dbo.Items ENABLE CHANGE_TRACKING\nGO\n"});
+    const std::string refresh = Dir.File("by-name.uld");
+    test::WriteCrLfFile(refresh, "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                                 "SourceSchema=dbo\nSourceTable=Items\nDestTable=Items\nLoadType=Refresh\n"
+                                 "UpdateKey=Name\n" +
+                                     test::SourceDBSection(server) + test::TargetDBSection(Target));
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    Exec(server, "UPDATE dbo.Items SET Price = 0 WHERE Id = 3\nDELETE FROM dbo.Items WHERE Id = 4");
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    const TStrings lines = test::LogLines(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines, "by its primary key (Id), which is not the key of the refresh "
+                                               "(Name), so Change Tracking is not used."))
+        << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(lines, "Refresh of Items by its rowversion"))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
+}
+
+// Changes the source drops while a refresh reads them (its cleanup after the retention period; here
+// tracking turned off and on) fail the refresh before it commits: the table keeps its last good
+// rows, and the next run copies it whole.
+TEST_F(RefreshTest, ChangesTheSourceDropsWhileARefreshReadsThemFailIt) {
+    test::TestSqlServer server(test::FixtureText{Fixture(10000) +
+                                                 "ALTER DATABASE Current SET CHANGE_TRACKING = ON\nGO\n"
+                                                 "ALTER TABLE dbo.Items ENABLE CHANGE_TRACKING\nGO\n"},
+                               std::vector<std::string>{"--packet-delay-ms", "50"});
+    const std::string refresh = Session(server, "Refresh", Target, "Items");
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    const TRows lastGood = TableRows(Target, "Items");
+    Exec(server, "UPDATE dbo.Items SET Name = N'changed' WHERE Id > 0");
+    fs::remove(Log);
+    test::TRunningZandolin running({"session=" + refresh, "logfile=" + Log});
+    ASSERT_TRUE(running.WaitUntil([&] {
+        return test::HasLineContaining(test::LogLines(Log), "Refresh of Items by Change Tracking");
+    })) << test::LogExcerpt(Log);
+    Exec(server,
+         "ALTER TABLE dbo.Items DISABLE CHANGE_TRACKING\nALTER TABLE dbo.Items ENABLE CHANGE_TRACKING");
+    ASSERT_TRUE(running.Running()) << "the refresh ended before the changes were dropped";
+    EXPECT_EQ(running.Wait().ExitCode, 1);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log),
+                                        "Refresh of Items: while its changes were read, the "
+                                        "source's Change Tracking dropped changes after "
+                                        "version 0 (its oldest kept is now 1),"))
+        << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), lastGood);
+    fs::remove(Log);
+    ASSERT_EQ(Run(refresh).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log), "older than the oldest change it still keeps"))
+        << test::LogExcerpt(Log);
+    ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
+    EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));
+}
+
 // Keys of dates, times, decimals and binaries: the source's keys are compared in the form the table's
 // values were written in, so the rows deleted at the source, or whose key changed, go.
 TEST_F(RefreshTest, DeletesAreFoundForKeysOfEveryType) {
@@ -270,9 +443,10 @@ TEST_F(RefreshTest, ATableChangedByHandIsRefusedAndAReplaceKeepsWhatHangsOnTheTa
         << "after a Replace the next refresh starts whole";
 }
 
-// Killed at a random moment while it loads, a Replace and a Refresh leave the table as the last good
-// run left it, whole and readable; the next run is right. The moments fall within the first half of
-// the time a whole copy took (a refresh of half the rows takes about that long).
+// Killed at a random moment while it loads, a Replace and a Refresh (by rowversion, by Change
+// Tracking) leave the table as the last good run left it, whole and readable; the next run is right.
+// The moments fall within the first half of the time a whole copy took (a refresh of half the rows
+// takes about that long).
 TEST_F(RefreshTest, AKilledRunLeavesTheLastGoodTable) {
     const char* seedText = std::getenv("ZANDOLIN_KILL_SEED");
     const unsigned seed = seedText ? static_cast<unsigned>(std::stoul(seedText)) : std::random_device{}();
@@ -280,8 +454,20 @@ TEST_F(RefreshTest, AKilledRunLeavesTheLastGoodTable) {
     std::mt19937 random(seed);
     test::TestSqlServer server(test::FixtureText{Fixture(20000)},
                                std::vector<std::string>{"--packet-delay-ms", "30"});
-    for (const char* loadType : {"Replace", "Refresh"}) {
-        SCOPED_TRACE(loadType);
+    struct TWay {
+        std::string LoadType;
+        std::vector<std::string> Before; // batches that set up the source
+    };
+    const std::vector<TWay> ways = {{"Replace", {}},
+                                    {"Refresh", {}},
+                                    {"Refresh",
+                                     {"ALTER DATABASE Current SET CHANGE_TRACKING = ON",
+                                      "ALTER TABLE dbo.Items ENABLE CHANGE_TRACKING"}}};
+    for (size_t way = 0; way < ways.size(); ++way) {
+        const std::string& loadType = ways[way].LoadType;
+        SCOPED_TRACE(ways[way].LoadType + (ways[way].Before.empty() ? "" : " by Change Tracking"));
+        for (const std::string& batch : ways[way].Before)
+            Exec(server, batch);
         fs::remove(Target);
         const std::string session = Session(server, loadType, Target, "Items");
         const auto started = std::chrono::steady_clock::now();
@@ -290,7 +476,9 @@ TEST_F(RefreshTest, AKilledRunLeavesTheLastGoodTable) {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                 .count();
         const TRows lastGood = TableRows(Target, "Items");
-        Exec(server, fmt::format("UPDATE dbo.Items SET Name = N'{}' + Name WHERE Id % 2 = 0", loadType));
+        Exec(server, fmt::format("UPDATE dbo.Items SET Name = N'{}' + Name WHERE Id % 2 = 0\n"
+                                 "DELETE FROM dbo.Items WHERE Id % 10 = {}",
+                                 way, 2 * way + 1));
         for (int kill = 0; kill < 3; ++kill) {
             const auto afterMs =
                 std::uniform_int_distribution<int64_t>(wholeCopyMs / 20, wholeCopyMs / 2)(random);
@@ -303,7 +491,12 @@ TEST_F(RefreshTest, AKilledRunLeavesTheLastGoodTable) {
             EXPECT_EQ(test::IntegrityAfterReopen(Target), "ok");
             EXPECT_EQ(TableRows(Target, "Items"), lastGood);
         }
+        fs::remove(Log);
         ASSERT_EQ(Run(session).ExitCode, 0) << test::LogExcerpt(Log);
+        if (!ways[way].Before.empty()) {
+            EXPECT_TRUE(test::HasLineContaining(test::LogLines(Log), "Refresh of Items by Change Tracking"))
+                << test::LogExcerpt(Log);
+        }
         fs::remove(Fresh);
         ASSERT_EQ(Run(Session(server, "Replace", Fresh, "Items")).ExitCode, 0) << test::LogExcerpt(Log);
         EXPECT_EQ(TableRows(Target, "Items"), TableRows(Fresh, "Items"));

@@ -29,6 +29,10 @@ const ColumnDef* TableDef::IdentityColumn() const {
     return nullptr;
 }
 
+std::string TableDef::ChangeTableName() const {
+    return fmt::format("{}{}", ChangeTablePrefix, ObjectId);
+}
+
 uint64_t Database::TakeRowVersion(bool active) {
     std::lock_guard lock(RowVersionMutex);
     const uint64_t value = ++RowVersion;
@@ -52,6 +56,31 @@ uint64_t Database::LastRowVersion() const {
 uint64_t Database::MinActiveRowVersion() const {
     std::lock_guard lock(RowVersionMutex);
     return ActiveRowVersions.empty() ? RowVersion + 1 : *ActiveRowVersions.begin();
+}
+
+uint64_t Database::TakeChangeVersion() {
+    std::lock_guard lock(RowVersionMutex);
+    const uint64_t value = ++ChangeVersion;
+    ActiveChangeVersions.insert(value);
+    return value;
+}
+
+void Database::ReleaseChangeVersion(uint64_t value) {
+    std::lock_guard lock(RowVersionMutex);
+    if (auto it = ActiveChangeVersions.find(value); it != ActiveChangeVersions.end())
+        ActiveChangeVersions.erase(it);
+}
+
+// A reader that takes this as its mark and reads the changes above it next time misses none of a
+// statement still writing.
+uint64_t Database::CurrentChangeVersion() const {
+    std::lock_guard lock(RowVersionMutex);
+    return ActiveChangeVersions.empty() ? ChangeVersion : *ActiveChangeVersions.begin() - 1;
+}
+
+uint64_t Database::NextChangeVersion() const {
+    std::lock_guard lock(RowVersionMutex);
+    return ChangeVersion + 1;
 }
 
 Database::Database(int id, std::string name, std::filesystem::path dir)

@@ -79,6 +79,9 @@ struct GeneratorDef {
     std::shared_ptr<const GeneratorSpec> Spec;
 };
 
+// The table that keeps a tracked table's changes is this followed by the table's object id.
+inline constexpr std::string_view ChangeTablePrefix = "zt_changes_";
+
 struct TableDef {
     int ObjectId = 0;
     int SchemaId = 0;
@@ -91,6 +94,11 @@ struct TableDef {
     std::vector<CheckDef> Checks;
     std::optional<GeneratorDef> Generator;
     std::string CreateDate;
+    // Set while Change Tracking is on for the table: CHANGE_TRACKING_MIN_VALID_VERSION(), the
+    // version when it was enabled. Its changes are kept in ChangeTableName().
+    std::optional<uint64_t> ChangeTrackingMinValid;
+
+    std::string ChangeTableName() const;
 
     const ColumnDef* FindColumn(std::string_view name) const;
     int ColumnId(std::string_view name) const; // 1-based, 0 when missing
@@ -125,6 +133,16 @@ public:
     // MIN_ACTIVE_ROWVERSION(): the lowest value of an open transaction, else the next value.
     uint64_t MinActiveRowVersion() const;
 
+    // Change Tracking: every statement (or committed transaction) that changes a tracked table
+    // takes the next version, active until it has committed.
+    std::atomic<bool> ChangeTracking{false};
+    uint64_t TakeChangeVersion();
+    void ReleaseChangeVersion(uint64_t value);
+    // CHANGE_TRACKING_CURRENT_VERSION(): the last version below which every change is committed.
+    uint64_t CurrentChangeVersion() const;
+    // The version a change that is only tried (and rolled back) carries: none is taken for it.
+    uint64_t NextChangeVersion() const;
+
     std::vector<SchemaDef> Schemas;
     std::vector<std::shared_ptr<TableDef>> Tables; // in creation (object id) order
 
@@ -143,6 +161,8 @@ private:
     mutable std::mutex RowVersionMutex;
     uint64_t RowVersion = 0x7D0; // starts where SQL Server's does
     std::multiset<uint64_t> ActiveRowVersions;
+    uint64_t ChangeVersion = 0;
+    std::multiset<uint64_t> ActiveChangeVersions;
 };
 
 struct LoginDef {

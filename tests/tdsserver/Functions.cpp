@@ -324,6 +324,28 @@ void ObjectName(sqlite3_context* ctx, int, sqlite3_value** v) {
 }
 
 // The text a view was created with, as SQL Server keeps it; NULL for a table.
+void ChangeVersion(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, int64_t(Host(ctx).ChangeVersion()));
+}
+
+// NULL while Change Tracking is off for the database, as on SQL Server.
+void ChangeTrackingCurrentVersion(sqlite3_context* ctx, int, sqlite3_value**) {
+    Database& db = Host(ctx).CurrentDatabase();
+    db.ChangeTracking ? sqlite3_result_int64(ctx, int64_t(db.CurrentChangeVersion()))
+                      : sqlite3_result_null(ctx);
+}
+
+// NULL for an object that is not a table whose changes are tracked.
+void ChangeTrackingMinValidVersion(sqlite3_context* ctx, int, sqlite3_value** v) {
+    auto t = TableById(ctx, v[0]);
+    std::optional<uint64_t> minValid;
+    if (t) {
+        std::shared_lock lock(Host(ctx).CurrentDatabase().Mutex);
+        minValid = t->ChangeTrackingMinValid;
+    }
+    minValid ? sqlite3_result_int64(ctx, int64_t(*minValid)) : sqlite3_result_null(ctx);
+}
+
 void ObjectDefinition(sqlite3_context* ctx, int, sqlite3_value** v) {
     auto t = TableById(ctx, v[0]);
     t && t->IsView ? ResultText(ctx, t->ViewDefinition) : sqlite3_result_null(ctx);
@@ -471,6 +493,9 @@ constexpr Registration Registrations[] = {
     {"newid", 0, NewId, false},
     {"zt_next_rowversion", 0, NextRowVersion, false},
     {"min_active_rowversion", 0, MinActiveRowVersion, false},
+    {"zt_change_version", 0, ChangeVersion, false},
+    {"change_tracking_current_version", 0, ChangeTrackingCurrentVersion, false},
+    {"change_tracking_min_valid_version", 1, ChangeTrackingMinValidVersion, false},
     {"zt_len", 1, Len, true},
     {"zt_datalength", 1, DataLength, true},
     {"zt_left", 2, Left, true},

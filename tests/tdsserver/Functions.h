@@ -22,6 +22,8 @@ public:
     virtual std::string AppName() const = 0;
     // The rowversion of a row the running statement writes (the current database's counter).
     virtual uint64_t NextRowVersion() = 0;
+    // The Change Tracking version of the changes the running statement makes.
+    virtual uint64_t ChangeVersion() = 0;
 };
 
 void RegisterFunctions(sqlite3* db, FunctionHost& host);

@@ -191,8 +191,9 @@ bool Continues(const Toks& current, const Tok& next, const Tok* previous) {
             return !Contains(current, "values"); // INSERT ... SELECT
         return first.Is("create") || first.Is("alter") || first.Is("with");
     }
-    if (next.Is("set"))
-        return first.Is("update") && !Contains(Toks(current.begin() + 1, current.end()), "set");
+    if (next.Is("set")) // UPDATE t SET, ALTER DATABASE d SET
+        return (first.Is("update") && !Contains(Toks(current.begin() + 1, current.end()), "set")) ||
+               (first.Is("alter") && current.size() == 3 && current[1].Is("database"));
     if (next.Is("exec") || next.Is("execute"))
         return first.Is("insert");
     if (next.Is("insert") || next.Is("update") || next.Is("delete") || next.Is("merge"))

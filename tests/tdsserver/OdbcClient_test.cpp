@@ -272,6 +272,77 @@ TEST(TestSqlServerTransactions, AnOpenTransactionHoldsTheMinimumActiveRowVersion
     EXPECT_EQ(rows(open, "select @@trancount"), (Texts{"0"}));
 }
 
+// Change Tracking as SQL Server keeps it: CHANGETABLE gives each key's last change since a version
+// (a new key is the delete of the old and the insert of the new; an identity key is known once
+// given); a transaction left open takes its version when it commits, above the current version read
+// meanwhile; disabling and enabling a table's tracking moves its minimum valid version up.
+TEST(TestSqlServerChangeTracking, ChangesAreKeptPerKeyAndAnOpenTransactionCommitsAboveTheCurrentVersion) {
+    TestSqlServer server(zandolin::test::FixtureText{
+        "CREATE TABLE dbo.t (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+        "CREATE TABLE dbo.n (Id int IDENTITY(1,1) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, rv "
+        "rowversion)\n"
+        "CREATE TABLE dbo.heap (Id int NOT NULL)\nGO\n"
+        "INSERT INTO dbo.t VALUES (1, N'one'), (2, N'two'), (3, N'three')\nGO\n"
+        "ALTER DATABASE CURRENT SET CHANGE_TRACKING = ON (CHANGE_RETENTION = 2 DAYS, AUTO_CLEANUP = ON)\n"
+        "GO\nALTER TABLE dbo.t ENABLE CHANGE_TRACKING WITH (TRACK_COLUMNS_UPDATED = OFF)\n"
+        "ALTER TABLE dbo.n ENABLE CHANGE_TRACKING\n"});
+    Odbc open(server.OdbcConnectionString());
+    Odbc other(server.OdbcConnectionString());
+    using Texts = std::vector<std::string>;
+    const auto rows = [](Odbc& db, const std::string& sql, int columns = 1) {
+        EXPECT_EQ(db.Execute(sql), "") << sql;
+        Texts texts;
+        while (db.Fetch()) {
+            std::string row;
+            for (int i = 1; i <= columns; ++i)
+                row += (i > 1 ? "|" : "") + db.Text(i);
+            texts.push_back(row);
+        }
+        return texts;
+    };
+    const auto changes = [&](int since) {
+        return rows(other,
+                    "select SYS_CHANGE_VERSION, SYS_CHANGE_OPERATION, Id from changetable(changes dbo.t, " +
+                        std::to_string(since) + ") as ct order by Id",
+                    3);
+    };
+    EXPECT_EQ(rows(other,
+                   "select change_tracking_current_version(), "
+                   "change_tracking_min_valid_version(object_id(N'dbo.t')), "
+                   "change_tracking_min_valid_version(object_id(N'dbo.heap'))",
+                   3),
+              (Texts{"0|0|NULL"}));
+    EXPECT_EQ(other.Execute("UPDATE dbo.t SET Name = N'uno' WHERE Id = 1"), "");
+    EXPECT_EQ(other.Execute("INSERT INTO dbo.t VALUES (4, N'four'), (5, N'five')"), "");
+    EXPECT_EQ(other.Execute("DELETE FROM dbo.t WHERE Id = 2"), "");
+    EXPECT_EQ(other.Execute("UPDATE dbo.t SET Id = 30 WHERE Id = 3"), "");
+    EXPECT_EQ(changes(0), (Texts{"1|U|1", "3|D|2", "4|D|3", "2|I|4", "2|I|5", "4|I|30"}));
+    EXPECT_EQ(changes(2), (Texts{"3|D|2", "4|D|3", "4|I|30"}));
+    EXPECT_EQ(other.Execute("INSERT INTO dbo.n (Name) VALUES (N'x'), (N'y')"), "");
+    EXPECT_EQ(
+        rows(other, "select SYS_CHANGE_OPERATION, Id from changetable(changes dbo.n, 4) as c order by Id", 2),
+        (Texts{"I|1", "I|2"}));
+
+    EXPECT_EQ(open.Execute("BEGIN TRAN\nUPDATE dbo.t SET Name = N'late' WHERE Id = 1"), "");
+    EXPECT_EQ(other.Execute("UPDATE dbo.t SET Name = N'early' WHERE Id = 4"), "");
+    EXPECT_EQ(rows(other, "select change_tracking_current_version()"), (Texts{"6"}));
+    EXPECT_EQ(changes(5), (Texts{"6|U|4"}));
+    EXPECT_EQ(open.Execute("COMMIT"), "");
+    EXPECT_EQ(rows(other, "select change_tracking_current_version()"), (Texts{"7"}));
+    EXPECT_EQ(changes(6), (Texts{"7|U|1"}));
+
+    EXPECT_EQ(other.Execute("ALTER TABLE dbo.t DISABLE CHANGE_TRACKING"), "");
+    EXPECT_EQ(other.Execute("ALTER TABLE dbo.t ENABLE CHANGE_TRACKING"), "");
+    EXPECT_EQ(rows(other, "select change_tracking_min_valid_version(object_id(N'dbo.t'))"), (Texts{"7"}));
+    EXPECT_EQ(changes(0), Texts{});
+    for (const auto& [sql, error] : std::vector<std::pair<std::string, std::string>>{
+             {"ALTER TABLE dbo.heap ENABLE CHANGE_TRACKING", "requires a primary key"},
+             {"select * from changetable(changes dbo.heap, 0) as c",
+              "Change tracking is not enabled on table"},
+             {"ALTER DATABASE CURRENT SET CHANGE_TRACKING = OFF", "Disable change tracking on each table"}})
+        EXPECT_NE(other.Execute(sql).find(error), std::string::npos) << sql;
+}
+
 TEST(TestSqlServerHelper, BadFixtureFailsWithTheServersMessage) {
     try {
         TestSqlServer server(zandolin::test::FixtureText{"CREATE TABLE t (a nosuchtype)\n"});

@@ -58,6 +58,8 @@ std::optional<SqlType> FunctionType(const Toks& t, size_t a, size_t close) {
         {"sysdatetimeoffset", {TypeId::DateTimeOffset, 0, 0, 7}},
         {"newid", {TypeId::UniqueIdentifier}},
         {"min_active_rowversion", {TypeId::Binary, 8}},
+        {"change_tracking_current_version", {TypeId::BigInt}},
+        {"change_tracking_min_valid_version", {TypeId::BigInt}},
         {"count", {TypeId::Int}},
         {"count_big", {TypeId::BigInt}},
         {"object_id", {TypeId::Int}},

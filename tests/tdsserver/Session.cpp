@@ -274,9 +274,13 @@ void Session::RunStatement(const Toks& s, ResultSink& sink) {
         CheckFault(s);
         StallIfAsked(s, sink);
         struct ActiveGuard {
-            ResultSink*& Slot;
-            ~ActiveGuard() { Slot = nullptr; }
-        } guard{ActiveSink = &sink};
+            Session& Self;
+            ~ActiveGuard() {
+                Self.ActiveSink = nullptr;
+                Self.ReleaseChangeVersion();
+            }
+        } guard{*this};
+        ActiveSink = &sink;
         Dispatch(s, sink);
     } catch (const SqlError& e) {
         sink.Message(e.Message, true);

@@ -45,6 +45,8 @@ public:
     std::string CurrentDatabase() const override { return Current->Name; }
     std::optional<std::string> SystemVariable(const std::string& lowerName) const override;
     std::optional<SqlType> VariableType(const std::string& lowerName) const override;
+    std::string ChangeTable(const std::string& schema, const std::string& table,
+                            const std::string& lastVersion) const override;
 
     // FunctionHost
     ServerModel& Server() override { return ServerRef; }
@@ -53,6 +55,7 @@ public:
     std::string HostName() const override { return Host; }
     std::string AppName() const override { return App; }
     uint64_t NextRowVersion() override;
+    uint64_t ChangeVersion() override;
 
     const std::string& DatabaseName() const { return Current->Name; }
 
@@ -80,6 +83,12 @@ private:
     void HoldChange(const Toks& s, ResultSink& sink);
     void CommitHeld();
     void RollbackHeld() noexcept;
+
+    // Change Tracking (SessionChangeTracking.cpp)
+    void RunAlterDatabase(const Toks& s, ResultSink& sink);
+    void AlterChangeTracking(const std::shared_ptr<TableDef>& table, const std::string& schema, bool enable,
+                             ResultSink& sink);
+    void ReleaseChangeVersion() noexcept;
 
     // Queries and data changes (SessionQuery.cpp)
     void RunChangeStatement(const Toks& s, ResultSink& sink);
@@ -178,6 +187,10 @@ private:
     std::vector<HeldChange> Held;
     std::vector<uint64_t>* TakenRowVersions = nullptr; // while a held change is tried
     std::deque<uint64_t> RowVersionsAgain;             // while a held change is applied
+    struct {
+        Database* Db = nullptr; // none taken yet
+        uint64_t Value = 0;
+    } StatementChangeVersion; // of the running statement's (or commit's) changes of tracked tables
 
     std::map<std::string, Variable> Variables;
     std::string_view BatchText;   // of the batch running; a view keeps its statement's text from it

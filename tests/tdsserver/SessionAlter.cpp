@@ -48,6 +48,9 @@ void Session::RunDrop(const Toks& s, ResultSink& sink) {
                 Refresh(false);
                 Exec(fmt::format("DROP {} {}.{}", table->IsView ? "VIEW" : "TABLE",
                                  QuoteSqliteName(name.Schema), QuoteSqliteName(table->Name)));
+                if (table->ChangeTrackingMinValid)
+                    Exec(fmt::format("DROP TABLE IF EXISTS {}.{}", QuoteSqliteName(name.Schema),
+                                     QuoteSqliteName(table->ChangeTableName())));
                 std::unique_lock lock(Current->Mutex);
                 std::erase(Current->Tables, table);
                 IdentityInsert.erase(table->ObjectId);
@@ -96,11 +99,15 @@ void Session::RunDrop(const Toks& s, ResultSink& sink) {
 // ALTER TABLE t [WITH CHECK|NOCHECK] ADD column definitions or [CONSTRAINT n] PRIMARY KEY / UNIQUE
 // (...) / FOREIGN KEY (...) REFERENCES ...
 void Session::RunAlter(const Toks& s, ResultSink& sink) {
+    if (s.size() > 1 && s[1].Is("database"))
+        return RunAlterDatabase(s, sink);
     if (s.size() < 5 || !s[1].Is("table"))
         throw SyntaxErrorNear(s.size() > 1 ? s[1].Text : s[0].Text);
     size_t i = 2;
     ObjectName name = ParseObjectName(s, i);
     auto table = TableOrThrow(name);
+    if (i + 1 < s.size() && (s[i].Is("enable") || s[i].Is("disable")) && s[i + 1].Is("change_tracking"))
+        return AlterChangeTracking(table, name.Schema, s[i].Is("enable"), sink);
     bool noCheck = false;
     if (i + 1 < s.size() && s[i].Is("with") && (s[i + 1].Is("check") || s[i + 1].Is("nocheck"))) {
         noCheck = s[i + 1].Is("nocheck"); // rows are never checked here, but the catalog tells

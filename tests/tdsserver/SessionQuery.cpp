@@ -80,6 +80,14 @@ std::optional<ResultColumn> Session::OriginColumn(sqlite3_stmt* stmt, int i) {
     std::shared_lock lock(Current->Mutex);
     const SchemaDef* schema = Current->FindSchema(db);
     auto t = schema ? Current->FindTable(schema->SchemaId, table) : nullptr;
+    if (!t && schema && std::string_view(table).starts_with(ChangeTablePrefix)) {
+        // CHANGETABLE's key columns are the tracked table's; its versions are bigint.
+        if (std::string_view(column).starts_with("SYS_CHANGE_")) {
+            c.Type = SqlType{TypeId::BigInt};
+            return c;
+        }
+        t = Current->FindTableById(std::atoi(table + ChangeTablePrefix.size()));
+    }
     const ColumnDef* def = t ? t->FindColumn(column) : nullptr;
     if (!def)
         return std::nullopt;

@@ -259,6 +259,8 @@ private:
             Append("getdate()");
             return i + 1;
         }
+        if (call && t.Is("changetable"))
+            return ChangeTable(i, to);
         if (call && (t.Is("cast") || t.Is("try_cast")))
             return Cast(i, to);
         if (call && (t.Is("convert") || t.Is("try_convert")))
@@ -364,6 +366,26 @@ private:
         return close + 1;
     }
 
+    // CHANGETABLE(CHANGES [schema.]table, last_version): the session knows where the changes are kept.
+    size_t ChangeTable(size_t i, size_t to) {
+        const size_t close = MatchingParen(T, i + 1, to);
+        size_t at = i + 2;
+        if (at >= close || !T[at].Is("changes"))
+            throw SyntaxError(at < close ? T[at].Text : T[i].Text);
+        std::vector<std::string> parts;
+        for (++at; at < close && T[at].IsName(); at += 2) {
+            parts.push_back(T[at].Value);
+            if (at + 1 >= close || !T[at + 1].IsOp("."))
+                break;
+        }
+        ++at;
+        if (parts.empty() || parts.size() > 2 || at >= close || !T[at].IsOp(","))
+            throw SyntaxError(T[std::min(at, close)].Text);
+        const std::string schema = parts.size() == 2 ? parts[0] : "dbo";
+        Append(Ctx.ChangeTable(schema, parts.back(), Emitter(T, Ctx, Out).Run(at + 1, close)));
+        return close + 1;
+    }
+
     // A possibly qualified name: catalog views become their temporary tables, the current database
     // prefix is dropped, every part is quoted for SQLite.
     size_t Name(size_t i, size_t to) {
@@ -446,6 +468,11 @@ private:
 };
 
 } // namespace
+
+std::string TranslationContext::ChangeTable(const std::string&, const std::string&,
+                                            const std::string&) const {
+    throw SyntaxError("CHANGETABLE");
+}
 
 // Whether the outer query fixes its own row order (or has none to fix).
 bool OrdersItself(const Toks& t, size_t from, size_t to) {

@@ -21,6 +21,9 @@ public:
     virtual std::optional<std::string> SystemVariable(const std::string& lowerName) const = 0;
     // Declared type of a session variable (@name), nothing when not declared.
     virtual std::optional<SqlType> VariableType(const std::string& lowerName) const = 0;
+    // CHANGETABLE(CHANGES schema.table, last) as a SQLite subquery; `lastVersion` is SQLite SQL.
+    virtual std::string ChangeTable(const std::string& schema, const std::string& table,
+                                    const std::string& lastVersion) const;
 };
 
 // An item of the outer select list.

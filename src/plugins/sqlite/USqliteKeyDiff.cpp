@@ -106,6 +106,27 @@ int64_t TSqliteKeyDiff::DeleteMissing(const TKeySource& sourceKeys, bool wholeNu
     return DeleteByKeyTable(sourceKeys);
 }
 
+// IS, so a NULL in a key finds the row the upsert wrote with it.
+int64_t TSqliteKeyDiff::DeleteListed(const TKeyList& deletedKeys) {
+    std::string match;
+    for (size_t i = 0; i < KeyColumns.size(); ++i)
+        match += fmt::format("{}{} IS :{}", i ? " AND " : "", Quote(KeyColumns[i]), KeyColumn(i));
+    TUniQuery remove;
+    remove.SetConnection(&Connection);
+    remove.SetSQL(fmt::format("DELETE FROM {} WHERE {}", Quote(Table), match));
+    remove.Prepare();
+    std::vector<TUniParam*> bound;
+    for (size_t i = 0; i < KeyColumns.size(); ++i)
+        bound.push_back(&remove.ParamByName(KeyColumn(i)));
+    int64_t deleted = 0;
+    deletedKeys([&](const TUniFields& row) {
+        for (size_t i = 0; i < bound.size(); ++i)
+            Binder(i, row[static_cast<int>(i)], *bound[i]);
+        deleted += remove.Execute();
+    });
+    return deleted;
+}
+
 bool TSqliteKeyDiff::TableKeysAreWholeNumbers() const {
     bool whole = false;
     ForEachRow(Connection,

@@ -60,10 +60,8 @@ void TSqliteWriter::BeforeWork() {
     if (RefreshPlan) {
         RefreshStarted = std::chrono::steady_clock::now();
         RefreshDeleted = 0;
-        RefreshLoadType = TableStruct->LoadType;
-        RefreshUpdateKey = TableStruct->UpdateKey;
-        TableStruct->LoadType = RefreshPlan->Incremental ? "Upsert" : "Replace";
-        TableStruct->UpdateKey = JoinKey(RefreshPlan->KeyColumns);
+        SqlCreator->SetWriteAs(RefreshPlan->Incremental ? "Upsert" : "Replace",
+                               JoinKey(RefreshPlan->KeyColumns));
     }
     try {
         TUniDBWriter::BeforeWork();
@@ -108,7 +106,7 @@ void TSqliteWriter::AfterWork() {
         RefuseUnfinishedRun();
         if (RefreshesInPlace())
             FinishRefreshInPlace();
-        const bool replacedInPlace = !Shadow && !RefreshPlan && SameText(TableStruct->LoadType, "replace");
+        const bool replacedInPlace = !Shadow && !RefreshPlan && SameText(GetLoadType(), "replace");
         TUniDBWriter::AfterWork();
         if (replacedInPlace)
             UpdateRefreshState();
@@ -156,10 +154,13 @@ void TSqliteWriter::FinishRefreshInPlace() {
         const auto bindAsWritten = [this, &texts](size_t key, const TUniField& value, TUniParam& param) {
             param.AssignRef(BindAsWritten(RefreshPlan->KeyPositions[key], SourceValueOf(value, texts[key])));
         };
-        RefreshDeleted =
-            TSqliteKeyDiff(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns, bindAsWritten)
-                .DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
+        TSqliteKeyDiff keys(*GetConnection(), TableStruct->TableName, RefreshPlan->KeyColumns, bindAsWritten);
+        RefreshDeleted = RefreshPlan->ReadDeletedKeys
+                             ? keys.DeleteListed(RefreshPlan->ReadDeletedKeys)
+                             : keys.DeleteMissing(RefreshPlan->ReadSourceKeys, RefreshPlan->WholeNumberKey);
     }
+    if (RefreshPlan->ConfirmChangesKept)
+        RefreshPlan->ConfirmChangesKept();
     UpdateRefreshState();
 }
 
@@ -213,8 +214,7 @@ void TSqliteWriter::AbandonShadow() {
 void TSqliteWriter::EndRefresh() {
     if (!RefreshPlan)
         return;
-    TableStruct->LoadType = RefreshLoadType;
-    TableStruct->UpdateKey = RefreshUpdateKey;
+    SqlCreator->SetWriteAs("", "");
     RefreshPlan.reset();
 }
 

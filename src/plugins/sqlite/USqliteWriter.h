@@ -50,8 +50,6 @@ private:
     void LogRefreshDone() const;
 
     std::unique_ptr<TSqliteShadowTable> Shadow; // while an atomic "Replace" runs
-    std::string RefreshLoadType;                // the structure's own load type, while a refresh runs
-    std::string RefreshUpdateKey;
     std::chrono::steady_clock::time_point RefreshStarted;
     int64_t RefreshDeleted = 0;
     enum class TRefreshKind { None, Whole, InPlace } LastRefresh = TRefreshKind::None; // since BeforeWork
