@@ -382,8 +382,7 @@ void TSqlForm::Run() {
     memInfo->setPlainText("Executing...");
     SetInfoColor(Qt::black);
     Panels->setCurrentWidget(pnlInfo);
-    QString text = edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text();
-    Runner->Prepare(text.toStdString()); // may ask the user for macro values
+    Runner->Prepare(TextToRun().toStdString()); // may ask the user for macro values
     Running = true;
     UpdateActions();
     edtSql->viewport()->setCursor(Qt::BusyCursor);
@@ -397,6 +396,15 @@ void TSqlForm::Run() {
         QMetaObject::invokeMethod(
             this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
     });
+}
+
+// The selection as the editor holds it now: the widget's own selection flag stays set after text is
+// typed over a selection, and its selected text is then empty, so a statement typed over the old one
+// would run as nothing.
+QString TSqlForm::TextToRun() const {
+    const auto from = edtSql->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const auto to = edtSql->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    return from == to ? edtSql->text() : edtSql->text(static_cast<int>(from), static_cast<int>(to));
 }
 
 void TSqlForm::Stop() {

@@ -95,6 +95,8 @@ private:
     void BuildGridMenu();
     void ConnectGrid();
     void UpdateActions();
+    // The selected text, or the whole text without a selection.
+    QString TextToRun() const;
     void ReadingChanged(bool reading);
     void ReleaseResult();
     void Finish(const TSqlRunOutcome& outcome);

@@ -26,6 +26,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -630,6 +631,56 @@ TEST_F(SqlFormTest, EveryResultSetShowsAndAnErrorOrStopSpoilsNoLaterResult) {
     RunText("select * from dbo.TypeTexts");
     EXPECT_GT(rowsShown(), 0) << Info().toStdString();
     EXPECT_FALSE(tabs->isVisible());
+}
+
+// The sequences a user saw spoil the tab: whatever the run before left (an error, several result
+// sets, a Stop of a statement or of the background reading, or a reading still going on), the next
+// SELECT, typed over the old text, shows its rows. The editor widget's selection flag stayed set
+// after typing over a selection, so the typed statement ran as an empty text ("0 Affected").
+TEST_F(SqlFormTest, ASelectShowsItsRowsWhateverTheRunBeforeItLeft) {
+    const QString million = "select a.EventId, b.Kind from dbo.Events a cross join dbo.Events b";
+    auto readOnAndOn = [&] {
+        RunText(million, true);
+        Child<QAction>("navLast")->trigger();
+        ASSERT_TRUE(Form->ResultModel()->IsReading());
+    };
+    struct TCase {
+        const char* Before;
+        std::function<void()> Run;
+    } cases[] = {
+        {"an error", [&] { RunText("select * from dbo.Nowhere", true); }},
+        {"two result sets",
+         [&] { RunText("select * from dbo.TypeNumbers; select * from dbo.TypeTimes", true); }},
+        {"a Stop of a statement",
+         [&] {
+             OpenForm(true).SetSql("WAITFOR DELAY '00:05:00'");
+             QTest::mouseClick(Child<QWidget>("tbRun"), Qt::LeftButton);
+             QTest::mouseClick(Child<QWidget>("tbStop"), Qt::LeftButton);
+             WaitUntilDone();
+         }},
+        {"a Stop of the reading",
+         [&] {
+             readOnAndOn();
+             QTest::mouseClick(Child<QWidget>("tbStop"), Qt::LeftButton);
+             ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
+         }},
+        {"a reading still going on", readOnAndOn},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Before);
+        Form.reset();
+        c.Run();
+        // typed over the text and run with its key, as the user did
+        Editor()->selectAll();
+        QTest::keyClicks(Editor(), "select * from dbo.TypeTexts order by Id");
+        QTest::keyClick(Editor(), Qt::Key_F5);
+        WaitUntilDone();
+        ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+        EXPECT_EQ(Grid()->model()->rowCount(), 3);
+        EXPECT_EQ(Cell(0, 2), "plain");
+        EXPECT_TRUE(Status().startsWith("3 record(s)  ")) << Status().toStdString();
+        EXPECT_FALSE(Child<QTabBar>("tabResults")->isVisible());
+    }
 }
 
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
