@@ -29,6 +29,8 @@ TQueryResultModel::TQueryResultModel(TUniQuery& query, int64_t knownRows, int ch
       RowsShown(std::max<int64_t>(knownRows, 0)), ChunkRows(std::max(chunkRows, 1)) {
     if (knownRows < 0)
         FetchChunk();
+    else
+        NoteEnd(); // a counted result without rows
     Built = true;
 }
 
