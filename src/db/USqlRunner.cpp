@@ -60,9 +60,7 @@ void TSqlRunner::Stop() {
 }
 
 TSqlRunner::TOutcome TSqlRunner::Execute() {
-    auto started = std::chrono::steady_clock::now();
-    TOutcome outcome;
-    try {
+    return Outcome([this](TOutcome& outcome) {
         if (!IsQueryText(FLastSql))
             RunScript(FLastSql, outcome);
         else if (const auto statements = SplitSqlScript(FLastSql, FConnection.Session().Dialect());
@@ -70,6 +68,23 @@ TSqlRunner::TOutcome TSqlRunner::Execute() {
             RunBatch(statements, outcome);
         else
             OpenQuery(FLastSql, outcome);
+    });
+}
+
+TSqlRunner::TOutcome TSqlRunner::ReadFurtherResults() {
+    return Outcome([this](TOutcome& outcome) {
+        if (FQuery->OpenNextResult())
+            ReadResults(outcome);
+        else
+            FQuery->Close();
+    });
+}
+
+TSqlRunner::TOutcome TSqlRunner::Outcome(const std::function<void(TOutcome&)>& work) {
+    auto started = std::chrono::steady_clock::now();
+    TOutcome outcome;
+    try {
+        work(outcome);
     } catch (const std::exception& e) {
         outcome.Errors.push_back(e.what());
     }
@@ -131,32 +146,43 @@ void TSqlRunner::OpenQuery(const std::string& sql, TOutcome& outcome) {
     }
 }
 
-// Each statement in turn; each result set is read whole into a store of its own before the
-// statement moves on to its next one. A failing statement ends the run there.
+// Each statement in turn, its result sets read whole before it moves on to the next. A failing
+// statement ends the run there.
 void TSqlRunner::RunBatch(const std::vector<std::string>& statements, TOutcome& outcome) {
     FQuery->SetQueryRecCount(false);
     for (const std::string& statement : statements) {
         FQuery->SetSQL(statement);
         outcome.Affected += std::max<int64_t>(FQuery->Execute(), 0);
-        while (FQuery->Active()) {
-            const auto& store = outcome.Results.emplace_back(std::make_shared<TQueryRowStore>(*FQuery));
-            try {
-                store->FetchMore(INT64_MAX);
-            } catch (...) { // the rows read stay; the statement is given up
-                store->Detach();
-                throw;
-            }
-            store->Detach();
-            FQuery->OpenNextResult();
-        }
+        ReadResults(outcome);
     }
 }
 
+// A result set that fails while it is read keeps the rows read; the statement is given up.
+void TSqlRunner::ReadResults(TOutcome& outcome) {
+    if (!FQuery->Active())
+        return;
+    try {
+        do {
+            outcome.Results.emplace_back(std::make_shared<TQueryRowStore>(*FQuery))->FetchMore(INT64_MAX);
+            outcome.Results.back()->Detach();
+        } while (FQuery->OpenNextResult());
+    } catch (...) {
+        if (!outcome.Results.empty())
+            outcome.Results.back()->Detach();
+        FQuery->Close();
+        throw;
+    }
+    FQuery->Close();
+}
+
 void TSqlRunner::RunScript(const std::string& sql, TOutcome& outcome) {
+    FQuery->SetQueryRecCount(false); // a script's statements are not counted
     TUniScript script;
     script.SetConnection(&FConnection);
     script.SetDataSet(FQuery.get());
     script.SetSQL(sql);
+    // the result a statement left open is read before the next statement replaces it
+    script.BeforeExecute = [&](TUniScript&, const std::string&) { ReadResults(outcome); };
     script.AfterExecute = [&](TUniScript&, const std::string&, int64_t rows) {
         if (rows > 0) {
             int64_t before = outcome.Affected;

@@ -29,10 +29,14 @@ TQueryResultModel::TQueryResultModel(TUniQuery& query, int64_t knownRows, int ch
       RowsShown(std::max<int64_t>(knownRows, 0)), ChunkRows(std::max(chunkRows, 1)) {
     if (knownRows < 0)
         FetchChunk();
+    else
+        NoteEnd(); // a counted result without rows
+    Built = true;
 }
 
 TQueryResultModel::TQueryResultModel(std::shared_ptr<TQueryRowStore> store, QObject* parent)
-    : QAbstractTableModel(parent), Store(std::move(store)), RowsShown(Store->FetchedRows()), ChunkRows(1) {}
+    : QAbstractTableModel(parent), Store(std::move(store)), RowsShown(Store->FetchedRows()), ChunkRows(1),
+      EndNoted(true), Built(true) {}
 
 TQueryResultModel::~TQueryResultModel() {
     if (!Reader.joinable())
@@ -80,6 +84,8 @@ std::optional<TResultRow> TQueryResultModel::RowAt(int row) const {
         if (!values && row < RowsShown) // fewer rows than counted: the rest went meanwhile
             QMetaObject::invokeMethod(const_cast<TQueryResultModel*>(this),
                                       &TQueryResultModel::ShrinkToFetched, Qt::QueuedConnection);
+        if (row + 1 >= RowsShown)
+            NoteEnd();
         return values;
     } catch (const Exception& e) {
         FailFetch(QString::fromStdString(e.Message()));
@@ -148,6 +154,7 @@ void TQueryResultModel::FetchChunk() {
     } catch (const Exception& e) {
         FailFetch(QString::fromStdString(e.Message()));
     }
+    NoteEnd();
     int64_t after = Store->FetchedRows();
     if (after <= RowsShown)
         return;
@@ -167,6 +174,7 @@ void TQueryResultModel::FetchAll() {
         FailFetch(QString::fromStdString(e.Message()));
     }
     ShrinkToFetched();
+    NoteEnd();
     if (rowCount() > 0) // rows the reader had not reached showed empty
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -243,13 +251,27 @@ void TQueryResultModel::ReaderDone(int generation) {
     Reading = false;
     ReadTarget = 0;
     ShrinkToFetched();
+    NoteEnd();
     emit ReadingChanged(false);
 }
 
 void TQueryResultModel::FailFetch(const QString& message) const {
     Failed = true;
-    emit FetchFailed(message);
-    QMetaObject::invokeMethod(const_cast<TQueryResultModel*>(this), &TQueryResultModel::ShrinkToFetched,
+    auto* self = const_cast<TQueryResultModel*>(this);
+    if (Built)
+        emit FetchFailed(message);
+    else // the first chunk failed while the model was built: its listeners connect after that
+        QMetaObject::invokeMethod(
+            self, [self, message] { emit self->FetchFailed(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(self, &TQueryResultModel::ShrinkToFetched, Qt::QueuedConnection);
+}
+
+// Told after the view's request has been served: the listener may move the query on.
+void TQueryResultModel::NoteEnd() const {
+    if (EndNoted || Failed || !Store->AtEnd())
+        return;
+    EndNoted = true;
+    QMetaObject::invokeMethod(const_cast<TQueryResultModel*>(this), &TQueryResultModel::EndReached,
                               Qt::QueuedConnection);
 }
 

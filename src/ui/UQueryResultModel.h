@@ -69,6 +69,8 @@ public:
     // or ReadToEnd is called.
     void StopReading();
     int64_t FetchedRows() const;
+    // The rows stay, the query goes on without the model (to a further result of its statement).
+    void LeaveQuery() { Store->Detach(); }
 
     // Edits go to the writer; without one the result is read-only.
     void SetRowWriter(TRowWriter writer) { Writer = std::move(writer); }
@@ -97,6 +99,8 @@ signals:
     void RowChangeFailed(int row, const QString& message);
     // The background reading began or ended.
     void ReadingChanged(bool reading);
+    // Every row of the query's result has been read (once, and not after a failure).
+    void EndReached();
 
 private:
     std::optional<TResultRow> RowAt(int row) const;
@@ -106,6 +110,7 @@ private:
     void ReaderDone(int generation);
     void FetchChunk();
     void FailFetch(const QString& message) const;
+    void NoteEnd() const;
     void ShrinkToFetched();
     void RemoveRow(int row);
 
@@ -122,6 +127,8 @@ private:
     mutable std::atomic<int64_t> ReadTarget = 0;
     std::atomic<bool> ReaderStop = false;
     mutable bool HeldByStop = false; // Stop ended the reading; the view has not come back since
+    mutable bool EndNoted = false;
+    bool Built = false; // the constructor has ended
 };
 
 } // namespace zandolin

@@ -54,6 +54,7 @@ namespace zandolin {
 namespace {
 
 constexpr int MaxColumnWidth = 200;
+const char* const WholeResultNote = "Read-only: the result of one of several statements";
 const char* SqlFilter = "Sql file (*.sql)";
 
 QString Seconds(int64_t milliseconds) {
@@ -358,11 +359,10 @@ void TSqlForm::ReleaseResult() {
             tabResults->removeTab(0);
     }
     tabResults->hide();
-    if (std::find(BatchResults.begin(), BatchResults.end(), Model) == BatchResults.end())
-        delete Model;
     Model = nullptr;
-    qDeleteAll(BatchResults);
-    BatchResults.clear();
+    for (const TResultTab& result : Results)
+        delete result.Model;
+    Results.clear();
     RowWriter.reset();
     GridSelect.Clear();
     GoToLastWhenRead = false;
@@ -382,21 +382,41 @@ void TSqlForm::Run() {
     memInfo->setPlainText("Executing...");
     SetInfoColor(Qt::black);
     Panels->setCurrentWidget(pnlInfo);
-    QString text = edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text();
-    Runner->Prepare(text.toStdString()); // may ask the user for macro values
-    Running = true;
-    UpdateActions();
-    edtSql->viewport()->setCursor(Qt::BusyCursor);
+    Runner->Prepare(TextToRun().toStdString()); // may ask the user for macro values
     Runner->OnProgress = [this](int64_t affected) {
         QMetaObject::invokeMethod(
             this, [this, affected] { SetFirstInfoLine(QString("Executing... %1 Affected").arg(affected)); },
             Qt::QueuedConnection);
     };
-    Worker = std::thread([this] {
-        TSqlRunOutcome outcome = Runner->Execute();
+    StartWork([this] { return Runner->Execute(); }, &TSqlForm::Finish);
+}
+
+void TSqlForm::StartWork(std::function<TSqlRunOutcome()> work,
+                         void (TSqlForm::*done)(const TSqlRunOutcome&)) {
+    Running = true;
+    UpdateActions();
+    edtSql->viewport()->setCursor(Qt::BusyCursor);
+    Worker = std::thread([this, work = std::move(work), done] {
+        TSqlRunOutcome outcome = work();
         QMetaObject::invokeMethod(
-            this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
+            this, [this, done, outcome] { (this->*done)(outcome); }, Qt::QueuedConnection);
     });
+}
+
+void TSqlForm::EndWork() {
+    Worker.join();
+    Running = false;
+    UpdateActions();
+    edtSql->viewport()->unsetCursor();
+}
+
+// The selection as the editor holds it now: the widget's own selection flag stays set after text is
+// typed over a selection, and its selected text is then empty, so a statement typed over the old one
+// would run as nothing.
+QString TSqlForm::TextToRun() const {
+    const auto from = edtSql->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const auto to = edtSql->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    return from == to ? edtSql->text() : edtSql->text(static_cast<int>(from), static_cast<int>(to));
 }
 
 void TSqlForm::Stop() {
@@ -426,28 +446,50 @@ void TSqlForm::ReadingChanged(bool reading) {
 void TSqlForm::StopAndWait() {
     if (!Running)
         return;
-    QEventLoop loop;
-    connect(this, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
     Stop();
-    loop.exec();
+    while (Running)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TSqlForm::Finish(const TSqlRunOutcome& outcome) {
-    Worker.join();
-    Running = false;
-    UpdateActions();
-    edtSql->viewport()->unsetCursor();
-    ShowMessages(outcome);
-    if (!outcome.Results.empty())
-        ShowBatchResults(outcome);
-    else if (outcome.HasResult)
+    EndWork();
+    RunAffected = outcome.Affected;
+    RunMilliseconds = outcome.Milliseconds;
+    AppendMessages(outcome);
+    RemoveFirstInfoLine();
+    if (outcome.HasResult)
         ShowResult(outcome.RecordCount, outcome.RecordCountOn, outcome.Milliseconds);
-    else
+    if (!outcome.Results.empty())
+        ShowResultTabs(outcome);
+    else if (!outcome.HasResult)
         ShowAffected(outcome.Affected, outcome.Milliseconds);
     emit RunFinished();
 }
 
-void TSqlForm::ShowMessages(const TSqlRunOutcome& outcome) {
+void TSqlForm::ReadFurtherResults(TQueryResultModel* openResult) {
+    if (Running || Results.empty() || Results.back().Model != openResult)
+        return;
+    openResult->LeaveQuery(); // its rows are all there; the query moves on
+    StartWork([this] { return Runner->ReadFurtherResults(); }, &TSqlForm::FurtherResultsRead);
+}
+
+// A statement of one result set changes nothing here; the result sets of any other follow its first
+// in tabs of their own, the tab in sight staying unless an error ended the reading.
+void TSqlForm::FurtherResultsRead(const TSqlRunOutcome& outcome) {
+    EndWork();
+    if (outcome.Results.empty() && outcome.Errors.empty() && !outcome.Stopped)
+        return;
+    const bool firstTabs = tabResults->count() == 0;
+    AppendMessages(outcome);
+    if (firstTabs)
+        ShowAffected(RunAffected, RunMilliseconds + outcome.Milliseconds);
+    for (const auto& store : outcome.Results)
+        Results.push_back({WireModel(new TQueryResultModel(store, this)), WholeResultNote, WholeResultNote});
+    ShowTabs(outcome.Errors.empty() ? std::max(tabResults->currentIndex(), 0)
+                                    : static_cast<int>(Results.size()));
+}
+
+void TSqlForm::AppendMessages(const TSqlRunOutcome& outcome) {
     bool script = !IsQueryText(Runner->LastSql());
     for (const std::string& error : outcome.Errors) {
         memInfo->appendPlainText(QString::fromStdString(error));
@@ -457,44 +499,61 @@ void TSqlForm::ShowMessages(const TSqlRunOutcome& outcome) {
     }
     if (outcome.Stopped)
         memInfo->appendPlainText("Stopped");
-    RemoveFirstInfoLine();
 }
 
-// Every result set of a text of several statements in a tab of its own, read-only, and a tab with
-// their messages (the rows affected, an error that ended the run) after them.
-void TSqlForm::ShowBatchResults(const TSqlRunOutcome& outcome) {
+// The result sets read whole go before the result left open (the last statement's), read-only; a tab
+// with their messages (the rows affected, an error that ended the run) follows them, and an error
+// shows first: the results before it stay a tab away.
+void TSqlForm::ShowResultTabs(const TSqlRunOutcome& outcome) {
     ShowAffected(outcome.Affected, outcome.Milliseconds);
+    std::vector<TResultTab> whole;
     for (const auto& store : outcome.Results)
-        BatchResults.push_back(WireModel(new TQueryResultModel(store, this)));
+        whole.push_back({WireModel(new TQueryResultModel(store, this)), WholeResultNote, WholeResultNote});
+    Results.insert(Results.begin(), whole.begin(), whole.end());
+    ShowTabs(outcome.Errors.empty() ? 0 : static_cast<int>(Results.size()));
+}
+
+// A tab for each result and the Messages tab after them.
+void TSqlForm::ShowTabs(int current) {
     {
         QSignalBlocker quiet(tabResults);
-        for (int i = 1; i <= static_cast<int>(BatchResults.size()); ++i)
+        while (tabResults->count() > 0)
+            tabResults->removeTab(0);
+        for (int i = 1; i <= static_cast<int>(Results.size()); ++i)
             tabResults->addTab(QString("Result %1").arg(i));
         tabResults->addTab("Messages");
+        tabResults->setCurrentIndex(current);
     }
     tabResults->show();
-    // an error shows first: the results before it stay a tab away
-    const int first = outcome.Errors.empty() ? 0 : tabResults->count() - 1;
-    tabResults->setCurrentIndex(first);
-    ShowResultTab(first);
-    ReadOnlyReason = "Read-only: the result of one of several statements";
-    StatusMessage->setText(ReadOnlyReason);
+    ShowResultTab(current);
 }
 
 void TSqlForm::ShowResultTab(int tab) {
-    if (tab < 0 || tab >= static_cast<int>(BatchResults.size())) {
+    if (tab < 0 || tab >= static_cast<int>(Results.size())) {
         Panels->setCurrentWidget(pnlInfo);
         return;
     }
-    Model = BatchResults[tab];
-    ShowModel();
+    const TResultTab& result = Results[tab];
+    Model = result.Model;
+    if (SqlGrid->model() == Model) // the rows in sight stay where they are
+        Panels->setCurrentWidget(pnlGrid);
+    else
+        ShowModel();
+    ReadOnlyReason = result.ReadOnlyReason;
+    StatusMessage->setText(result.Note);
     StatusPanel->setText(QString::number(Model->rowCount()) + " record(s)");
 }
 
 void TSqlForm::ShowResult(int64_t recordCount, bool counted, int64_t milliseconds) {
     Model = WireModel(new TQueryResultModel(Runner->Query(), counted ? recordCount : -1, ChunkRows, this));
+    if (Runner->Query().CanOpenNextResult()) {
+        TQueryResultModel* openResult = Model;
+        connect(openResult, &TQueryResultModel::EndReached, this,
+                [this, openResult] { ReadFurtherResults(openResult); });
+    }
     ShowModel();
     EnableEditing();
+    Results.push_back({Model, ReadOnlyReason, StatusMessage->text()});
     QString status = counted ? QString::number(recordCount) + " record(s)  " : QString();
     StatusPanel->setText(status + Seconds(milliseconds) + " second(s)");
 }

@@ -6,11 +6,16 @@
 // The text runs on a thread of its own, so the program keeps answering during a long statement;
 // "Stop" cancels the statement on the server. The window's controls wait meanwhile, and the result
 // is read on the window's thread once the run has ended.
+//
+// Every result set shows, in a tab of its own when there are several, with their messages in a tab
+// after them. A result left open is read as the view needs it; the result sets its statement returns
+// after it (a procedure call, a batch without ";") are read once its rows have all been read.
 
 #include "base/USqlMruList.h"
 #include "ui/UDBGridSelectOptions.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -95,12 +100,21 @@ private:
     void BuildGridMenu();
     void ConnectGrid();
     void UpdateActions();
+    // The selected text, or the whole text without a selection.
+    QString TextToRun() const;
     void ReadingChanged(bool reading);
     void ReleaseResult();
+    // Runs `work` on the worker thread, then `done` with its outcome on the window's thread.
+    void StartWork(std::function<TSqlRunOutcome()> work, void (TSqlForm::*done)(const TSqlRunOutcome&));
+    void EndWork();
     void Finish(const TSqlRunOutcome& outcome);
-    void ShowMessages(const TSqlRunOutcome& outcome);
+    // The open result has been read to its end: the result sets after it are read.
+    void ReadFurtherResults(TQueryResultModel* openResult);
+    void FurtherResultsRead(const TSqlRunOutcome& outcome);
+    void AppendMessages(const TSqlRunOutcome& outcome);
     void ShowResult(int64_t recordCount, bool counted, int64_t milliseconds);
-    void ShowBatchResults(const TSqlRunOutcome& outcome);
+    void ShowResultTabs(const TSqlRunOutcome& outcome);
+    void ShowTabs(int current);
     void ShowResultTab(int tab);
     void ShowModel();
     TQueryResultModel* WireModel(TQueryResultModel* model);
@@ -141,8 +155,17 @@ private:
     QAction* actClear;
     QAction* actWrap;
     QTabBar* tabResults;
-    TQueryResultModel* Model = nullptr;           // the result in the grid
-    std::vector<TQueryResultModel*> BatchResults; // a text of several statements: each result
+    // A result of the run: the models are the window's (children), the texts say whether it can
+    // be edited.
+    struct TResultTab {
+        TQueryResultModel* Model;
+        QString ReadOnlyReason; // empty when its changes go back to its table
+        QString Note;           // the status message while it shows
+    };
+    TQueryResultModel* Model = nullptr; // the result in the grid
+    std::vector<TResultTab> Results;    // every result of the run, in order; one tab each when shown
+    int64_t RunAffected = 0;
+    int64_t RunMilliseconds = 0;
     TDBGridSelectOptions GridSelect;
     TSqlMruList MruList;
 

@@ -1,11 +1,13 @@
-// SQL windows in the main window: the rows of a query, the message of a failing one, and a long
-// statement while it runs (Stop enabled).
+// SQL windows in the main window: the rows of a query, the result sets of a procedure call in tabs,
+// the message of a failing query, and a long statement while it runs (Stop enabled).
 #include "ScreenshotContext.h"
 #include "ui/UConvertFormManager.h"
 #include "ui/UMDIPager.h"
 #include "ui/UMainForm.h"
 #include "ui/USqlForm.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMdiSubWindow>
 
@@ -13,7 +15,8 @@ namespace zandolin {
 
 namespace {
 
-// Starts the text; with `wait` returns once the run has ended.
+// Starts the text; with `wait` returns once the run has ended and the window has shown its rows
+// (reading them to their end brings the result sets after them).
 TSqlForm* OpenQuery(TMainForm& mainForm, const QString& sql, bool wait = true) {
     TDBConvertFormManager& manager = mainForm.FormManager();
     manager.NewSourceQuery("Source SQL Server:");
@@ -22,8 +25,14 @@ TSqlForm* OpenQuery(TMainForm& mainForm, const QString& sql, bool wait = true) {
     QEventLoop loop;
     QObject::connect(form, &TSqlForm::RunFinished, &loop, &QEventLoop::quit);
     form->Run();
-    if (wait && form->IsRunning())
+    if (!wait)
+        return form;
+    if (form->IsRunning())
         loop.exec();
+    QElapsedTimer painted;
+    painted.start();
+    while (form->IsRunning() || painted.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return form;
 }
 
@@ -37,6 +46,10 @@ void DrawSqlWindow(TScreenshotContext& context) {
                         "join dbo.Products p on p.ProductId = l.ProductId\n"
                         "order by l.OrderId, l.[Line No]");
     context.Shots.Save(&mainForm, "sql-window-result");
+    OpenQuery(mainForm, "exec sp_executesql N'\n"
+                        "  select CustomerId, [Full Name], City from dbo.Customers;\n"
+                        "  select OrderId, CustomerId, OrderDate from dbo.Orders'");
+    context.Shots.Save(&mainForm, "sql-window-results");
     OpenQuery(mainForm, "select OrderId, Customer, Items\nfrom dbo.[Order Total]");
     context.Shots.Save(&mainForm, "sql-window-error");
     TSqlForm* running = OpenQuery(mainForm, "WAITFOR DELAY '00:10:00'", false);

@@ -134,6 +134,10 @@ bool TUniQuery::OpenNextResult() {
     return true;
 }
 
+bool TUniQuery::CanOpenNextResult() const {
+    return dynamic_cast<TUniResultSets*>(FStatement.get()) != nullptr;
+}
+
 void TUniQuery::Cancel() {
     if (FStatement)
         FStatement->Cancel();

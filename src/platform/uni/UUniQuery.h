@@ -64,6 +64,8 @@ public:
     // in place of the rest of this one; false, the query closed, when the batch has no more. An error
     // of a later statement of the batch raises here.
     bool OpenNextResult();
+    // Whether the open statement's database can return further result sets after this one.
+    bool CanOpenNextResult() const;
 
 protected:
     void DoOpen() override;

@@ -31,6 +31,8 @@ void TUniScript::Execute() {
 
 bool TUniScript::RunStatement(TUniQuery& query, const std::string& sql) {
     try {
+        if (BeforeExecute)
+            BeforeExecute(*this, sql);
         query.SetSQL(sql);
         int64_t rows = query.Execute();
         if (AfterExecute)

@@ -23,6 +23,7 @@ class TUniScript : public TComponent {
 public:
     using TErrorEvent = std::function<void(TUniScript& sender, const Exception& error, const std::string& sql,
                                            TErrorAction& action)>;
+    using TBeforeExecuteEvent = std::function<void(TUniScript& sender, const std::string& sql)>;
     using TAfterExecuteEvent =
         std::function<void(TUniScript& sender, const std::string& sql, int64_t rowsAffected)>;
 
@@ -39,6 +40,9 @@ public:
     void SetDataSet(TUniQuery* dataSet) { FDataSet = dataSet; }
 
     TErrorEvent OnError;
+    // Before each statement (the data set still holds the result of the one before); an error it
+    // raises is that statement's failure.
+    TBeforeExecuteEvent BeforeExecute;
     TAfterExecuteEvent AfterExecute;
 
     void Execute();

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace zandolin::test {
@@ -63,6 +66,46 @@ void AnswerNextModal(std::function<void(QWidget* dialog)> answer) {
         answer(modal);
     });
     poll->start();
+}
+
+std::shared_ptr<QStringList>
+AnswerModalsByName(std::map<QString, std::function<void(QWidget* dialog)>> answers) {
+    auto seen = std::make_shared<QStringList>();
+    auto poll = new QTimer(QCoreApplication::instance());
+    poll->setObjectName(ModalAnswerName);
+    poll->setInterval(10);
+    auto answered = std::make_shared<std::vector<QPointer<QWidget>>>();
+    QObject::connect(poll, &QTimer::timeout, poll, [seen, answered, answers = std::move(answers)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        const QString name = modal->objectName().isEmpty() && qobject_cast<QMessageBox*>(modal)
+                                 ? QString("QMessageBox")
+                                 : modal->objectName();
+        if (std::find(answered->begin(), answered->end(), modal) == answered->end()) {
+            answered->emplace_back(modal);
+            seen->append(name);
+        }
+        auto answer = answers.find(name);
+        if (answer != answers.end())
+            answer->second(modal);
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    poll->start();
+    return seen;
+}
+
+void ChooseFileAndAccept(QWidget* fileDialog, const QString& file) {
+    auto* dialog = qobject_cast<QFileDialog*>(fileDialog);
+    if (!dialog)
+        throw std::runtime_error("not a file dialog: " + fileDialog->objectName().toStdString());
+    if (QWidget* focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, which takes the chosen file
 }
 
 void StopAnsweringModals() {

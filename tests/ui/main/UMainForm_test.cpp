@@ -383,10 +383,7 @@ TEST_F(MainFormTest, ACancelledSessionOpenDialogOpensNothing) {
 
 // A session holds its own logons: Open Session works before logging on, logs on from them and asks
 // with the logon dialog only for a side they do not log on.
-// Disabled: on a loaded machine the chain of answered modal windows is taken out of order (the file
-// dialog is seen again as the window after it), so the test fails at random; its answering must wait
-// for each window before it is run again (--gtest_also_run_disabled_tests runs it).
-TEST_F(MainFormTest, DISABLED_OpenSessionBeforeLogonLogsOnFromTheSessionsOwnLogons) {
+TEST_F(MainFormTest, OpenSessionBeforeLogonLogsOnFromTheSessionsOwnLogons) {
     EXPECT_TRUE(Action("actTableToTableSession")->isEnabled());
     EXPECT_TRUE(Child<QToolButton>("btnSession")->isEnabled());
     const std::string load = "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
@@ -398,41 +395,28 @@ TEST_F(MainFormTest, DISABLED_OpenSessionBeforeLogonLogsOnFromTheSessionsOwnLogo
     source.replace(source.find("Password=" + Server->Password()), 9 + Server->Password().size(), "Password=");
     test::WriteCrLfFile(noPassword, load + source + test::TargetDBSection(TargetFile));
 
-    // Opens the file through the menu; the names of the modal windows that followed.
+    // Opens the file through the menu; the names of the modal windows that came (the wizard and the
+    // logon dialog are rejected, as every window without an answer).
     auto open = [&](const std::string& file) {
-        QStringList seen;
-        AnswerNextModal([&, file](QWidget* dialog) {
-            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(fileDialog, nullptr);
-            fileDialog->selectFile(QString::fromStdString(file));
-            static_cast<QDialog*>(fileDialog)->accept(); // the dialog's own accept takes the file
-            AnswerNextModal([&](QWidget* next) {
-                seen << (qobject_cast<QMessageBox*>(next) ? "box" : next->objectName());
-                if (auto* box = qobject_cast<QMessageBox*>(next)) {
-                    box->done(QMessageBox::Ok);
-                    AnswerNextModal([&](QWidget* last) {
-                        seen << last->objectName();
-                        static_cast<QDialog*>(last)->reject();
-                    });
-                } else {
-                    next->close();
-                }
-            });
+        auto seen = test::AnswerModalsByName({
+            {"dlgOpenForm",
+             [file](QWidget* dialog) { test::ChooseFileAndAccept(dialog, QString::fromStdString(file)); }},
+            {"QMessageBox", [](QWidget* box) { static_cast<QMessageBox*>(box)->done(QMessageBox::Ok); }},
         });
         Action("actTableToTableSession")->trigger();
-        QApplication::processEvents();
         test::StopAnsweringModals();
-        return seen;
+        return *seen;
     };
-    EXPECT_EQ(open(noPassword), QStringList({"box", "DBToDBLogonForm"}))
+    EXPECT_EQ(open(noPassword), QStringList({"dlgOpenForm", "QMessageBox", "DBToDBLogonForm"}))
         << "the source's logon fails: the logon dialog asks";
     EXPECT_FALSE(Form->IsLoggedOn());
     EXPECT_TRUE(App->GetDestDBObjectFactory()->GetLogon()->IsConnected()) << "the target logged on";
     App->GetDestDBObjectFactory()->GetLogon()->Logoff();
 
     const QStringList seen = open(complete);
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_NE(seen[0], "DBToDBLogonForm") << "no logon dialog";
+    ASSERT_EQ(seen.size(), 2) << seen.join(",").toStdString();
+    EXPECT_EQ(seen[0], "dlgOpenForm");
+    EXPECT_NE(seen[1], "DBToDBLogonForm") << "no logon dialog";
     EXPECT_TRUE(Form->IsLoggedOn()) << seen.join(",").toStdString();
     EXPECT_TRUE(App->GetSourceDBObjectFactory()->GetLogon()->IsConnected());
     EXPECT_EQ(App->GetDestDBObjectFactory()->GetConnection()->Database(), TargetFile);

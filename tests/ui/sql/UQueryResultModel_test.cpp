@@ -100,6 +100,20 @@ TEST_F(TQueryResultModelTest, ARefusedEditKeepsTheRowAndSaysWhy) {
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "good");
 }
 
+// A row that fails within the first chunk, read while the model is built, is reported to the
+// listeners connected after it (the window showed the rows before it as the whole result).
+TEST_F(TQueryResultModelTest, AFailureOfTheFirstChunkReachesTheListeners) {
+    Open("select id, abs(id - 9223372036854775807 - 72) as bad from t order by id", false); // fails at id 71
+    TQueryResultModel model(Query, -1, 100);
+    QSignalSpy failed(&model, &TQueryResultModel::FetchFailed);
+    QSignalSpy ended(&model, &TQueryResultModel::EndReached);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0][0].toString().contains("overflow")) << failed[0][0].toString().toStdString();
+    EXPECT_EQ(model.rowCount(), 70);
+    EXPECT_EQ(ended.size(), 0) << "a failed result has not reached its end";
+}
+
 // A new row typed in before a later fetch failed is still inserted: the rows read so far, the new row
 // among them, stay readable after the failure.
 TEST_F(TQueryResultModelTest, ANewRowIsPostedAfterAFetchFailed) {

@@ -26,6 +26,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -630,6 +631,134 @@ TEST_F(SqlFormTest, EveryResultSetShowsAndAnErrorOrStopSpoilsNoLaterResult) {
     RunText("select * from dbo.TypeTexts");
     EXPECT_GT(rowsShown(), 0) << Info().toStdString();
     EXPECT_FALSE(tabs->isVisible());
+}
+
+// A statement may return several result sets (a procedure call, a batch without ";"), and so may the
+// statements of a script: each shows in a tab of its own, in order, with the messages after them.
+TEST_F(SqlFormTest, EveryResultSetOfAStatementShowsInATabOfItsOwn) {
+    struct TResult {
+        QString Column;
+        int Rows;
+    };
+    struct TCase {
+        const char* Text;
+        bool Source;
+        std::vector<TResult> Results;
+    } cases[] = {
+        {"select Big from dbo.TypeNumbers select Day from dbo.TypeTimes", true, {{"Big", 4}, {"Day", 4}}},
+        {"exec sp_executesql N'select Big from dbo.TypeNumbers; select Day from dbo.TypeTimes'",
+         true,
+         {{"Big", 4}, {"Day", 4}}},
+        {"exec ('select Big from dbo.TypeNumbers');\n"
+         "exec ('select Day from dbo.TypeTimes select Wide from dbo.TypeTexts')",
+         true,
+         {{"Big", 4}, {"Day", 4}, {"Wide", 3}}},
+        {"select id from t; select name from t", false, {{"id", 3}, {"name", 3}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Form.reset();
+        RunText(c.Text, c.Source);
+        auto* tabs = Child<QTabBar>("tabResults");
+        const int count = static_cast<int>(c.Results.size());
+        ASSERT_TRUE(test::WaitFor([&] { return !Form->IsRunning() && tabs->count() == count + 1; }))
+            << tabs->count() << " tabs; " << Info().toStdString();
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        for (int i = 0; i < count; ++i) {
+            tabs->setCurrentIndex(i);
+            EXPECT_EQ(tabs->tabText(i), QString("Result %1").arg(i + 1));
+            ASSERT_TRUE(ShowsGrid());
+            EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), c.Results[i].Column);
+            EXPECT_EQ(Grid()->model()->rowCount(), c.Results[i].Rows);
+        }
+        tabs->setCurrentIndex(count);
+        EXPECT_FALSE(ShowsGrid());
+        EXPECT_TRUE(Info().startsWith("0 Affected\n")) << Info().toStdString();
+    }
+}
+
+// The first result of a statement is read as the view needs it: the result sets after it come once
+// it has been read to its end, the row in sight staying. An error after it is shown and keeps its rows.
+TEST_F(SqlFormTest, TheResultsAfterAnOpenResultComeOnceItsRowsAreRead) {
+    RunText("select EventId from dbo.Events order by EventId select Day from dbo.TypeTimes", true);
+    auto* tabs = Child<QTabBar>("tabResults");
+    ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+    EXPECT_LT(Form->ResultModel()->FetchedRows(), 1000);
+    EXPECT_FALSE(tabs->isVisible());
+    Child<QAction>("navLast")->trigger();
+    ASSERT_TRUE(test::WaitFor([&] { return !Form->IsRunning() && tabs->count() == 3; }))
+        << Info().toStdString();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(Grid()->currentIndex().row(), 999);
+    EXPECT_EQ(Cell(999, 0), "1000");
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "Day");
+    EXPECT_EQ(Grid()->model()->rowCount(), 4);
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(Grid()->model()->rowCount(), 1000) << "the first result is kept whole";
+
+    // the statement after the first fails while the first result's rows are read: they stay
+    RunText("exec sp_executesql N'select Big from dbo.TypeNumbers; select * from dbo.Nowhere'");
+    ASSERT_TRUE(test::WaitFor([&] { return StatusMessage().contains("Nowhere"); }))
+        << StatusMessage().toStdString();
+    EXPECT_TRUE(ShowsGrid());
+    EXPECT_EQ(Grid()->model()->rowCount(), 4);
+    for (QMessageBox* box : Form->findChildren<QMessageBox*>())
+        box->accept();
+
+    RunText("select 1 as one");
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_EQ(Cell(0, 0), "1");
+}
+
+// The sequences a user saw spoil the tab: whatever the run before left (an error, several result
+// sets, a Stop of a statement or of the background reading, or a reading still going on), the next
+// SELECT, typed over the old text, shows its rows. The editor widget's selection flag stayed set
+// after typing over a selection, so the typed statement ran as an empty text ("0 Affected").
+TEST_F(SqlFormTest, ASelectShowsItsRowsWhateverTheRunBeforeItLeft) {
+    const QString million = "select a.EventId, b.Kind from dbo.Events a cross join dbo.Events b";
+    auto readOnAndOn = [&] {
+        RunText(million, true);
+        Child<QAction>("navLast")->trigger();
+        ASSERT_TRUE(Form->ResultModel()->IsReading());
+    };
+    struct TCase {
+        const char* Before;
+        std::function<void()> Run;
+    } cases[] = {
+        {"an error", [&] { RunText("select * from dbo.Nowhere", true); }},
+        {"two result sets",
+         [&] { RunText("select * from dbo.TypeNumbers; select * from dbo.TypeTimes", true); }},
+        {"a Stop of a statement",
+         [&] {
+             OpenForm(true).SetSql("WAITFOR DELAY '00:05:00'");
+             QTest::mouseClick(Child<QWidget>("tbRun"), Qt::LeftButton);
+             QTest::mouseClick(Child<QWidget>("tbStop"), Qt::LeftButton);
+             WaitUntilDone();
+         }},
+        {"a Stop of the reading",
+         [&] {
+             readOnAndOn();
+             QTest::mouseClick(Child<QWidget>("tbStop"), Qt::LeftButton);
+             ASSERT_TRUE(test::WaitFor([&] { return !Form->ResultModel()->IsReading(); }));
+         }},
+        {"a reading still going on", readOnAndOn},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Before);
+        Form.reset();
+        c.Run();
+        // typed over the text and run with its key, as the user did
+        Editor()->selectAll();
+        QTest::keyClicks(Editor(), "select * from dbo.TypeTexts order by Id");
+        QTest::keyClick(Editor(), Qt::Key_F5);
+        WaitUntilDone();
+        ASSERT_TRUE(ShowsGrid()) << Info().toStdString();
+        EXPECT_EQ(Grid()->model()->rowCount(), 3);
+        EXPECT_EQ(Cell(0, 2), "plain");
+        EXPECT_TRUE(Status().startsWith("3 record(s)  ")) << Status().toStdString();
+        EXPECT_FALSE(Child<QTabBar>("tabResults")->isVisible());
+    }
 }
 
 TEST_F(SqlFormTest, EditsOfASqlServerResultGoBackByItsKey) {
