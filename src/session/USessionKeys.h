@@ -12,7 +12,7 @@ namespace zandolin {
 // their names differ, on purpose.
 inline constexpr std::string_view PairByPositionKey = "PairByPosition";
 
-inline constexpr std::array<std::string_view, 42> SessionLoadKeys = {
+inline constexpr std::array<std::string_view, 43> SessionLoadKeys = {
     "ConvertType",    "SourceType",       "DestType",        "SourceStoreType",
     "LoadRowsType",   "SkipRows",         "LoadRows",        "ErrorsToAllow",
     "LogFile",        "SourceSchema",     "Schema",          "SourceTable",
@@ -23,7 +23,7 @@ inline constexpr std::array<std::string_view, 42> SessionLoadKeys = {
     "SelectedItems",  "Tables",           "Collections",     "SelectedTables",
     "TableMaps",      "FieldsMaps",       PairByPositionKey, "KeepNotNull",
     "AtomicReplace",  "RefreshColumn",    "RefreshDeletes",  "SourceConnections",
-    "RefreshOverlap", "CopyViews",
+    "RefreshOverlap", "CopyViews",        "SplitColumn",
 };
 
 // The keys of the logon sections [SourceDB] and [TargetDB], of both databases.
