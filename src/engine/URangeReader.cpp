@@ -107,8 +107,11 @@ void TRangeReader::StartRange(std::unique_ptr<TUniConnection> connection) {
     range->Query->SetSQL(Statements[NextStatement++]);
     TRowFetcher::TSource source = QueryRowSource(*range->Query);
     source.AtRow = [&range = *range, atRow = std::move(source.AtRow)] { return range.Open() && atRow(); };
+    // Bound by bytes alone: a range sized to the queue is fetched whole while the ranges before it
+    // are written, whatever its rows' width.
     TRowBlockQueue::TLimits limits;
     limits.MaxBytes = RangeQueueBytes;
+    limits.MaxBlocks = RangeQueueBytes / 1024;
     range->Fetcher = std::make_unique<TRowFetcher>(ColumnCount, std::move(source), limits);
     range->Fetcher->ServeWhileWaiting(WhileWaiting);
     range->Fetcher->Start();
