@@ -68,12 +68,13 @@ protected:
                       std::string(load) + test::SourceDBSection(server) + test::TargetDBSection(Target));
         return path;
     }
-    std::string Query(std::string_view load) const {
+    std::string Query(std::string_view load) const { return Query(*Server, load); }
+    std::string Query(const test::TestSqlServer& server, std::string_view load) const {
         const std::string path = Dir.File("query.ulq");
         test::WriteCrLfFile(path, "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
                                   "Sql=select Id, Name from dbo.Numbers where Name is not null\n"
                                   "DestTable=Picked\nLoadType=Replace\n" +
-                                      std::string(load) + test::SourceDBSection(*Server) +
+                                      std::string(load) + test::SourceDBSection(server) +
                                       test::TargetDBSection(Target));
         return path;
     }
@@ -128,7 +129,8 @@ TEST_F(SplitReadTest, ASplitReadWritesLogsAndRejectsWhatOneConnectionDoes) {
 }
 
 // The server fails the statement of the rows without a key, which only a split read sends: the table
-// fails as a failed read on one connection fails it, and the next table converts.
+// fails as a failed read on one connection fails it, and the next table converts; so does a query
+// split on the column its session names.
 TEST_F(SplitReadTest, AFailingRangeFailsTheTable) {
     test::TestSqlServer failing(
         test::FixtureText{SplitFixture},
@@ -139,6 +141,9 @@ TEST_F(SplitReadTest, AFailingRangeFailsTheTable) {
     EXPECT_TRUE(test::HasLine(run.Log, "Failed (partly) 2 tables")) << ::testing::PrintToString(run.Log);
     EXPECT_EQ(SqliteRows(Target, "select count(*) from Keyless"), (TRows{{"2000"}}));
     EXPECT_EQ(test::IntegrityAfterReopen(Target), "ok");
+    const TOutcome query = Run(Query(failing, "SourceConnections=2\nSplitColumn=Id\n"));
+    EXPECT_EQ(query.ExitCode, 1) << "a query is split on the column its session names";
+    EXPECT_TRUE(test::HasLineContaining(query.Log, "range refused")) << ::testing::PrintToString(query.Log);
 }
 
 // About 9 MB once in SQLite: each row holds 400 bytes of padding.
