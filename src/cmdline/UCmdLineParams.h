@@ -69,7 +69,8 @@ inline constexpr TCmdLineParam SourceConnectionsParam{
     "tables a batch (tables=, .ula, .uls) reads at once, each on a\n"
     "connection of its own, while it writes them one after another in\n"
     "its order (default: the session's SourceConnections, else 4);\n"
-    "1 reads each table at its turn",
+    "a large table is read in key ranges on as many; 1 reads each\n"
+    "table at its turn",
     "N"};
 
 inline constexpr TCmdLineParam SshPasswordParam{"ssh_password",

@@ -1,12 +1,16 @@
 #include "engine/UConvertItem.h"
 
 #include "base/ULog.h"
+#include "base/UStrUtil.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UDBWriter.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
 #include "engine/UFilterDataReader.h"
+#include "engine/UKeySplit.h"
 #include "engine/USourcePrefetcher.h"
+#include "engine/USourceSample.h"
+#include "engine/UUniDBReader.h"
 #include "session/UConvertMiscOptions.h"
 #include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertTypeOptions.h"
@@ -135,6 +139,8 @@ void TConvertItem::DoAfterDataReaderOpen() {
     BadFileCreator->SetReader(DataReader, DestOptions->GetItemName(), DestOptions->GetDatabaseName());
     CheckSkipRows();
     CheckColumnCount();
+    DataWriter->ExpectSource(
+        {DataReader->GetRowCount(), StoredBytesPerRow(SourceOptions->GetSelectedSampleRows())});
 }
 
 void TConvertItem::CheckSkipRows() {
@@ -162,6 +168,25 @@ void TConvertItem::CheckColumnCount() {
                                         DestOptions->GetItemName(), lacks, SourceOptions->GetSourceDesc(),
                                         readCount, writeCount, SourceOptions->SelectedColumnCount(),
                                         SourceOptions->OriginColumnCount()));
+}
+
+std::optional<TKeySplit> TConvertItem::KeySplitFor(TUniDBReader& reader) const {
+    if (!MiscOptions || RowWindow || reader.GetRecordIndex() != 1)
+        return std::nullopt;
+    TKeySplitRequest request;
+    request.Connections = MiscOptions->SourceConnections;
+    request.Column = MiscOptions->SplitColumn;
+    request.BytesPerRow = StoredBytesPerRow(SourceOptions->GetSelectedSampleRows());
+    if (const auto* table = dynamic_cast<const TTableSourceOptions*>(SourceOptions)) {
+        // A statement narrowed by a refresh is read as it is.
+        if (reader.Sql != table->GetSelectSql())
+            return std::nullopt;
+        request.Schema = Trim(table->GetSchema());
+        request.Table = Trim(table->GetTable());
+    } else if (reader.SourceKind != "Query" || request.Column.empty()) {
+        return std::nullopt;
+    }
+    return PlanKeySplit(reader, request);
 }
 
 bool TConvertItem::LoadsData() const {

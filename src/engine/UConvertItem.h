@@ -8,6 +8,7 @@
 #include "base/UObject.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zandolin {
@@ -22,6 +23,8 @@ class TDestOptions;
 class TPartRowDataReader;
 class TSourceOptions;
 class TSourcePrefetcher;
+class TUniDBReader;
+struct TKeySplit;
 
 // A check of the item failed before any row was read.
 class EConvertItemError : public Exception {
@@ -40,13 +43,17 @@ public:
     void Prepare();
     // Narrows the reader to the rows window of the session ("LoadRowsType" "part").
     void ConfigDataReaderWithConvertRowsSelectOptions();
-    // Names the rejected-row file after the open reader, then checks skip rows and column counts.
+    // Names the rejected-row file after the open reader, checks skip rows and column counts, and
+    // tells the writer how much the source holds.
     void DoAfterDataReaderOpen();
     // Fails when the window would skip every row of a source that knows its row count.
     void CheckSkipRows();
     // Fails when the reader yields more columns than the writer has fields for.
     void CheckColumnCount();
     bool LoadsData() const;
+    // The key ranges to read the item's open source in on several connections, when it is large and
+    // read whole from its first row; otherwise nothing.
+    std::optional<TKeySplit> KeySplitFor(TUniDBReader& reader) const;
     int GetErrorsToAllow() const;
 
     TDataReader* GetDataReader() const { return DataReader; }

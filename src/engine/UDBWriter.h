@@ -25,6 +25,7 @@ public:
     // Some date layout of the destination asks for detection from the sample.
     bool NeedsSourceSample() override;
     void ReadSourceSample(const TSampleRows& rows) override;
+    void ExpectSource(const TSourceSize& size) override { SourceSize = size; }
 
     // Keeps the destination structure (not owned) and hands it to the statement builder.
     virtual void SetTableStruct(TDBTableStruct* tableStruct);
@@ -41,6 +42,7 @@ protected:
     TDBTableStruct* TableStruct = nullptr; // not owned; the destination model's
     std::unique_ptr<TSqlCreator> SqlCreator;
     std::unique_ptr<TRefreshPlan> RefreshPlan;
+    TSourceSize SourceSize;
 };
 
 } // namespace zandolin

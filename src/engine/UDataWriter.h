@@ -22,6 +22,7 @@
 #include "execute/UConvertStatus.h"
 #include "formats/UDateFormatParser.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,13 @@ class TTableStruct;
 class EDestWriteError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// What the writer is about to receive, known once the source is open: its row count (-1 when the
+// source cannot count) and the bytes a row takes as stored, guessed from the sample (0 when unknown).
+struct TSourceSize {
+    int64_t Rows = -1;
+    int64_t BytesPerRow = 0;
 };
 
 class TDataWriter : public TObject {
@@ -71,6 +79,8 @@ public:
     virtual bool NeedsSourceTableStruct() { return true; }
     virtual void InitBySourceTableStruct(TTableStruct* /*tableStruct*/) {}
     virtual bool NeedsSourceSample() { return false; }
+    // Before BeforeWork; a writer that needs room for a whole copy measures it against this.
+    virtual void ExpectSource(const TSourceSize& /*size*/) {}
     virtual void ReadSourceSample(const TSampleRows& /*rows*/) {}
 
     // "DataWriter class " + class name + "\r\n" + " Desc: " + GetDestDesc, for the debug log.

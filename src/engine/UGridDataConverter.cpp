@@ -7,6 +7,7 @@
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
 #include "engine/UFilterDataReader.h"
+#include "engine/UKeySplit.h"
 #include "engine/URowFetcher.h"
 #include "engine/UUniDBReader.h"
 #include "engine/UUniDBWriter.h"
@@ -117,9 +118,14 @@ void TGridDataConverter::StartFetching() {
     if (!TRowFetcher::Enabled())
         return;
     Fetching = FetchingReader();
+    if (!Fetching)
+        return;
     // The window stays served while the loop waits for a slow source.
-    if (Fetching)
-        Fetching->StartFetcher([this] { Status->ProcessMessages(); });
+    std::function<void()> whileWaiting = [this] { Status->ProcessMessages(); };
+    if (std::optional<TKeySplit> split = Item->KeySplitFor(*Fetching))
+        Fetching->StartRangeFetchers(std::move(*split), std::move(whileWaiting));
+    else
+        Fetching->StartFetcher(std::move(whileWaiting));
 }
 
 void TGridDataConverter::StopFetching() noexcept {

@@ -28,4 +28,18 @@ TSourceSample ReadSourceSample(TDataReader& reader, int maxRows) {
     return sample;
 }
 
+int64_t StoredBytesPerRow(const TSampleRows& rows) {
+    constexpr int64_t RowOverhead = 12; // the row's key, its cell header and its cell pointer
+    if (rows.empty())
+        return 0;
+    int64_t total = 0;
+    for (const auto& row : rows) {
+        total += RowOverhead;
+        for (const std::string& value : row)
+            total += static_cast<int64_t>(value.size()) + 1;
+    }
+    const auto count = static_cast<int64_t>(rows.size());
+    return (total + count - 1) / count;
+}
+
 } // namespace zandolin

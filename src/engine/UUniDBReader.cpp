@@ -5,6 +5,8 @@
 #include "base/UStrUtil.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/UKeySplit.h"
+#include "engine/URangeReader.h"
 #include "engine/UTableStruct.h"
 #include "formats/UValueTexts.h"
 #include "platform/uni/UUniQuery.h"
@@ -17,17 +19,6 @@ constexpr int ReaderFetchRows = 50;
 
 TLogger& Logger() {
     return TLog::GetLogger();
-}
-
-std::unique_ptr<TUniQuery> NewReaderQuery(TUniConnection* connection, bool recordCount) {
-    auto query = std::make_unique<TUniQuery>();
-    query->SetParamCheck(false); // source statements carry no parameters; ":" stays text
-    query->SetUniDirectional(true);
-    query->SetFetchRows(ReaderFetchRows);
-    query->SetQueryRecCount(recordCount);
-    query->SpecificOptions().SetValue("FetchAll", "False");
-    query->SetConnection(connection);
-    return query;
 }
 
 TTimeStampParts ToParts(const TUniTimeStamp& value) {
@@ -135,7 +126,55 @@ std::string_view ValueText(const TUniField& field, std::string& buffer, bool dat
     return field.AsStringView();
 }
 
+// On the worker thread: the values as GetValueView gives them, binary values as their raw bytes (their
+// hex text is made when it is asked for).
+void RenderRow(const TUniQuery& query, TRowBlock& block, std::string& scratch, bool dateTimeAsText) {
+    for (const auto& item : query.Fields()) {
+        const TUniField& field = *item;
+        try {
+            if (field.IsNull())
+                block.AddNull();
+            else if (HoldsInteger(field))
+                block.AddInteger(field.AsLargeInt());
+            else if (HoldsReal(field))
+                block.AddReal(field.AsFloat());
+            else if (field.Rep() == TUniValueRep::Bytes)
+                block.AddText(field.AsBytes(), true);
+            else
+                block.AddText(ValueText(field, scratch, dateTimeAsText), false);
+        } catch (const std::exception&) {
+            block.AddError(std::current_exception());
+        }
+    }
+}
+
 } // namespace
+
+std::unique_ptr<TUniQuery> NewReaderQuery(TUniConnection* connection, bool recordCount) {
+    auto query = std::make_unique<TUniQuery>();
+    query->SetParamCheck(false); // source statements carry no parameters; ":" stays text
+    query->SetUniDirectional(true);
+    query->SetFetchRows(ReaderFetchRows);
+    query->SetQueryRecCount(recordCount);
+    query->SpecificOptions().SetValue("FetchAll", "False");
+    query->SetConnection(connection);
+    return query;
+}
+
+TRowFetcher::TSource QueryRowSource(TUniQuery& query) {
+    const bool dateTimeAsText = TApp::DateTimeAsText(); // read here: the worker reads no globals
+    TRowFetcher::TSource source;
+    source.AtRow = [&query] { return query.Active() && !query.Eof(); };
+    source.RenderRow = [&query, dateTimeAsText, scratch = std::string()](TRowBlock& block) mutable {
+        RenderRow(query, block, scratch, dateTimeAsText);
+    };
+    source.MoveNext = [&query] {
+        query.Next();
+        return !query.Eof();
+    };
+    source.CancelFetch = [&query] { query.Cancel(); };
+    return source;
+}
 
 TSourceValue SourceValueOf(const TUniField& field, std::string& buffer) {
     if (field.IsNull())
@@ -309,16 +348,18 @@ bool TUniDBReader::QueryHasRow() const {
 
 bool TUniDBReader::HasNext() {
     if (Fetcher)
-        return Fetcher->HasRow();
+        return FetcherHasRow();
     return QueryHasRow();
 }
 
 void TUniDBReader::Next() {
     RecordIndex += 1;
-    if (Fetcher)
-        Fetcher->Next();
-    else
+    if (!Fetcher) {
         Query->Next();
+        return;
+    }
+    Fetcher->Next();
+    FetcherHasRow();
 }
 
 const TUniField& TUniDBReader::Field(int index) const {
@@ -393,58 +434,49 @@ bool TUniDBReader::GetBytesView(int index, std::string_view& bytes) {
 
 void TUniDBReader::StartFetcher(std::function<void()> whileWaiting) {
     StopFetcher();
-    const bool dateTimeAsText = TApp::DateTimeAsText(); // read here: the worker reads no globals
-    TRowFetcher::TSource source;
-    source.AtRow = [this] { return QueryHasRow(); };
-    source.RenderRow = [this, dateTimeAsText, scratch = std::string()](TRowBlock& block) mutable {
-        RenderRow(block, scratch, dateTimeAsText);
-    };
-    source.MoveNext = [this] {
-        Query->Next();
-        return !Query->Eof();
-    };
-    source.CancelFetch = [this] { Query->Cancel(); };
-    Fetcher = std::make_unique<TRowFetcher>(Query->FieldCount(), std::move(source));
-    Fetcher->ServeWhileWaiting(std::move(whileWaiting));
-    Fetcher->Start();
+    WholeFetcher = std::make_unique<TRowFetcher>(Query->FieldCount(), QueryRowSource(*Query));
+    WholeFetcher->ServeWhileWaiting(std::move(whileWaiting));
+    WholeFetcher->Start();
+    Fetcher = WholeFetcher.get();
+}
+
+void TUniDBReader::StartRangeFetchers(TKeySplit split, std::function<void()> whileWaiting) {
+    StopFetcher();
+    Query->Close(); // the whole result gives way to the ranges
+    Ranges = std::make_unique<TRangeReader>(*Connection, std::move(split.Statements), split.Connections,
+                                            ColumnNames.Count(), std::move(whileWaiting),
+                                            std::move(split.Connection));
+    Fetcher = Ranges->Start();
+}
+
+// Past the end of a range the rows go on with the next one, whose failure is raised here, at its
+// turn, as a failure of one connection would be.
+bool TUniDBReader::FetcherHasRow() {
+    while (!Fetcher->HasRow()) {
+        TRowFetcher* next = Ranges ? Ranges->Next() : nullptr;
+        if (!next)
+            return false;
+        Fetcher = next;
+    }
+    return true;
 }
 
 void TUniDBReader::ServeWhileWaiting(std::function<void()> whileWaiting) {
-    if (Fetcher)
-        Fetcher->ServeWhileWaiting(std::move(whileWaiting));
+    if (WholeFetcher)
+        WholeFetcher->ServeWhileWaiting(std::move(whileWaiting));
 }
 
 void TUniDBReader::StopFetcher() {
-    if (!Fetcher)
+    Fetcher = nullptr;
+    Ranges.reset(); // every range ends
+    if (!WholeFetcher)
         return;
-    Fetcher->Stop();
-    Fetcher.reset();
-}
-
-// On the worker thread: the values as GetValueView gives them, binary values as their raw bytes (their
-// hex text is made when it is asked for).
-void TUniDBReader::RenderRow(TRowBlock& block, std::string& scratch, bool dateTimeAsText) const {
-    for (const auto& item : Query->Fields()) {
-        const TUniField& field = *item;
-        try {
-            if (field.IsNull())
-                block.AddNull();
-            else if (HoldsInteger(field))
-                block.AddInteger(field.AsLargeInt());
-            else if (HoldsReal(field))
-                block.AddReal(field.AsFloat());
-            else if (field.Rep() == TUniValueRep::Bytes)
-                block.AddText(field.AsBytes(), true);
-            else
-                block.AddText(ValueText(field, scratch, dateTimeAsText), false);
-        } catch (const std::exception&) {
-            block.AddError(std::current_exception());
-        }
-    }
+    WholeFetcher->Stop();
+    WholeFetcher.reset();
 }
 
 const TRowBlock::TValue& TUniDBReader::FetchedValue(int index) {
-    if (index < 0 || index >= ColumnNames.Count() || !Fetcher->HasRow())
+    if (index < 0 || index >= ColumnNames.Count() || !FetcherHasRow())
         throw EDataReaderError("TUniDBReader: column index " + std::to_string(index) + " out of range");
     const TRowBlock::TValue& value = Fetcher->Value(index);
     if (value.Error >= 0)

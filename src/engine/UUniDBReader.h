@@ -28,6 +28,14 @@ class TUniConnection;
 class TUniField;
 class TUniQuery;
 class TUniScript;
+class TRangeReader;
+struct TKeySplit;
+
+// A forward query of a source's rows, a few fetched per round trip; recordCount: whether opening it
+// counts them.
+std::unique_ptr<TUniQuery> NewReaderQuery(TUniConnection* connection, bool recordCount);
+// The rows of an open query for a fetcher: rendered as the reader renders them, from its current row on.
+TRowFetcher::TSource QueryRowSource(TUniQuery& query);
 
 // A field's value as the reader hands it to a writer (a date in the reader's text of it);
 // `buffer` holds a text made here.
@@ -64,6 +72,9 @@ public:
     // Fetching on a worker thread, from the current row on; the connection is the worker's until
     // StopFetcher. whileWaiting runs on this thread while it waits for the worker's rows.
     virtual void StartFetcher(std::function<void()> whileWaiting = {});
+    // Reads the result again in the split's key ranges instead, on connections like this reader's
+    // of their own, read ahead; the open result is closed.
+    void StartRangeFetchers(TKeySplit split, std::function<void()> whileWaiting = {});
     void StopFetcher();
     bool IsFetching() const { return Fetcher != nullptr; }
     TUniConnection* GetConnection() const { return Connection; }
@@ -86,7 +97,7 @@ private:
     void CountWithStatement();
     const TUniField& Field(int index) const;
     bool QueryHasRow() const;
-    void RenderRow(TRowBlock& block, std::string& scratch, bool dateTimeAsText) const;
+    bool FetcherHasRow();
     // The current queued row's value; raises the error that rendering it met.
     const TRowBlock::TValue& FetchedValue(int index);
     bool FetchedValueView(int index, std::string_view& text);
@@ -98,7 +109,9 @@ private:
     std::unique_ptr<TDBHelper> DBHelper;
     // One text buffer per column for values whose text is built here; reused row after row.
     std::vector<std::string> ValueTexts;
-    std::unique_ptr<TRowFetcher> Fetcher;
+    TRowFetcher* Fetcher = nullptr; // the one whose rows are taken: WholeFetcher or a range's
+    std::unique_ptr<TRowFetcher> WholeFetcher;
+    std::unique_ptr<TRangeReader> Ranges;
 };
 
 } // namespace zandolin

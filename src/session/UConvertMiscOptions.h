@@ -1,6 +1,6 @@
 #pragma once
 // The error limit of a session's items, the file that receives the per-item results, and how many
-// tables a batch reads at once.
+// source connections a run reads on at once.
 
 #include "session/UDataConvertModel.h"
 
@@ -25,9 +25,13 @@ public:
     int32_t ErrorsToAllow = DefaultErrorsToAllow;
     std::string LogFile;
     // A batch of tables reads this many tables at once, each on a source connection of its own, while
-    // it writes them one after another; 1 reads each table at its turn over the session's connection.
+    // it writes them one after another; a large table is read in key ranges on this many connections.
+    // 1 reads each table at its turn over the session's connection.
     // Written to the file only when it is not the default, so files stay as they were.
     int32_t SourceConnections = DefaultSourceConnections;
+    // The whole-number column a large source is read on in key ranges, one range per connection at a
+    // time: a table's by default the first column of its primary key; a query's only when named.
+    std::string SplitColumn;
 };
 
 } // namespace zandolin

@@ -23,7 +23,7 @@ inline constexpr std::array<std::string_view, 43> SessionLoadKeys = {
     "SelectedItems",  "Tables",           "Collections",     "SelectedTables",
     "TableMaps",      "FieldsMaps",       PairByPositionKey, "KeepNotNull",
     "AtomicReplace",  "RefreshColumn",    "RefreshDeletes",  "SourceConnections",
-    "RefreshOverlap", "CopyViews",        "KeepChecks",
+    "RefreshOverlap", "CopyViews",        "KeepChecks",      "SplitColumn",
 };
 
 // The keys of the logon sections [SourceDB] and [TargetDB], of both databases.

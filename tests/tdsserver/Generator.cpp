@@ -2,7 +2,9 @@
 
 #include "Translator.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -27,6 +29,11 @@ bool ColumnPattern::Format(uint64_t row, std::string& out) const {
         out.append(digits, end);
     }
     return true;
+}
+
+bool ColumnPattern::IsRowNumber() const {
+    return K == Template && NullEvery == 0 && Pieces.size() == 1 && Pieces[0].Row && Pieces[0].Op == 0 &&
+           Pieces[0].Width == 0 && Pieces[0].Literal.empty();
 }
 
 namespace {
@@ -130,7 +137,10 @@ struct GenTable {
 
 struct GenCursor {
     sqlite3_vtab_cursor Base{};
-    uint64_t Row = 1;
+    int64_t Row = 1;
+    int64_t First = 1; // the rows the constraints leave, in the order asked for
+    int64_t Last = 0;
+    bool Descending = false;
     std::string Buffer;
 };
 
@@ -168,8 +178,52 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     return SQLITE_OK;
 }
 
+// A column of row numbers (or the rowid) narrowed by comparisons, or ordered by, is a range of rows
+// read in that order, so a key range or a MIN of a million generated rows costs what its rows do.
+// idxStr holds the operator of each argument; idxNum 1 reads the rows backwards.
+bool IsRowNumberColumn(const GenTable& table, int column) {
+    return column < 0 ||
+           (table.IntegerColumn[size_t(column)] && table.Spec->Columns[size_t(column)].IsRowNumber());
+}
+
+char RangeOperator(unsigned char op) {
+    switch (op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ:
+        return '=';
+    case SQLITE_INDEX_CONSTRAINT_GT:
+        return '>';
+    case SQLITE_INDEX_CONSTRAINT_GE:
+        return 'g';
+    case SQLITE_INDEX_CONSTRAINT_LT:
+        return '<';
+    case SQLITE_INDEX_CONSTRAINT_LE:
+        return 'l';
+    case SQLITE_INDEX_CONSTRAINT_ISNULL:
+        return 'n';
+    default:
+        return 0;
+    }
+}
+
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
-    info->estimatedRows = sqlite3_int64(reinterpret_cast<GenTable*>(vtab)->Rows);
+    const auto& table = *reinterpret_cast<GenTable*>(vtab);
+    std::string ops;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& constraint = info->aConstraint[i];
+        const char op = RangeOperator(constraint.op);
+        if (!constraint.usable || !op || !IsRowNumberColumn(table, constraint.iColumn))
+            continue;
+        ops += op;
+        info->aConstraintUsage[i].argvIndex = int(ops.size());
+        info->aConstraintUsage[i].omit = 1;
+    }
+    if (info->nOrderBy == 1 && IsRowNumberColumn(table, info->aOrderBy[0].iColumn)) {
+        info->orderByConsumed = 1;
+        info->idxNum = info->aOrderBy[0].desc ? 1 : 0;
+    }
+    info->idxStr = sqlite3_mprintf("%s", ops.c_str());
+    info->needToFreeIdxStr = 1;
+    info->estimatedRows = sqlite3_int64(table.Rows) / sqlite3_int64(ops.empty() ? 1 : 10 * ops.size());
     info->estimatedCost = double(info->estimatedRows);
     return SQLITE_OK;
 }
@@ -189,26 +243,58 @@ int Close(sqlite3_vtab_cursor* cursor) {
     return SQLITE_OK;
 }
 
-int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
-    reinterpret_cast<GenCursor*>(cursor)->Row = 1;
+// Narrows [first, last] by `row op value`; a value that is no number meets no row but those below it.
+void Narrow(char op, sqlite3_value* value, int64_t& first, int64_t& last) {
+    const int type = sqlite3_value_numeric_type(value);
+    if (op == 'n' || type == SQLITE_NULL) {
+        last = first - 1; // row numbers are never NULL, and nothing compares with NULL
+        return;
+    }
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        if (op != '<' && op != 'l')
+            last = first - 1;
+        return;
+    }
+    const double v = type == SQLITE_INTEGER ? 0 : sqlite3_value_double(value);
+    const auto at = [](double d) { return int64_t(std::clamp(d, -1e18, 1e18)); };
+    // The least row at or above the value, and the greatest at or below it.
+    const int64_t up = type == SQLITE_INTEGER ? sqlite3_value_int64(value) : at(std::ceil(v));
+    const int64_t down = type == SQLITE_INTEGER ? sqlite3_value_int64(value) : at(std::floor(v));
+    if (op == '=' || op == 'g' || op == '>')
+        first = std::max(first, op == '>' ? down + 1 : up);
+    if (op == '=' || op == 'l' || op == '<')
+        last = std::min(last, op == '<' ? up - 1 : down);
+}
+
+int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
+    auto* c = reinterpret_cast<GenCursor*>(cursor);
+    int64_t first = 1;
+    int64_t last = int64_t(reinterpret_cast<GenTable*>(cursor->pVtab)->Rows);
+    for (int i = 0; i < argc && idxStr && idxStr[i]; ++i)
+        Narrow(idxStr[i], argv[i], first, last);
+    c->First = first;
+    c->Last = last;
+    c->Descending = idxNum == 1;
+    c->Row = c->Descending ? last : first;
     return SQLITE_OK;
 }
 
 int Next(sqlite3_vtab_cursor* cursor) {
-    ++reinterpret_cast<GenCursor*>(cursor)->Row;
+    auto* c = reinterpret_cast<GenCursor*>(cursor);
+    c->Row += c->Descending ? -1 : 1;
     return SQLITE_OK;
 }
 
 int Eof(sqlite3_vtab_cursor* cursor) {
     auto* c = reinterpret_cast<GenCursor*>(cursor);
-    return c->Row > reinterpret_cast<GenTable*>(cursor->pVtab)->Rows;
+    return c->Row < c->First || c->Row > c->Last;
 }
 
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
     auto* c = reinterpret_cast<GenCursor*>(cursor);
     auto* t = reinterpret_cast<GenTable*>(cursor->pVtab);
     const ColumnPattern& p = t->Spec->Columns[size_t(i)];
-    if (p.K == ColumnPattern::Repeat && !(p.NullEvery && c->Row % p.NullEvery == 0)) {
+    if (p.K == ColumnPattern::Repeat && !(p.NullEvery && uint64_t(c->Row) % p.NullEvery == 0)) {
         // The repeated value is the same in every row: hand SQLite the one copy.
         if (t->BlobColumn[size_t(i)])
             sqlite3_result_blob64(ctx, p.Repeated.data(), p.Repeated.size(), SQLITE_STATIC);
@@ -216,7 +302,7 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
             sqlite3_result_text64(ctx, p.Repeated.data(), p.Repeated.size(), SQLITE_STATIC, SQLITE_UTF8);
         return SQLITE_OK;
     }
-    if (!p.Format(c->Row, c->Buffer)) {
+    if (!p.Format(uint64_t(c->Row), c->Buffer)) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }

@@ -35,6 +35,8 @@ struct ColumnPattern {
 
     // Puts the text of row `row` into out; false for NULL. A Repeat value is Repeated itself.
     bool Format(uint64_t row, std::string& out) const;
+    // ROW itself: the value is the row number, so a range of values is a range of rows.
+    bool IsRowNumber() const;
 };
 
 struct GeneratorSpec {

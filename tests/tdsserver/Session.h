@@ -93,9 +93,15 @@ private:
     // Queries and data changes (SessionQuery.cpp)
     void RunChangeStatement(const Toks& s, ResultSink& sink);
     void RunQuery(const Toks& s, size_t from, ResultSink& sink);
+    // The rows of a generated table from First to Last (row numbers).
+    struct RowRange {
+        uint64_t First = 1;
+        uint64_t Last = UINT64_MAX;
+    };
     bool ScanGenerated(const Toks& s, ResultSink& sink);
+    bool ParseRowRange(const Toks& s, size_t i, const TableDef& table, RowRange& range) const;
     void StreamGenerated(const TableDef& table, const std::vector<size_t>& picked, uint64_t limit,
-                         ResultSink& sink);
+                         ResultSink& sink, const RowRange& range);
     void RunAssigningSelect(const Toks& s, ResultSink& sink);
     void RunInsert(const Toks& s, ResultSink& sink);
     void RunChange(const Toks& s, const std::string& sql, uint16_t command, ResultSink& sink);

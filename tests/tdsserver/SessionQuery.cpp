@@ -149,7 +149,8 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
             return false; // reported as any other column list's
         throw;
     }
-    if (i != s.size())
+    const size_t whereAt = i;
+    if (i != s.size() && !s[i].Is("where"))
         return false;
     std::shared_ptr<TableDef> table;
     {
@@ -168,12 +169,57 @@ bool Session::ScanGenerated(const Toks& s, ResultSink& sink) {
             return false; // SQLite reports the unknown column
         picked.push_back(size_t(id - 1));
     }
-    StreamGenerated(*table, picked, limit, sink);
+    RowRange range;
+    if (whereAt != s.size() && !ParseRowRange(s, whereAt + 1, *table, range))
+        return false;
+    StreamGenerated(*table, picked, limit, sink, range);
     return true;
 }
 
+// "col >= 5 AND col < 9", "col < 9", "col IS NULL" ... over columns generated as ROW: the rows in
+// that range, streamed as the whole table is (a key range read on several connections). False for
+// anything else, which SQLite answers.
+bool Session::ParseRowRange(const Toks& s, size_t i, const TableDef& table, RowRange& range) const {
+    for (;;) {
+        if (i >= s.size() || !IsPlainColumnName(s[i]))
+            return false;
+        const int id = table.ColumnId(s[i].Value);
+        if (id == 0 || StorageType(table.Columns[size_t(id - 1)].Type)[0] != 'I' ||
+            !table.Generator->Spec->Columns[size_t(id - 1)].IsRowNumber())
+            return false;
+        ++i;
+        if (i + 1 < s.size() && s[i].Is("is") && s[i + 1].Is("null")) {
+            range.Last = 0; // a row number is never NULL
+            i += 2;
+        } else if (i + 1 < s.size() && s[i].Kind == TokKind::Op && s[i + 1].Kind == TokKind::Number &&
+                   s[i + 1].Text.size() <= 18 &&
+                   s[i + 1].Text.find_first_not_of("0123456789") == std::string::npos) {
+            const uint64_t value = std::stoull(s[i + 1].Text);
+            const std::string& op = s[i].Text;
+            if (op == ">=" || op == "=")
+                range.First = std::max(range.First, value);
+            else if (op == ">")
+                range.First = std::max(range.First, value + 1);
+            if (op == "<=" || op == "=")
+                range.Last = std::min(range.Last, value);
+            else if (op == "<")
+                range.Last = std::min(range.Last, value == 0 ? 0 : value - 1);
+            else if (op != ">=" && op != ">" && op != "=")
+                return false;
+            i += 2;
+        } else {
+            return false;
+        }
+        if (i == s.size())
+            return true;
+        if (!s[i].Is("and"))
+            return false;
+        ++i;
+    }
+}
+
 void Session::StreamGenerated(const TableDef& table, const std::vector<size_t>& picked, uint64_t limit,
-                              ResultSink& sink) {
+                              ResultSink& sink, const RowRange& range) {
     std::vector<ResultColumn> columns;
     std::vector<const char*> storage;
     std::vector<const ColumnPattern*> patterns;
@@ -185,10 +231,12 @@ void Session::StreamGenerated(const TableDef& table, const std::vector<size_t>& 
         patterns.push_back(&table.Generator->Spec->Columns[k]);
     }
     sink.Columns(columns);
-    uint64_t rows = FmtOnly ? 0 : std::min(limit, table.Generator->Rows);
+    const uint64_t last = std::min(range.Last, table.Generator->Rows);
+    const uint64_t inRange = last >= range.First ? last - range.First + 1 : 0;
+    uint64_t rows = FmtOnly ? 0 : std::min(limit, inRange);
     std::vector<std::string> buffers(columns.size());
     std::vector<Cell> cells(columns.size());
-    for (uint64_t row = 1; row <= rows; ++row) {
+    for (uint64_t sent = 1, row = range.First; sent <= rows; ++sent, ++row) {
         for (size_t k = 0; k < cells.size(); ++k) {
             const ColumnPattern& pattern = *patterns[k];
             if (!pattern.Format(row, buffers[k])) {
@@ -207,7 +255,7 @@ void Session::StreamGenerated(const TableDef& table, const std::vector<size_t>& 
             }
         }
         sink.Row(columns, cells);
-        if (Faults.DropAfterRows && row == Faults.DropAfterRows)
+        if (Faults.DropAfterRows && sent == Faults.DropAfterRows)
             sink.DropConnection();
         if (sink.CancelRequested())
             throw Cancelled();

@@ -55,9 +55,17 @@ int TSqliteCheckpointer::Checkpoints() const {
     return Done;
 }
 
-// On the writer's thread, after each commit.
-int TSqliteCheckpointer::AfterCommit(void* self, sqlite3*, const char*, int pages) {
+// On the writer's thread, after each commit. The thread's checkpoints copy the log while the writer
+// appends to it, so the log is never copied whole and the next transaction never starts it again from
+// its beginning: a long write grew it to the size of the file. Past LogBoundPages the writer waits for
+// a checkpoint of the thread under way and finishes the copy itself between two transactions (only
+// the frames the thread has not copied yet), so the log starts again.
+int TSqliteCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, int pages) {
     auto* checkpointer = static_cast<TSqliteCheckpointer*>(self);
+    if (pages >= LogBoundPages) {
+        checkpointer->CheckpointOnWriter(db, schema);
+        return SQLITE_OK;
+    }
     if (pages >= CheckpointPages) {
         {
             std::lock_guard lock(checkpointer->Mutex);
@@ -68,20 +76,37 @@ int TSqliteCheckpointer::AfterCommit(void* self, sqlite3*, const char*, int page
     return SQLITE_OK;
 }
 
+void TSqliteCheckpointer::CheckpointOnWriter(sqlite3* db, const char* schema) {
+    {
+        std::unique_lock lock(Mutex);
+        WriterWaits = true;
+        Changed.wait(lock, [&] { return !Checkpointing; });
+    }
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    {
+        std::lock_guard lock(Mutex);
+        WriterWaits = false;
+    }
+    Changed.notify_all();
+}
+
 void TSqliteCheckpointer::Run() {
     std::unique_lock lock(Mutex);
     for (;;) {
-        Changed.wait(lock, [&] { return Due || Stopping; });
+        Changed.wait(lock, [&] { return (Due && !WriterWaits) || Stopping; });
         if (Stopping)
             return;
         Due = false;
+        Checkpointing = true;
         lock.unlock();
         // A checkpoint that cannot run now (SQLITE_BUSY, or an error of its own connection) is
         // tried again after the next commit; the writer's data is in the log either way, and the
         // end of the bulk write checkpoints the whole log on the writer's connection.
         sqlite3_wal_checkpoint_v2(Own, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
+        Checkpointing = false;
         ++Done;
+        Changed.notify_all(); // a writer may wait for it
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/UUniDBReader.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniParams.h"
+#include "plugins/sqlite/USqliteCopyRoom.h"
 #include "plugins/sqlite/USqliteKeyDiff.h"
 #include "plugins/sqlite/USqliteShadowTable.h"
 
@@ -92,8 +93,11 @@ void TSqliteWriter::StartReplace() {
         TUniDBWriter::StartReplace();
         return;
     }
-    Shadow = std::make_unique<TSqliteShadowTable>(*GetConnection(), Trim(TableStruct->Schema),
-                                                  TableStruct->TableName);
+    auto shadow = std::make_unique<TSqliteShadowTable>(*GetConnection(), Trim(TableStruct->Schema),
+                                                       TableStruct->TableName);
+    shadow->Drop(); // a shadow left by a killed run gives its pages back before the room is measured
+    CheckRoomForCopy(*GetConnection(), TableStruct->TableName, SourceSize, RefreshPlan != nullptr);
+    Shadow = std::move(shadow);
     Shadow->Create();
     SqlCreator->SetWriteTable(Shadow->Name());
     LogRunInfo(fmt::format("Replace of {}: the rows go into {} (room for one more copy of the table "
