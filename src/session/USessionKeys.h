@@ -12,7 +12,7 @@ namespace zandolin {
 // their names differ, on purpose.
 inline constexpr std::string_view PairByPositionKey = "PairByPosition";
 
-inline constexpr std::array<std::string_view, 43> SessionLoadKeys = {
+inline constexpr std::array<std::string_view, 44> SessionLoadKeys = {
     "ConvertType",    "SourceType",       "DestType",        "SourceStoreType",
     "LoadRowsType",   "SkipRows",         "LoadRows",        "ErrorsToAllow",
     "LogFile",        "SourceSchema",     "Schema",          "SourceTable",
