@@ -59,9 +59,9 @@ case "${ZANDOLIN_TSAN:-auto}" in
     0) echo "ThreadSanitizer run skipped (ZANDOLIN_TSAN=0)" ;;
     1) run_suite tsan ;;
     *)
-        # Without Qt, only the engine and end-to-end tests and the benchmark's smoke run: about 15
-        # minutes on 2 cores without a compiler cache.
-        if [ "$elapsed" -lt 3600 ]; then
+        # Without Qt, only the engine and end-to-end tests and the benchmark's smoke run: about 15 to
+        # 25 minutes on 2 cores without a compiler cache, so it starts only with that much left.
+        if [ "$elapsed" -lt 3000 ]; then
             run_suite tsan
         else
             echo "ThreadSanitizer run skipped: ${elapsed}s so far"
