@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zandolin {
@@ -472,24 +473,46 @@ void TOdbcCalls::Enter(SQLHSTMT stmt) {
     std::lock_guard lock(FMutex);
     if (FCancelled)
         throw EUniError("Operation canceled");
-    FBusy.push_back(stmt);
+    FBusy.push_back({stmt, std::chrono::steady_clock::now()});
 }
 
 void TOdbcCalls::Leave(SQLHSTMT stmt) {
     std::lock_guard lock(FMutex);
-    std::erase(FBusy, stmt);
+    std::erase_if(FBusy, [stmt](const TBusyCall& call) { return call.Stmt == stmt; });
 }
 
 void TOdbcCalls::Cancel() {
+    uint64_t resumes = 0;
+    {
+        std::lock_guard lock(FMutex);
+        FCancelled = true;
+        resumes = FResumes;
+        if (!CancelCallsBegunBefore(std::chrono::steady_clock::now() - SendingTime))
+            return;
+    }
+    std::this_thread::sleep_for(SendingTime);
+    // No call begins while the calls are cancelled: unless Resume came meanwhile, the ones still
+    // under way are the young ones.
     std::lock_guard lock(FMutex);
-    FCancelled = true;
-    for (SQLHSTMT stmt : FBusy)
-        SQLCancel(stmt);
+    if (FResumes == resumes)
+        CancelCallsBegunBefore(std::chrono::steady_clock::time_point::max());
+}
+
+bool TOdbcCalls::CancelCallsBegunBefore(std::chrono::steady_clock::time_point before) {
+    bool youngerLeft = false;
+    for (const TBusyCall& call : FBusy) {
+        if (call.Began < before)
+            SQLCancel(call.Stmt);
+        else
+            youngerLeft = true;
+    }
+    return youngerLeft;
 }
 
 void TOdbcCalls::Resume() {
     std::lock_guard lock(FMutex);
     FCancelled = false;
+    ++FResumes;
 }
 
 std::unique_ptr<TUniDriverStatement> NewOdbcStatement(SQLHDBC dbc, SQLULEN queryTimeout, TOdbcCalls* calls) {

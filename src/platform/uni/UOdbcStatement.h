@@ -4,6 +4,8 @@
 
 #include "platform/uni/UUniDriver.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <sql.h>
@@ -18,14 +20,28 @@ public:
     // A statement begins a call; raises "Operation canceled" between Cancel and Resume.
     void Enter(SQLHSTMT stmt);
     void Leave(SQLHSTMT stmt);
-    // Cancels the calls under way; the calls that begin afterwards fail until Resume.
+    // Cancels the calls under way; the calls that begin afterwards fail until Resume. A call that
+    // began less than SendingTime ago is cancelled only once it is that old, if still under way:
+    // FreeTDS's cancel from another thread breaks a statement it is still sending (an assertion
+    // aborts the process), while one that waits for the server takes it.
     void Cancel();
     void Resume();
 
+    static constexpr std::chrono::milliseconds SendingTime{250};
+
 private:
+    struct TBusyCall {
+        SQLHSTMT Stmt;
+        std::chrono::steady_clock::time_point Began;
+    };
+    // SQLCancel of the calls under way that began before `before` (FMutex held); whether a younger
+    // one is left.
+    bool CancelCallsBegunBefore(std::chrono::steady_clock::time_point before);
+
     std::mutex FMutex;
     bool FCancelled = false;
-    std::vector<SQLHSTMT> FBusy;
+    uint64_t FResumes = 0; // a Cancel's late pass is dropped once Resume came
+    std::vector<TBusyCall> FBusy;
 };
 
 // `calls` (not owned, may be nullptr) outlives the statement.
