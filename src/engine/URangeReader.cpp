@@ -71,7 +71,8 @@ TRowFetcher* TRangeReader::Start() {
 }
 
 TRowFetcher* TRangeReader::Next() {
-    if (Ahead.empty())
+    // The last range stays: the reader goes on asking its fetcher, which answers at its end.
+    if (Ahead.size() <= 1 && NextStatement >= Statements.size())
         return nullptr;
     std::unique_ptr<TRange> done = std::move(Ahead.front());
     Ahead.pop_front();

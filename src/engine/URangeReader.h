@@ -37,8 +37,8 @@ public:
 
     // Starts the first ranges; the fetcher of the first.
     TRowFetcher* Start();
-    // The run is past the current range: it ends, and the next range's fetcher is given (nullptr
-    // after the last).
+    // The run is past the current range: it ends, and the next range's fetcher is given; nullptr
+    // after the last, whose fetcher stays to answer at its end.
     TRowFetcher* Next();
     void Stop();
 
